@@ -1,0 +1,55 @@
+#pragma once
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fretwright {
+
+// The one buffered text stream the engine writes to: a C stream (standard
+// output or a file), a string (tests) or nothing at all (fuzzing).
+class OutputStream {
+ public:
+  OutputStream();
+  ~OutputStream();
+  OutputStream(const OutputStream&) = delete;
+  OutputStream& operator=(const OutputStream&) = delete;
+
+  // Writes to `file`; when `owned` the stream closes it on close().
+  void open_file(std::FILE* file, bool owned);
+  // Opens `path` with the given fopen mode; false when it cannot be opened.
+  bool open_path(const char* path, const char* mode);
+  void open_string(std::string* target);
+  void open_null();
+
+  bool is_open() const { return kind_ != Kind::closed; }
+  // Flushes; closes an owned file. Standard output is flushed and left open.
+  void close();
+  void flush();
+
+  void put(char c) {
+    if (used_ == buffer_.size()) drain();
+    buffer_[used_++] = c;
+  }
+  void write(std::string_view text);
+  void write(const char* text) { write(std::string_view(text)); }
+  // printf-style; the formatted text may be of any length.
+  void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+  void write_line_end() { write("\r\n"); }
+  void write_decimal(long value);
+
+ private:
+  enum class Kind { closed, file, string, null };
+  void drain();
+
+  Kind kind_ = Kind::closed;
+  std::FILE* file_ = nullptr;
+  bool owned_ = false;
+  std::string* target_ = nullptr;
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
+};
+
+}  // namespace fretwright
