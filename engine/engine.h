@@ -109,7 +109,7 @@ class Engine {
   void mark_last_note(char mark);
   int count_empty_tracks() const;
   void close_output();
-  void write_file_summary_and_tracks();
+  int write_file_summary();
   void write_note_range_analysis();
   // The MIDI file reader (midi_reader.cpp).
   int open_midi_file();
@@ -128,9 +128,12 @@ class Engine {
   Song song_;
   ByteSource midi_file_;
   bool last_byte_was_read_ = false;
+  std::uint8_t last_byte_ = 0;
   // Indexes into the Song; -1 for none.
   long current_track_ = -1;
   long last_note_ = -1;
+  // Takes the texts of a track whose record could not be made.
+  TrackRecord scratch_track_;
   std::vector<TabColumn> grid_;
 };
 

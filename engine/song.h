@@ -49,6 +49,7 @@ class Song {
     return t == nullptr || t->note_count == 0;
   }
   std::size_t total_notes() const { return notes_.size(); }
+  NoteNode& note(std::size_t index) { return notes_[index]; }
 
   // Building, used by the reader: a new track starts at the end of the notes.
   TrackRecord* add_track();

@@ -1,0 +1,187 @@
+// The conversion run: reset, read the whole file into the Song, then write
+// the report and the tablature.
+#include <new>
+
+#include "engine.h"
+
+namespace fretwright {
+
+void Engine::close_output() { output.close(); }
+
+void Engine::add_track() {
+  const TrackRecord* previous = current_track_ < 0 ? nullptr : song_.track(static_cast<std::size_t>(current_track_));
+  std::int16_t numerator = previous ? previous->time_sig_numerator : 4;
+  std::int16_t denominator = previous ? previous->time_sig_denominator : 4;
+  try {
+    TrackRecord* track = song_.add_track();
+    track->time_sig_numerator = numerator;
+    track->time_sig_denominator = denominator;
+  } catch (const std::bad_alloc&) {
+    report(current_track_ < 0 ? "Memory exhausted!" : "Memory Exhausted!");
+    return;
+  }
+  current_track_ = static_cast<long>(song_.track_count()) - 1;
+  last_note_ = -1;
+}
+
+void Engine::add_note(std::int32_t delta, std::uint8_t pitch, std::uint8_t channel) {
+  if (pitch < state_.lowest_note) state_.lowest_note = pitch;
+  if (pitch > state_.highest_note) state_.highest_note = pitch;
+  if (settings.debug) output.print("CH = %d.%s", channel, "\r\n");
+  if (current_track_ < 0) {
+    report("Uninitalized track !!!!");
+    return;
+  }
+  try {
+    song_.add_note(NoteNode{delta, pitch, channel, ' '});
+  } catch (const std::bad_alloc&) {
+    report("Memory Exhausted!");
+    return;
+  }
+  last_note_ = static_cast<long>(song_.total_notes()) - 1;
+}
+
+void Engine::mark_last_note(char mark) {
+  if (last_note_ >= 0) song_.note(static_cast<std::size_t>(last_note_)).mark = mark;
+}
+
+int Engine::count_empty_tracks() const {
+  int count = 0;
+  for (std::size_t i = 0; i < song_.track_count(); ++i) count += song_.track_is_empty(i) ? 1 : 0;
+  return count;
+}
+
+int Engine::run_conversion() {
+  const bool windowed = edition_ == Edition::windowed;
+  if (windowed) close_output();
+
+  state_.lowest_note = 255;
+  state_.highest_note = 0;
+  state_.midi_format = 0;
+  state_.track_count = 0;
+  state_.division = 96;
+  state_.current_ticks = 0;
+  state_.track_bytes_left = 0;
+  state_.track_time = 0;
+  state_.end_of_input = 0;
+  state_.pending_delta = 0;
+  current_track_ = -1;
+  last_note_ = -1;
+  song_.clear();
+  if (windowed) state_.selected_track = 0;
+  state_.active_tuning = prepare_tuning(settings);
+  clear_chords_seen();
+  prepare_grid();
+
+  if (windowed && !output.open_path(temporary_file_name.c_str(), "w")) {
+    report("Can't open temporary MIDI output file.");
+    return 0;
+  }
+  if (settings.show_version) {
+    output.print("%sThis is version %s of FRETWRIGHT, completed %s.%s", "\r\n", program_version, completion_date, "\r\n");
+    close_output();
+    return 1;
+  }
+  if (!open_midi_file()) {
+    close_output();
+    report("Can't read MIDI header.");
+    return 0;
+  }
+  if (settings.debug) {
+    output.print("MIDI: type %ld.%s", static_cast<long>(state_.midi_format), "\r\n");
+    output.print("MIDI: tracks %ld.%s", static_cast<long>(state_.track_count), "\r\n");
+    output.print("MIDI: division %ld.%s", static_cast<long>(state_.division), "\r\n");
+  }
+
+  for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(state_.track_count) && !state_.end_of_input; ++i) {
+    if (settings.debug) output.print("MIDI: track %d.%s", static_cast<int>(i + 1), "\r\n");
+    if (!read_track_header()) {
+      close_output();
+      midi_file_.close();
+      report("Can't read MIDI track.");
+      return 0;
+    }
+    if (settings.debug) output.print("MIDI: Track len %ld.%s", static_cast<long>(state_.track_bytes_left), "\r\n");
+    add_track();
+    state_.track_time = 0;
+    state_.running_status = 0;
+    state_.pending_delta = 0;
+    while (state_.track_bytes_left > 0 && !state_.end_of_input) {
+      if (!read_event() && state_.track_bytes_left != 0) {
+        close_output();
+        midi_file_.close();
+        reportf("Premature end of track: %ld bytes to go.", static_cast<long>(state_.track_bytes_left));
+        return 0;
+      }
+      if (settings.debug && !windowed)
+        output.print("In loop with %ld bytes to read.\n", static_cast<long>(state_.track_bytes_left));
+    }
+    if (settings.debug) output.print("Total track time: %ld.%s", static_cast<long>(state_.track_time), "\r\n");
+  }
+  if (settings.debug) output.print("Division = %ld.%s", static_cast<long>(state_.division), "\r\n");
+
+  if (settings.print_tab) {
+    if (!settings.raw_track_only && !write_file_summary()) return 0;
+    for (std::int32_t i = 0; i < state_.track_count; ++i) {
+      if (windowed) output.put(track_separator);
+      print_track(static_cast<int>(i));
+    }
+    output.print("%s", "\r\n");
+  } else if (windowed) {
+    for (std::int32_t i = 0; i < state_.track_count; ++i) {
+      output.put(track_separator);
+      output.print("Skipping Track.%s", "\r\n");
+    }
+  }
+  if (settings.show_chord_line) print_chord_summary();
+  if (settings.suggest_transpose) write_note_range_analysis();
+  close_output();
+  midi_file_.close();
+  return 1;
+}
+
+int Engine::write_file_summary() {
+  static const char* const file_types[] = {
+      "Type:         Single Multi-Channel Track%s",
+      "Type:         Multiple Simultaneous Tracks%s",
+      "Type:         Multiple Independent Tracks%s",
+  };
+  output.print("Filename:     %s%s", midi_file_name.c_str(), "\r\n");
+  if (state_.midi_format < 0 || state_.midi_format > 2) {
+    close_output();
+    midi_file_.close();
+    reportf("Unknown MIDI file type '%d'.", static_cast<int>(state_.midi_format));
+    return 0;
+  }
+  output.print(file_types[state_.midi_format], "\r\n");
+  output.print("Tracks:       %d%s", static_cast<int>(state_.track_count), "\r\n");
+  output.print("Empty Tracks: %d%s%s", static_cast<int>(static_cast<std::int16_t>(count_empty_tracks())), "\r\n", "\r\n");
+  return 1;
+}
+
+void Engine::write_note_range_analysis() {
+  const bool windowed = edition_ == Edition::windowed;
+  output.print("Notes:%s", "\r\n");
+  output.print("------%s%s", "\r\n", "\r\n");
+  const char* lowest = note_name(state_.lowest_note);
+  const char* highest = note_name(state_.highest_note);
+  if (windowed) {
+    output.print("Lowest note:  %s'.%s", lowest, "\r\n");
+    output.print("Highest note: %s'.%s", highest, "\r\n");
+  } else {
+    output.print("Lowest note:  %s.%s", lowest, "\r\n");
+    output.print("Highest note: %s.%s", highest, "\r\n");
+  }
+  const int d = static_cast<int>(state_.active_tuning[5]) - static_cast<int>(state_.lowest_note);
+  if (d > 0)
+    output.print("Lowest note is low!  Suggest option: '-t %d'.%s", d, "\r\n");
+  else if (d < 0)
+    output.print("Lowest note isn't low.  Suggest option: '-t %d'.%s", d, "\r\n");
+  else if (windowed)
+    output.print("Suggest: No transpose option necessary.%s", "\r\n");
+  else
+    output.print("Suggestion: No transpose values needed.%s", "\r\n");
+  if (!windowed) output.print("%s", "\r\n");
+}
+
+}  // namespace fretwright

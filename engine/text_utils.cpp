@@ -1,0 +1,30 @@
+#include "text_utils.h"
+
+#include <cstring>
+
+namespace fretwright {
+
+char* trim_text_end(char* text) {
+  if (text == nullptr) return nullptr;
+  std::size_t length = std::strlen(text);
+  while (length > 0) {
+    char c = text[length - 1];
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') break;
+    text[--length] = '\0';
+  }
+  return text;
+}
+
+void blank_control_chars(char* text) {
+  for (unsigned char* p = reinterpret_cast<unsigned char*>(text); *p != 0; ++p) {
+    if (*p < 32 || *p > 127) *p = ' ';
+  }
+}
+
+std::int16_t power_of_two(int n) {
+  std::uint16_t value = 1;
+  for (int i = 0; i < n && i < 16; ++i) value = static_cast<std::uint16_t>(value * 2);
+  return static_cast<std::int16_t>(value);
+}
+
+}  // namespace fretwright
