@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what building and testing FRETWRIGHT needs on Debian 12.
+set -euo pipefail
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update
+$SUDO apt-get install -y --no-install-recommends \
+  build-essential cmake ninja-build ccache pkg-config python3 \
+  libgtest-dev libgmock-dev libbenchmark-dev \
+  qt6-base-dev libgl-dev libfluidsynth-dev fluidsynth timgm6mb-soundfont \
+  fonts-liberation xvfb xauth poppler-utils python3-mido \
+  clang libclang-rt-14-dev
