@@ -1,0 +1,48 @@
+#pragma once
+// Runs the engine on MIDI bytes and keeps what it wrote and reported.
+#include <string>
+#include <vector>
+
+#include "engine.h"
+#include "midi_builder.h"
+
+namespace fretwright::testing {
+
+struct Harness {
+  explicit Harness(Edition edition = Edition::command_line)
+      : engine(edition, [this](const char* message) { reports.emplace_back(message ? message : "(null)"); }) {}
+
+  // Converts `bytes`; the command-line edition writes into `text`, the
+  // windowed one into its temporary file, which is read back into `text`.
+  int run(const Bytes& bytes) {
+    TempFile file(bytes);
+    return run_file(file.path(), file.dir());
+  }
+
+  int run_file(const std::string& path, const std::string& dir) {
+    text.clear();
+    engine.midi_file_name = path;
+    if (engine.edition() == Edition::command_line) {
+      engine.output.open_string(&text);
+    } else {
+      engine.temporary_file_name = dir + "/fretzxx.tmp";
+    }
+    int result = engine.run_conversion();
+    if (engine.edition() == Edition::windowed) {
+      std::FILE* f = std::fopen(engine.temporary_file_name.c_str(), "rb");
+      if (f) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+        std::fclose(f);
+      }
+    }
+    return result;
+  }
+
+  Engine engine;
+  std::string text;
+  std::vector<std::string> reports;
+};
+
+}  // namespace fretwright::testing
