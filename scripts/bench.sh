@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# The one-command benchmark: builds fretzdos and the benchmark tools as a Release build in their own
+# folder, then converts generated files of 100,000 and 1,000,000 notes and prints the figures.
+#   bench.sh [--runs N] [--no-mido]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BENCH_BUILD_DIR:-$root/build-bench}
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DFRETWRIGHT_WINDOWED=OFF -DFRETWRIGHT_TESTS=OFF -DFRETWRIGHT_BENCH=ON >/dev/null
+cmake --build "$build" --target fretzdos fretwright_bench fretwright_bench_midi >/dev/null
+exec "$build/bench/fretwright_bench" --fretzdos "$build/cli/fretzdos" --data "$build/bench-data" "$@"

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang into their own folder and runs them.
+#   fuzz.sh ci   [MIDI files or folders...]  each target for FUZZ_SECONDS (60) seconds, one process;
+#                                           fails on any crash, hang (5 s per input), leak or overrun
+#   fuzz.sh long [MIDI files or folders...]  both targets side by side until stopped (Ctrl-C) or a
+#                                           finding; FUZZ_SECONDS (0 = no limit), FUZZ_JOBS workers each
+# MIDI files named here (and examples/*.mid) join the generated seeds. The working corpus is kept in
+# the build folder and grows from run to run; findings go to <build>/fuzz-artifacts/<target>/.
+# Reproduce one: <build>/fuzz/fuzz_<target> <file>
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+mode=${1:-ci}
+[ $# -gt 0 ] && shift
+build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
+targets=(command_line windowed)
+
+case "$mode" in
+  ci) seconds=${FUZZ_SECONDS:-60} ;;
+  long) seconds=${FUZZ_SECONDS:-0}; jobs=${FUZZ_JOBS:-$(( ($(nproc) + 3) / 4 ))} ;;
+  *) echo "usage: $0 ci|long [MIDI files or folders...]" >&2; exit 2 ;;
+esac
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DFRETWRIGHT_FUZZ=ON -DFRETWRIGHT_WINDOWED=OFF -DFRETWRIGHT_TESTS=OFF -DFRETWRIGHT_BENCH=OFF >/dev/null
+cmake --build "$build" --target fuzz_command_line fuzz_windowed fretwright_fuzz_seeds
+
+extra=()
+for item in "$root"/examples/*.mid "$@"; do
+  if [ -d "$item" ]; then
+    while IFS= read -r -d '' f; do extra+=("$f"); done < <(find "$item" -type f \( -iname '*.mid' -o -iname '*.midi' -o -iname '*.smf' \) -print0)
+  elif [ -f "$item" ]; then
+    extra+=("$item")
+  fi
+done
+rm -rf "$build/fuzz-seeds"
+"$build/fuzz/fretwright_fuzz_seeds" "$build/fuzz-seeds/command_line" "$build/fuzz-seeds/windowed" "${extra[@]}"
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+common=(-max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -detect_leaks=1 -print_final_stats=1
+        -dict="$root/fuzz/midi.dict")
+
+run_target() {  # target, extra libFuzzer options...
+  local target=$1; shift
+  local corpus="$build/fuzz-corpus/$target" artifacts="$build/fuzz-artifacts/$target/"
+  mkdir -p "$corpus" "$artifacts"
+  "$build/fuzz/fuzz_$target" "${common[@]}" -artifact_prefix="$artifacts" "$@" \
+    "$corpus" "$build/fuzz-seeds/$target"
+}
+
+status=0
+if [ "$mode" = ci ]; then
+  for target in "${targets[@]}"; do
+    echo "== fuzz_$target for ${seconds} s"
+    log="$build/fuzz-$target.log"
+    if run_target "$target" >"$log" 2>&1; then
+      grep -E '^(stat::|Done )' "$log" || true
+    else
+      status=1
+      grep -v -E '^#[0-9]+[[:space:]]+(NEW|REDUCE|pulse|INITED)' "$log" | tail -n 200
+    fi
+  done
+else
+  pids=()
+  for target in "${targets[@]}"; do
+    run_target "$target" -fork="$jobs" >"$build/fuzz-$target.log" 2>&1 &
+    pids+=($!)
+    echo "fuzz_$target: $jobs workers, log $build/fuzz-$target.log"
+  done
+  trap 'kill "${pids[@]}" 2>/dev/null' INT TERM
+  for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+fi
+if [ "$status" -ne 0 ]; then
+  echo "fuzzing found a fault: see $build/fuzz-artifacts/" >&2
+fi
+exit "$status"
