@@ -1,0 +1,239 @@
+// The FluidSynth layer, played into a WAV file through FluidSynth's file output.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "mci.h"
+#include "mci_errors.h"
+#include "midi_builder.h"
+#include "playback.h"
+
+namespace fretwright::win {
+namespace {
+
+using namespace fretwright::testing;
+
+// Half a second at 120 beats a minute: middle C for a quarter note, or nothing.
+Bytes half_second_song(bool with_note) {
+  Bytes events = meta(0, 0x51, {0x07, 0xA1, 0x20});
+  if (with_note) {
+    append(events, note_on(0, 60, 110));
+    append(events, note_on(96, 60, 0));
+  } else {
+    append(events, meta(96, 0x01, {'r', 'e', 's', 't'}));
+  }
+  append(events, end_of_track());
+  return midi_file({events}, 0);
+}
+
+SequencerOptions file_output(const std::string& wav_file) {
+  SequencerOptions options;
+  options.audio_driver = "file";
+  options.audio_file_name = wav_file;
+  return options;
+}
+
+struct Boxes {
+  std::vector<std::string> texts;
+  ShowErrorBox callback() {
+    return [this](const char* text) { texts.emplace_back(text); };
+  }
+};
+
+std::uint32_t send(MciInterface& mci, const std::string& command) {
+  char return_text[200];
+  return mci.send_command(command.c_str(), return_text, sizeof return_text, nullptr);
+}
+
+std::uint32_t le(const std::vector<unsigned char>& bytes, std::size_t at, int count) {
+  std::uint32_t value = 0;
+  for (int i = count - 1; i >= 0; --i) value = value << 8 | bytes[at + static_cast<std::size_t>(i)];
+  return value;
+}
+
+// The 16-bit samples of a WAV file (all channels); empty when it is not one.
+std::vector<std::int16_t> wav_samples(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
+  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+      std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+    return {};
+  std::size_t at = 12;
+  std::uint32_t bits = 0;
+  while (at + 8 <= bytes.size()) {
+    const std::size_t size = le(bytes, at + 4, 4);
+    const std::size_t body = at + 8;
+    if (std::memcmp(bytes.data() + at, "fmt ", 4) == 0 && body + 16 <= bytes.size())
+      bits = le(bytes, body + 14, 2);
+    if (std::memcmp(bytes.data() + at, "data", 4) == 0) {
+      if (bits != 16) return {};
+      std::vector<std::int16_t> samples;
+      const std::size_t end = std::min(bytes.size(), body + size);
+      for (std::size_t i = body; i + 1 < end; i += 2)
+        samples.push_back(static_cast<std::int16_t>(le(bytes, i, 2)));
+      return samples;
+    }
+    at = body + size + (size & 1);
+  }
+  return {};
+}
+
+int peak(const std::vector<std::int16_t>& samples) {
+  int largest = 0;
+  for (std::int16_t s : samples) largest = std::max(largest, std::abs(static_cast<int>(s)));
+  return largest;
+}
+
+TEST(FluidSynthMci, PlaysTheNotesOfTheFileIntoTheAudioOutput) {
+  for (const bool with_note : {true, false}) {
+    TempFile midi(half_second_song(with_note));
+    const std::string wav = midi.dir() + "/out.wav";
+    auto mci = make_fluidsynth_mci(file_output(wav));
+    Boxes boxes;
+    play_midi_file(*mci, midi.path(), nullptr, boxes.callback());
+    EXPECT_TRUE(boxes.texts.empty()) << (boxes.texts.empty() ? "" : boxes.texts[0]);
+    // Playing goes on in the background; closing the device ends the output file.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    stop_midi_file(*mci, nullptr);
+
+    const std::vector<std::int16_t> samples = wav_samples(wav);
+    EXPECT_GT(samples.size(), 2u * 4410) << "less than 0.1 s of stereo sound";
+    if (with_note)
+      EXPECT_GT(peak(samples), 200);   // a quiet note peaks near 1000, silence at 1
+    else
+      EXPECT_LT(peak(samples), 10);
+  }
+}
+
+TEST(FluidSynthMci, FailuresShowTheirCauseAndCure) {
+  TempFile midi(half_second_song(true));
+  TempFile not_midi(Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'j', 'u', 'n', 'k', '!', '!', '!'});
+  struct Case {
+    const char* what;
+    std::string file;
+    SequencerOptions options;
+    std::uint32_t code;
+    const char* words;   // what the text must tell the user
+  };
+  SequencerOptions no_sound_font = file_output(midi.dir() + "/out.wav");
+  no_sound_font.sound_font_candidates = {"/nonexistent/default-GM.sf2", midi.path(), midi.dir()};
+  const Case cases[] = {
+      {"deleted file", midi.dir() + "/gone.mid", file_output(midi.dir() + "/out.wav"),
+       mci_error::file_not_found, "cannot be found"},
+      {"not a MIDI file", not_midi.path(), file_output(midi.dir() + "/out.wav"),
+       mci_error::not_a_midi_file, "not a Standard MIDI File"},
+      {"a folder", midi.dir(), file_output(midi.dir() + "/out.wav"), mci_error::file_unreadable,
+       "cannot be read"},
+      {"no sound font", midi.path(), no_sound_font, mci_error::no_sound_font,
+       "Install the package timgm6mb-soundfont or fluid-soundfont-gm."},
+      {"output cannot be opened", midi.path(), file_output(midi.dir() + "/no/such/dir/out.wav"),
+       mci_error::no_audio_output, "No audio output could be opened."},
+      {"unknown audio driver", midi.path(), [] {
+         SequencerOptions options;
+         options.audio_driver = "no-such-driver";
+         return options;
+       }(),
+       mci_error::no_audio_output, "No audio output could be opened."},
+  };
+  for (const Case& c : cases) {
+    auto mci = make_fluidsynth_mci(c.options);
+    Boxes boxes;
+    play_midi_file(*mci, c.file, nullptr, boxes.callback());
+    ASSERT_EQ(boxes.texts.size(), 1u) << c.what;
+    EXPECT_EQ(boxes.texts[0], mci_error::text_of(c.code)) << c.what;
+    EXPECT_NE(boxes.texts[0].find(c.words), std::string::npos) << c.what << ": " << boxes.texts[0];
+    EXPECT_EQ(send(*mci, "close fretz"), mci_error::unknown_alias) << c.what << ": left open";
+  }
+}
+
+class OpenDevice : public ::testing::Test {
+ protected:
+  TempFile midi{half_second_song(true), "my song alias other.mid"};
+  std::unique_ptr<MciInterface> mci = make_fluidsynth_mci(file_output(midi.dir() + "/out.wav"));
+};
+
+TEST_F(OpenDevice, QuotedFileNameWithBlanksAndAliasOpensUnderFretz) {
+  Boxes boxes;
+  play_midi_file(*mci, midi.path(), nullptr, boxes.callback());
+  EXPECT_TRUE(boxes.texts.empty());
+  EXPECT_EQ(send(*mci, "close other.mid"), mci_error::unknown_alias);
+  EXPECT_EQ(send(*mci, "close fretz"), 0u);
+}
+
+TEST_F(OpenDevice, PlayTwiceRestartsAndStopClosesTheDevice) {
+  Boxes boxes;
+  play_midi_file(*mci, midi.path(), nullptr, boxes.callback());
+  play_midi_file(*mci, midi.path(), nullptr, boxes.callback());
+  EXPECT_TRUE(boxes.texts.empty());
+  EXPECT_EQ(send(*mci, "seek fretz to start"), 0u) << "open after the second play";
+  stop_midi_file(*mci, nullptr);
+  EXPECT_EQ(send(*mci, "play fretz from 0"), mci_error::unknown_alias);
+  stop_midi_file(*mci, nullptr);   // closing what is not open does no harm
+  play_midi_file(*mci, midi.path(), nullptr, boxes.callback());
+  EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(OpenDevice, CommandsAndTheirResults) {
+  ASSERT_EQ(send(*mci, "open sequencer!" + midi.path() + "\" alias fretz"), mci_error::missing_quote);
+  ASSERT_EQ(send(*mci, "open SEQUENCER!\"" + midi.path() + "\" ALIAS Fretz"), 0u);
+  struct Case {
+    std::string command;
+    std::uint32_t result;
+  };
+  const Case cases[] = {
+      {"SET fretz TEMPO 100", 0},
+      {"set fretz tempo 50", 0},
+      {"seek FRETZ to start", 0},
+      {"seek fretz to 48", 0},
+      {"play fretz", 0},
+      {"play fretz from 0", 0},
+      {"", mci_error::unknown_command},
+      {"rewind fretz", mci_error::unknown_command},
+      {"\"play\" fretz", mci_error::unknown_command},
+      {"play other", mci_error::unknown_alias},
+      {"close other", mci_error::unknown_alias},
+      {"open sequencer!\"" + midi.path() + "\" alias fretz", mci_error::alias_in_use},
+      {"open cdaudio!\"" + midi.path() + "\" alias cd", mci_error::unknown_device_type},
+      {"open \"" + midi.path() + "\" alias song", mci_error::unknown_device_type},
+      {"open sequencer!\"" + midi.path() + "\"", mci_error::bad_parameter},
+      {"open sequencer! alias song", mci_error::bad_parameter},
+      {"open sequencer!\"" + midi.path() + "\" \"alias\" song", mci_error::bad_parameter},
+      {"set fretz speed 100", mci_error::bad_parameter},
+      {"play fretz from 0 notify", mci_error::bad_parameter},
+      {"set fretz tempo 0", mci_error::value_out_of_range},
+      {"set fretz tempo fast", mci_error::value_out_of_range},
+      {"seek fretz to -5", mci_error::value_out_of_range},
+      {"play fretz from 99999999999", mci_error::value_out_of_range},
+  };
+  for (const Case& c : cases) {
+    char return_text[200] = "untouched";
+    EXPECT_EQ(mci->send_command(c.command.c_str(), return_text, sizeof return_text, nullptr),
+              c.result)
+        << c.command;
+    EXPECT_STREQ(return_text, "") << c.command;
+  }
+  EXPECT_EQ(mci->send_command(nullptr, nullptr, 0, nullptr), mci_error::unknown_command);
+  EXPECT_EQ(send(*mci, "close FRETZ"), 0u);
+}
+
+TEST(FluidSynthMci, ErrorTextFitsTheBuffer) {
+  auto mci = make_fluidsynth_mci();
+  char text[200];
+  mci->error_text(mci_error::no_sound_font, text, sizeof text);
+  EXPECT_STREQ(text, mci_error::text_of(mci_error::no_sound_font));
+  char short_text[8] = "xxxxxxx";
+  mci->error_text(mci_error::no_sound_font, short_text, 5);
+  EXPECT_STREQ(short_text, "No G");
+  mci->error_text(999, text, sizeof text);
+  EXPECT_STREQ(text, "Unknown sequencer error.");
+}
+
+}  // namespace
+}  // namespace fretwright::win
