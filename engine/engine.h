@@ -79,7 +79,10 @@ class Engine {
   // Tablature: placement (placement.cpp), rendering (tab_writer.cpp) and
   // chords (chords.cpp). Public so that tests can drive them directly.
   void clear_grid();
+  // `value` is always a pitch; markers go through fill_marker.
   int fill_column(int column, std::uint8_t value, char mark, std::uint8_t channel);
+  // Makes the column a bar, start or end column.
+  void fill_marker(int column, std::uint8_t label);
   int place_note(std::uint8_t pitch, std::uint8_t channel, char mark, std::int32_t delta,
                  std::int16_t numerator, std::int16_t denominator);
   void print_track(int index);
