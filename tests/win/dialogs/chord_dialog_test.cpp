@@ -1,0 +1,116 @@
+#include "chord_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontDatabase>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <memory>
+
+#include "dialog_test_support.h"
+#include "stop_box_recorder.h"
+
+using namespace fretwright::win;
+
+namespace {
+
+QFont medium_font() {
+  QFont font(QFontDatabase::hasFamily("Courier New") ? "Courier New" : "Liberation Mono");
+  font.setStyleHint(QFont::TypeWriter);
+  font.setPixelSize(14);
+  return font;
+}
+
+class ChordDialogTest : public ::testing::Test {
+ protected:
+  StopBoxRecorder boxes;
+  std::unique_ptr<ChordDialog> dialog =
+      std::make_unique<ChordDialog>(nullptr, medium_font(), Colours{}, boxes.box());
+
+  void SetUp() override { dialog->show(); }
+  QLineEdit* name() const { return control<QLineEdit>(*dialog, 131); }
+  QPlainTextEdit* diagram() const { return control<QPlainTextEdit>(*dialog, 133); }
+  void display(const QString& typed) {
+    type_into(name(), typed);
+    QTest::mouseClick(control<QPushButton>(*dialog, 135), Qt::LeftButton);
+  }
+  QStringList diagram_lines() const { return diagram()->toPlainText().split('\n'); }
+};
+
+const QStringList am7_rows = {" |--X---", " |X-----", " |-X----", " |-X----", "o|------", "x|------"};
+
+TEST_F(ChordDialogTest, OpensEmptyWithTheFocusOnTheName) {
+  EXPECT_EQ(dialog->windowTitle(), "Display Chord");
+  EXPECT_TRUE(name()->text().isEmpty());
+  EXPECT_TRUE(diagram()->toPlainText().isEmpty());
+  EXPECT_TRUE(diagram()->isReadOnly());
+  EXPECT_EQ(diagram()->font(), medium_font());
+  EXPECT_EQ(dialog->focusWidget(), name());
+}
+
+TEST_F(ChordDialogTest, AKnownChordShowsItsDiagramAsLines) {
+  display("Am7");
+  EXPECT_TRUE(boxes.texts.isEmpty());
+  EXPECT_TRUE(name()->text().isEmpty());
+  const QStringList lines = diagram_lines();
+  ASSERT_GE(lines.size(), 10);
+  EXPECT_TRUE(lines[0].startsWith("Crd: ") && lines[0].contains("Am7")) << lines[0].toStdString();
+  EXPECT_EQ(lines[1], "");
+  EXPECT_EQ(lines[2], "  123456");
+  EXPECT_EQ(lines.mid(3, 6), am7_rows);
+  EXPECT_FALSE(diagram()->toPlainText().contains('\r'));
+}
+
+TEST_F(ChordDialogTest, AFlatIsLookedUpAsTheEqualSharp) {
+  display("B-");
+  EXPECT_TRUE(boxes.texts.isEmpty());
+  EXPECT_EQ(diagram_lines().value(0), "Crd:  A#");
+}
+
+TEST_F(ChordDialogTest, AnUnknownNameEmptiesTheFieldAndKeepsTheLastDiagram) {
+  display("Am7");
+  const QString shown = diagram()->toPlainText();
+  display("H");
+  EXPECT_EQ(boxes.texts, QStringList{"Unknown CHORD name."});
+  EXPECT_EQ(boxes.owners, std::vector<QWidget*>{dialog.get()});
+  EXPECT_TRUE(name()->text().isEmpty());
+  EXPECT_EQ(diagram()->toPlainText(), shown);
+}
+
+TEST_F(ChordDialogTest, AnEmptyNameIsRefusedBeforeTheLookup) {
+  display("Am7");
+  const QString shown = diagram()->toPlainText();
+  display("");
+  EXPECT_EQ(boxes.texts, QStringList{"Did you enter a CHORD ?"});
+  EXPECT_EQ(boxes.owners, std::vector<QWidget*>{dialog.get()});
+  EXPECT_EQ(diagram()->toPlainText(), shown);
+  EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(ChordDialogTest, EnterAndEscapeNeitherLookUpNorClose) {
+  type_into(name(), "C");
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) QTest::keyClick(name(), key);
+  EXPECT_EQ(name()->text(), "C");
+  EXPECT_TRUE(diagram()->toPlainText().isEmpty());
+  EXPECT_TRUE(boxes.texts.isEmpty());
+  EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(ChordDialogTest, CloseAndTheFrameBothEndTheDialog) {
+  QTest::mouseClick(control<QPushButton>(*dialog, 134), Qt::LeftButton);
+  EXPECT_FALSE(dialog->isVisible());
+  dialog->show();
+  dialog->close();
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_TRUE(boxes.texts.isEmpty());
+}
+
+TEST_F(ChordDialogTest, TheNameFieldTakesOnlyWhatItsWidthShows) {
+  QTest::keyClicks(name(), "C#m7C#m7C#m7C#m7C#m7C#m7C#m7C#m7");
+  const QString kept = name()->text();
+  EXPECT_GE(kept.size(), 4);
+  EXPECT_LT(kept.size(), 32);
+  EXPECT_LE(name()->fontMetrics().horizontalAdvance(kept), name()->width());
+}
+
+}  // namespace
