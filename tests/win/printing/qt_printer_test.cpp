@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QFontInfo>
 #include <QPrintDialog>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -151,6 +152,28 @@ TEST_F(QtPrinter, SetupChoiceOpensTheNextPrintDialog) {
   EXPECT_FALSE(page_range_offered);
   EXPECT_TRUE(std::filesystem::exists(chosen));
   EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(QtPrinter, RealDialogKeepsTheChoiceBetweenJobs) {
+  // The modal dialog itself, confirmed as soon as it shows: after a first job
+  // it opens on the PDF file chosen then, and prints there again.
+  const std::string chosen = folder.file("again.pdf");
+  int shown = 0;
+  QtPrinterLayer layer(nullptr, [&](QPrintDialog& dialog) {
+    if (++shown == 1) return choose_pdf(chosen)(dialog);
+    QTimer::singleShot(0, &dialog, [&dialog] { dialog.accept(); });
+    return dialog.exec();
+  });
+  const std::string file = folder.write("fretzxx.tmp", "first\r\n");
+  print_tab_file(layer, ui, file, 0);
+  std::filesystem::remove(chosen);
+  print_tab_file(layer, ui, folder.write("fretzxx.tmp", "second\r\n"), 0);
+  EXPECT_EQ(shown, 2);
+  EXPECT_TRUE(messages.empty());
+  ASSERT_TRUE(std::filesystem::exists(chosen));
+  if (have_pdftotext()) {
+    EXPECT_NE(pdf_text(chosen).find("second"), std::string::npos);
+  }
 }
 
 TEST_F(QtPrinter, CancelAndUnwritableFile) {
