@@ -6,11 +6,20 @@
 
 namespace fretwright {
 
+namespace {
+
+// The tick counters wrap around as 32-bit numbers do.
+std::int32_t wrapping_add(std::int32_t total, std::uint32_t delta) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(total) + delta);
+}
+
+}  // namespace
+
 int Engine::read_event() {
   std::uint32_t delta = read_var_len();
-  state_.pending_delta += static_cast<std::int32_t>(delta);
+  state_.pending_delta = wrapping_add(state_.pending_delta, delta);
   if (state_.end_of_input) return 0;
-  state_.track_time += static_cast<std::int32_t>(delta);
+  state_.track_time = wrapping_add(state_.track_time, delta);
 
   std::uint8_t b = read_byte();
   if (b > 127)
