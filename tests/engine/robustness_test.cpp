@@ -14,7 +14,10 @@ Bytes realistic_file(std::mt19937& random) {
   int track_total = 1 + static_cast<int>(random() % 4);
   for (int t = 0; t < track_total; ++t) {
     Bytes events = text_meta(0, 0x03, "Track");
-    append(events, meta(0, 0x58, {static_cast<int>(random() % 8), static_cast<int>(random() % 5), 24, 8}));
+    Bytes signature = {0, 0, 24, 8};
+    signature[0] = static_cast<std::uint8_t>(random() % 8);
+    signature[1] = static_cast<std::uint8_t>(random() % 5);
+    append(events, meta(0, 0x58, signature));
     int notes = static_cast<int>(random() % 40);
     for (int n = 0; n < notes; ++n) {
       append(events, note_on(random() % 300, 30 + static_cast<int>(random() % 70), 1 + static_cast<int>(random() % 127),
