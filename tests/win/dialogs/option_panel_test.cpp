@@ -288,6 +288,14 @@ TEST_F(OptionPanelTest, TabOrderAndGroupsFollowTheTemplate) {
   EXPECT_TRUE(tunings->exclusive());
   EXPECT_EQ(tunings->buttons().size(), 5);
   EXPECT_EQ(button(109)->group(), nullptr);
+
+  // Arrow keys move within the tuning group and choose the tuning they reach.
+  panel->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+  button(124)->setFocus();
+  QTest::keyClick(button(124), Qt::Key_Down);
+  EXPECT_TRUE(button(121)->isChecked());
+  EXPECT_EQ(settings.tuning, 1);
 }
 
 TEST_F(OptionPanelTest, ControlsStandWhereTheTemplatePutsThemAndShowTheirText) {
