@@ -150,6 +150,7 @@ bool QtPrinterLayer::show_print_dialog(PrintDialogRecord& record) {
   dialog_error_ = 0;
   // Without names the dialog starts from the system's default printer.
   QPrinter printer(QPrinter::HighResolution);
+  printer.setDocName(QString::fromLatin1(print_job_name));  // names the PDF file the dialog offers
   if (record.names) apply_names(printer, *record.names);
   if (record.settings) {
     apply_settings(printer, *record.settings);
