@@ -1,0 +1,28 @@
+// Faults the fuzz targets found, each kept as the smallest input that showed it.
+#include <gtest/gtest.h>
+
+#include "engine_harness.h"
+
+namespace fretwright::testing {
+namespace {
+
+// Delta times add up past 2^31 ticks: the sums wrap as 32-bit values instead
+// of overflowing a signed integer.
+TEST(FuzzRegressions, DeltaTimesSummingPastInt32Wrap) {
+  Bytes events;
+  for (int i = 0; i < 9; ++i) append(events, note_on(0x0FFFFFFF, 60, 0));  // velocity 0 stores nothing
+  append(events, note_on(0x0FFFFFFF, 64));
+  append(events, end_of_track());
+  const auto expected = static_cast<std::int32_t>(10u * 0x0FFFFFFFu);
+  for (Edition edition : {Edition::command_line, Edition::windowed}) {
+    Harness h(edition);
+    ASSERT_EQ(h.run(midi_file({events})), 1);
+    ASSERT_EQ(h.engine.song().total_notes(), 1u);
+    const TrackRecord& track = *h.engine.song().track(0);
+    EXPECT_EQ(h.engine.song().notes_of(track)[0].delta, expected);
+    EXPECT_EQ(h.engine.state().track_time, expected);
+  }
+}
+
+}  // namespace
+}  // namespace fretwright::testing
