@@ -1,0 +1,47 @@
+#pragma once
+// What the main window asks of the desktop: message boxes, the file dialogs,
+// the help viewer, the cursor, modal dialogs and the end of the message loop.
+// QtPlatform is the real one; tests script their own.
+#include <QString>
+#include <optional>
+
+class QDialog;
+class QWidget;
+
+namespace fretwright::win {
+
+enum class BoxIcon { stop, none };
+enum class CursorShape { wait, arrow };
+
+// One filter entry, which is selected; the name field starts empty.
+struct FileDialogSetup {
+  QString title;
+  QString filter_description;
+  QString filter_pattern;
+  QString default_extension;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // An OK box owned by `owner`; an empty caption shows the default one.
+  virtual void message_box(QWidget* owner, const QString& text, const QString& caption,
+                           BoxIcon icon) = 0;
+  // The chosen path, or none when the user cancelled. The open dialog also
+  // takes a name that does not exist; the save dialog asks before it
+  // overwrites a file.
+  virtual std::optional<QString> open_file_dialog(QWidget* owner, const FileDialogSetup& setup) = 0;
+  virtual std::optional<QString> save_file_dialog(QWidget* owner, const FileDialogSetup& setup) = 0;
+  // Opens `help_file` in the help viewer; command 3 shows its index.
+  virtual void open_help(QWidget* owner, const QString& help_file, int command, long data) = 0;
+  virtual void set_cursor(CursorShape shape) = 0;
+  // Runs `dialog` modally and returns its result.
+  virtual int run_modal(QDialog& dialog) = 0;
+  // Ends the message loop with `code` once the current command has returned.
+  virtual void post_quit(int code) = 0;
+};
+
+inline constexpr int help_index_command = 3;
+
+}  // namespace fretwright::win

@@ -1,0 +1,83 @@
+#include "qt_platform.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace fretwright::win {
+
+namespace {
+
+// The pattern in both cases: the files of a case-blind file system match
+// "*.mid" as "SONG.MID" too.
+QString name_filter(const FileDialogSetup& setup) {
+  QString patterns = setup.filter_pattern;
+  if (setup.filter_pattern.toUpper() != setup.filter_pattern) patterns += ' ' + setup.filter_pattern.toUpper();
+  return setup.filter_description + " (" + patterns + ')';
+}
+
+std::optional<QString> run_file_dialog(QWidget* owner, const FileDialogSetup& setup,
+                                       QFileDialog::AcceptMode mode) {
+  QFileDialog dialog(owner, setup.title, QDir::currentPath());
+  dialog.setAcceptMode(mode);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(name_filter(setup));
+  dialog.setDefaultSuffix(setup.default_extension);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList files = dialog.selectedFiles();
+  if (files.isEmpty()) return std::nullopt;
+  return files.front();
+}
+
+}  // namespace
+
+QtPlatform::~QtPlatform() {
+  if (waiting_) QApplication::restoreOverrideCursor();
+  delete help_viewer_.data();
+}
+
+void QtPlatform::message_box(QWidget* owner, const QString& text, const QString& caption,
+                             BoxIcon icon) {
+  QMessageBox box(icon == BoxIcon::stop ? QMessageBox::Critical : QMessageBox::NoIcon,
+                  caption.isEmpty() ? QString(default_box_caption) : caption, text,
+                  QMessageBox::Ok, owner);
+  box.exec();
+}
+
+std::optional<QString> QtPlatform::open_file_dialog(QWidget* owner, const FileDialogSetup& setup) {
+  return run_file_dialog(owner, setup, QFileDialog::AcceptOpen);
+}
+
+std::optional<QString> QtPlatform::save_file_dialog(QWidget* owner, const FileDialogSetup& setup) {
+  return run_file_dialog(owner, setup, QFileDialog::AcceptSave);
+}
+
+void QtPlatform::open_help(QWidget* owner, const QString& help_file, int command, long /*data*/) {
+  const QString document = find_help_document(help_file);
+  if (document.isEmpty()) {
+    message_box(owner, "Cannot find the help file " + help_file + '.', "Help", BoxIcon::stop);
+    return;
+  }
+  if (!help_viewer_) help_viewer_ = new HelpViewer(owner ? owner->window() : nullptr);
+  help_viewer_->show_document(document, command == help_index_command ? "index" : QString());
+}
+
+void QtPlatform::set_cursor(CursorShape shape) {
+  if (shape == CursorShape::wait && !waiting_) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    waiting_ = true;
+  } else if (shape == CursorShape::arrow && waiting_) {
+    QApplication::restoreOverrideCursor();
+    waiting_ = false;
+  }
+}
+
+int QtPlatform::run_modal(QDialog& dialog) { return dialog.exec(); }
+
+void QtPlatform::post_quit(int code) {
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+}
+
+}  // namespace fretwright::win

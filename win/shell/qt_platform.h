@@ -1,0 +1,32 @@
+#pragma once
+// The platform on Qt Widgets: QMessageBox, QFileDialog, a help viewer window
+// and the application's override cursor.
+#include <QPointer>
+
+#include "help_viewer.h"
+#include "platform.h"
+
+namespace fretwright::win {
+
+// The caption a box without one of its own shows.
+inline constexpr char default_box_caption[] = "Error";
+
+class QtPlatform : public Platform {
+ public:
+  ~QtPlatform() override;
+
+  void message_box(QWidget* owner, const QString& text, const QString& caption,
+                   BoxIcon icon) override;
+  std::optional<QString> open_file_dialog(QWidget* owner, const FileDialogSetup& setup) override;
+  std::optional<QString> save_file_dialog(QWidget* owner, const FileDialogSetup& setup) override;
+  void open_help(QWidget* owner, const QString& help_file, int command, long data) override;
+  void set_cursor(CursorShape shape) override;
+  int run_modal(QDialog& dialog) override;
+  void post_quit(int code) override;
+
+ private:
+  QPointer<HelpViewer> help_viewer_;
+  bool waiting_ = false;
+};
+
+}  // namespace fretwright::win

@@ -1,0 +1,11 @@
+#include "tab_icon.h"
+
+#include <QPixmap>
+
+#include "resources/fretz.xpm"
+
+namespace fretwright::win {
+
+QIcon tab_icon() { return QIcon(QPixmap(tab_icon_xpm)); }
+
+}  // namespace fretwright::win
