@@ -6,6 +6,7 @@
 //   close <name>
 // Keywords and names are compared without case; positions are MIDI ticks.
 // Closing a name that is not open gives mci_error::unknown_alias and changes nothing.
+// The sound font stays loaded after a close, for the next open.
 #include <map>
 #include <string>
 #include <vector>
@@ -65,7 +66,7 @@ class FluidSynthMci final : public MciInterface {
     if (devices_.count(alias) != 0) return mci_error::alias_in_use;
 
     std::unique_ptr<SequencerDevice> device;
-    if (const std::uint32_t error = SequencerDevice::open(element, options_, device); error != 0)
+    if (const std::uint32_t error = SequencerDevice::open(element, options_, spare_, device); error != 0)
       return error;
     devices_[alias] = std::move(device);
     return 0;
@@ -74,7 +75,11 @@ class FluidSynthMci final : public MciInterface {
   // close <name>
   std::uint32_t close(const Words& words) {
     if (words.size() != 2) return mci_error::bad_parameter;
-    return devices_.erase(lower_case(words[1].text)) == 1 ? 0 : mci_error::unknown_alias;
+    const auto found = devices_.find(lower_case(words[1].text));
+    if (found == devices_.end()) return mci_error::unknown_alias;
+    spare_ = found->second->close();
+    devices_.erase(found);
+    return 0;
   }
 
   std::uint32_t with_device(const Words& words, DeviceCommand command) {
@@ -112,6 +117,8 @@ class FluidSynthMci final : public MciInterface {
   }
 
   SequencerOptions options_;
+  // The synthesizer of the last device closed, with its sound font still loaded.
+  std::unique_ptr<Synthesizer> spare_;
   std::map<std::string, std::unique_ptr<SequencerDevice>> devices_;
 };
 

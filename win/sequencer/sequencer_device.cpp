@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "mci_errors.h"
-#include "sound_font.h"
 
 namespace fretwright::win {
 
@@ -37,52 +36,72 @@ std::uint32_t read_midi_file(const std::string& file_name, std::vector<char>& by
   return 0;
 }
 
+// Ends every voice still sounding, so that the next device starts in silence. The
+// voices end only as the synthesizer renders, so a few blocks are rendered here,
+// with no audio output attached.
+void silence(fluid_synth_t* synth) {
+  fluid_synth_all_sounds_off(synth, -1);
+  constexpr int block = 64;
+  float left[block];
+  float right[block];
+  for (int i = 0; i < 16 && fluid_synth_get_active_voice_count(synth) > 0; ++i)
+    fluid_synth_write_float(synth, block, left, 0, 1, right, 0, 1);
+  fluid_synth_system_reset(synth);
+}
+
 }  // namespace
 
 std::uint32_t SequencerDevice::open(const std::string& file_name, const SequencerOptions& options,
+                                    std::unique_ptr<Synthesizer>& spare,
                                     std::unique_ptr<SequencerDevice>& device) {
   std::vector<char> bytes;
   if (const std::uint32_t error = read_midi_file(file_name, bytes); error != 0) return error;
 
   std::unique_ptr<SequencerDevice> opened(new SequencerDevice);
-  opened->settings_ = new_fluid_settings();
-  if (opened->settings_ == nullptr) return mci_error::synthesizer_failed;
-  if (!options.audio_driver.empty() &&
-      fluid_settings_setstr(opened->settings_, "audio.driver", options.audio_driver.c_str()) !=
-          FLUID_OK)
-    return mci_error::no_audio_output;
-  if (!options.audio_file_name.empty() &&
-      fluid_settings_setstr(opened->settings_, "audio.file.name",
-                            options.audio_file_name.c_str()) != FLUID_OK)
-    return mci_error::no_audio_output;
+  if (spare) {
+    opened->synthesizer_ = std::move(spare);
+  } else if (const std::uint32_t error = Synthesizer::create(options, opened->synthesizer_);
+             error != 0) {
+    return error;
+  }
 
-  opened->synth_ = new_fluid_synth(opened->settings_);
-  if (opened->synth_ == nullptr) return mci_error::synthesizer_failed;
-  if (!load_first_sound_font(opened->synth_, options.sound_font_candidates))
-    return mci_error::no_sound_font;
-
-  opened->player_ = new_fluid_player(opened->synth_);
-  if (opened->player_ == nullptr) return mci_error::synthesizer_failed;
-  if (fluid_player_add_mem(opened->player_, bytes.data(), bytes.size()) != FLUID_OK)
-    return mci_error::not_a_midi_file;
-
-  // Last, so that the output starts only once everything it plays is in place.
-  opened->driver_ = new_fluid_audio_driver(opened->settings_, opened->synth_);
-  if (opened->driver_ == nullptr) return mci_error::no_audio_output;
-
+  std::uint32_t error = 0;
+  opened->player_ = new_fluid_player(opened->synthesizer_->synth());
+  if (opened->player_ == nullptr) {
+    error = mci_error::synthesizer_failed;
+  } else if (fluid_player_add_mem(opened->player_, bytes.data(), bytes.size()) != FLUID_OK) {
+    error = mci_error::not_a_midi_file;
+  } else {
+    // Last, so that the output starts only once everything it plays is in place.
+    opened->driver_ =
+        new_fluid_audio_driver(opened->synthesizer_->settings(), opened->synthesizer_->synth());
+    if (opened->driver_ == nullptr) error = mci_error::no_audio_output;
+  }
+  if (error != 0) {
+    spare = opened->close();
+    return error;
+  }
   device = std::move(opened);
   return 0;
 }
 
-SequencerDevice::~SequencerDevice() {
-  // The audio thread goes first, so nothing renders while the rest is taken down.
+SequencerDevice::~SequencerDevice() { release_player(); }
+
+std::unique_ptr<Synthesizer> SequencerDevice::close() {
+  release_player();
+  if (synthesizer_) silence(synthesizer_->synth());
+  return std::move(synthesizer_);
+}
+
+void SequencerDevice::release_player() {
+  // The audio thread goes first, so that nothing renders while the player goes.
   if (driver_ != nullptr) delete_fluid_audio_driver(driver_);
+  driver_ = nullptr;
   if (player_ != nullptr) {
     fluid_player_stop(player_);
     delete_fluid_player(player_);
   }
-  if (synth_ != nullptr) delete_fluid_synth(synth_);
-  if (settings_ != nullptr) delete_fluid_settings(settings_);
+  player_ = nullptr;
 }
 
 std::uint32_t SequencerDevice::set_tempo(int percent) {

@@ -1,6 +1,7 @@
 #pragma once
-// One open sequencer device: a MIDI file on a FluidSynth synthesizer with its
-// own audio output. Playing goes on in FluidSynth's threads.
+// One open sequencer device: a MIDI file played by a FluidSynth player on a
+// synthesizer, through an audio output of its own. Playing goes on in
+// FluidSynth's threads.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -8,18 +9,26 @@
 #include <fluidsynth.h>
 
 #include "sequencer_options.h"
+#include "synthesizer.h"
 
 namespace fretwright::win {
 
 class SequencerDevice {
  public:
-  // Opens `file_name` on a new synthesizer; gives 0 and the device, or an error code.
+  // Opens `file_name` on the `spare` synthesizer, or on a new one when there is
+  // none. Gives 0 and the device, or an error code; after a failure `spare` holds
+  // the synthesizer again when one could be made.
   static std::uint32_t open(const std::string& file_name, const SequencerOptions& options,
+                            std::unique_ptr<Synthesizer>& spare,
                             std::unique_ptr<SequencerDevice>& device);
-  // Stops the music and releases the audio output and the synthesizer.
+  // Stops the music and releases the audio output, the player and the synthesizer.
   ~SequencerDevice();
   SequencerDevice(const SequencerDevice&) = delete;
   SequencerDevice& operator=(const SequencerDevice&) = delete;
+
+  // Stops the music, releases the audio output and the player, and gives back the
+  // synthesizer, silenced, for the next device.
+  std::unique_ptr<Synthesizer> close();
 
   // 100 plays the file at its own tempo; 50 at half of it.
   std::uint32_t set_tempo(int percent);
@@ -29,9 +38,9 @@ class SequencerDevice {
 
  private:
   SequencerDevice() = default;
+  void release_player();
 
-  fluid_settings_t* settings_ = nullptr;
-  fluid_synth_t* synth_ = nullptr;
+  std::unique_ptr<Synthesizer> synthesizer_;
   fluid_player_t* player_ = nullptr;
   fluid_audio_driver_t* driver_ = nullptr;
 };

@@ -1,6 +1,7 @@
 // The FluidSynth layer, played into a WAV file through FluidSynth's file output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -20,12 +21,13 @@ namespace {
 
 using namespace fretwright::testing;
 
-// Half a second at 120 beats a minute: middle C for a quarter note, or nothing.
+// Half a second at 120 beats a minute: an eighth of rest, then middle C for an
+// eighth; or nothing.
 Bytes half_second_song(bool with_note) {
   Bytes events = meta(0, 0x51, {0x07, 0xA1, 0x20});
   if (with_note) {
-    append(events, note_on(0, 60, 110));
-    append(events, note_on(96, 60, 0));
+    append(events, note_on(48, 60, 110));
+    append(events, note_on(48, 60, 0));
   } else {
     append(events, meta(96, 0x01, {'r', 'e', 's', 't'}));
   }
@@ -58,8 +60,17 @@ std::uint32_t le(const std::vector<unsigned char>& bytes, std::size_t at, int co
   return value;
 }
 
-// The 16-bit samples of a WAV file (all channels); empty when it is not one.
-std::vector<std::int16_t> wav_samples(const std::string& path) {
+struct Wav {
+  std::uint32_t channels = 0;
+  std::uint32_t rate = 0;
+  std::vector<std::int16_t> samples;   // all channels, interleaved
+  double seconds_at(std::size_t sample) const {
+    return static_cast<double>(sample) / channels / rate;
+  }
+};
+
+// A 16-bit WAV file; no samples when it is not one.
+Wav read_wav(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
   if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
@@ -67,18 +78,21 @@ std::vector<std::int16_t> wav_samples(const std::string& path) {
     return {};
   std::size_t at = 12;
   std::uint32_t bits = 0;
+  Wav wav;
   while (at + 8 <= bytes.size()) {
     const std::size_t size = le(bytes, at + 4, 4);
     const std::size_t body = at + 8;
-    if (std::memcmp(bytes.data() + at, "fmt ", 4) == 0 && body + 16 <= bytes.size())
+    if (std::memcmp(bytes.data() + at, "fmt ", 4) == 0 && body + 16 <= bytes.size()) {
+      wav.channels = le(bytes, body + 2, 2);
+      wav.rate = le(bytes, body + 4, 4);
       bits = le(bytes, body + 14, 2);
+    }
     if (std::memcmp(bytes.data() + at, "data", 4) == 0) {
-      if (bits != 16) return {};
-      std::vector<std::int16_t> samples;
+      if (bits != 16 || wav.channels == 0 || wav.rate == 0) return {};
       const std::size_t end = std::min(bytes.size(), body + size);
       for (std::size_t i = body; i + 1 < end; i += 2)
-        samples.push_back(static_cast<std::int16_t>(le(bytes, i, 2)));
-      return samples;
+        wav.samples.push_back(static_cast<std::int16_t>(le(bytes, i, 2)));
+      return wav;
     }
     at = body + size + (size & 1);
   }
@@ -94,21 +108,30 @@ int peak(const std::vector<std::int16_t>& samples) {
 TEST(FluidSynthMci, PlaysTheNotesOfTheFileIntoTheAudioOutput) {
   for (const bool with_note : {true, false}) {
     TempFile midi(half_second_song(with_note));
-    const std::string wav = midi.dir() + "/out.wav";
-    auto mci = make_fluidsynth_mci(file_output(wav));
+    const std::string wav_file = midi.dir() + "/out.wav";
+    auto mci = make_fluidsynth_mci(file_output(wav_file));
     Boxes boxes;
     play_midi_file(*mci, midi.path(), nullptr, boxes.callback());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Played again while its note sounds, the file starts afresh into a new output
+    // file, on the synthesizer the first device left, with nothing left sounding.
+    play_midi_file(*mci, midi.path(), nullptr, boxes.callback());
     EXPECT_TRUE(boxes.texts.empty()) << (boxes.texts.empty() ? "" : boxes.texts[0]);
-    // Playing goes on in the background; closing the device ends the output file.
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    stop_midi_file(*mci, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    stop_midi_file(*mci, nullptr);   // closing the device ends the output file
 
-    const std::vector<std::int16_t> samples = wav_samples(wav);
-    EXPECT_GT(samples.size(), 2u * 4410) << "less than 0.1 s of stereo sound";
-    if (with_note)
-      EXPECT_GT(peak(samples), 200);   // a quiet note peaks near 1000, silence at 1
-    else
-      EXPECT_LT(peak(samples), 10);
+    const Wav wav = read_wav(wav_file);
+    ASSERT_GT(wav.samples.size(), 0u);
+    ASSERT_GT(wav.seconds_at(wav.samples.size()), 0.4);
+    if (!with_note) {
+      EXPECT_LT(peak(wav.samples), 10);   // silence, with a little dither
+      continue;
+    }
+    EXPECT_GT(peak(wav.samples), 200);    // this quiet note peaks near 1000
+    // The note starts a quarter of a second in: the file's own tempo, from its start.
+    const auto onset = std::find_if(wav.samples.begin(), wav.samples.end(),
+                                    [](std::int16_t s) { return std::abs(s) > 100; });
+    EXPECT_NEAR(wav.seconds_at(static_cast<std::size_t>(onset - wav.samples.begin())), 0.25, 0.03);
   }
 }
 
@@ -155,7 +178,7 @@ TEST(FluidSynthMci, FailuresShowTheirCauseAndCure) {
 
 class OpenDevice : public ::testing::Test {
  protected:
-  TempFile midi{half_second_song(true), "my song alias other.mid"};
+  TempFile midi{half_second_song(true), "my song! alias other.mid"};
   std::unique_ptr<MciInterface> mci = make_fluidsynth_mci(file_output(midi.dir() + "/out.wav"));
 };
 
