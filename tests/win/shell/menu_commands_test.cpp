@@ -106,6 +106,11 @@ TEST_F(ShellTest, SaveTabulatureWritesTheEditedTextWithCrLf) {
   EXPECT_EQ(saved, expected);
   EXPECT_TRUE(saved.starts_with("Filename:     "));
   EXPECT_TRUE(saved.ends_with("\r\ntyped by hand"));
+
+  cursor.insertText(QString::fromUtf8("\n\u00e9t\u00e9 \u266a"));  // one byte each; none for the note sign
+  platform_.file_answers.push_back(QString::fromStdString(out));
+  run(513);
+  EXPECT_TRUE(read_file(out).ends_with("typed by hand\r\n\xE9t\xE9 ?"));
   EXPECT_EQ(platform_.boxes.size(), 1u);  // nothing shown on success
 }
 

@@ -79,6 +79,13 @@ TEST_F(ShellTest, TrackLabelsTakeTheFirstTextThatIsThere) {
   EXPECT_EQ(window_->tracks_menu()->actions()[3]->iconText(), "Track 3 (Bass & Drums)");
 }
 
+TEST_F(ShellTest, ALongPathIsUsedWhole) {
+  const std::string path = write_midi(three_track_song(), std::string(200, 'n') + ".mid");
+  open(path);
+  EXPECT_EQ(window_->engine().midi_file_name, path);
+  EXPECT_TRUE(view_text().startsWith("Filename:     " + QString::fromStdString(path) + "\n"));
+}
+
 TEST_F(ShellTest, ASecondFileRebuildsTheTracksMenu) {
   open(write_midi(four_track_song(), "four.mid"));
   open(write_midi(three_track_song(), "three.mid"));

@@ -56,8 +56,8 @@ class ScriptedPlatform : public Platform {
   }
   void post_quit(int code) override { quits.push_back(code); }
 
-  // The answers of the coming file dialogs, first first; none left: cancel.
-  std::deque<std::optional<QString>> file_answers;
+  // The answers of the coming file dialogs, first first; a null text or none left: cancel.
+  std::deque<QString> file_answers;
   std::function<void(const RecordedBox&)> on_box;
   std::function<int(QDialog&)> on_modal;
 
@@ -72,8 +72,9 @@ class ScriptedPlatform : public Platform {
   std::optional<QString> answer(bool save, QWidget* owner, const FileDialogSetup& setup) {
     file_dialogs.push_back({save, owner, setup});
     if (file_answers.empty()) return std::nullopt;
-    std::optional<QString> next = file_answers.front();
+    const QString next = file_answers.front();
     file_answers.pop_front();
+    if (next.isNull()) return std::nullopt;
     return next;
   }
 };
