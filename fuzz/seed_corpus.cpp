@@ -1,7 +1,8 @@
-// Writes the seed corpus of both fuzz targets: small MIDI files of the kinds
-// the tests build, each behind a few settings prefixes. Extra MIDI files named
-// on the command line are added behind the same prefixes.
-//   fretwright_fuzz_seeds <command-line dir> <windowed dir> [file.mid ...]
+// Writes the seed corpus of the fuzz targets into <dir>/<target>: small MIDI
+// files of the kinds the tests build, each behind a few settings prefixes, and
+// typed chord names. Extra MIDI files named on the command line are added
+// behind the same prefixes.
+//   fretwright_fuzz_seeds <dir> [file.mid ...]
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -180,17 +181,24 @@ Bytes read_file(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: %s <command-line corpus dir> <windowed corpus dir> [file.mid ...]\n", argv[0]);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <corpus dir> [file.mid ...]\n", argv[0]);
     return 2;
   }
-  std::filesystem::path command_line_dir = argv[1];
-  std::filesystem::path windowed_dir = argv[2];
-  std::filesystem::create_directories(command_line_dir);
-  std::filesystem::create_directories(windowed_dir);
+  const std::filesystem::path dir = argv[1];
+  const std::filesystem::path command_line_dir = dir / "command_line";
+  const std::filesystem::path windowed_dir = dir / "windowed";
+  const std::filesystem::path chord_dir = dir / "chord_lookup";
+  for (const auto& d : {command_line_dir, windowed_dir, chord_dir}) std::filesystem::create_directories(d);
+
+  int chords = 0;
+  for (const char* name : {"Am7", "F#m", "B-", "c-7", " C ", "Bb", "G#m7  ", "e-m", "-", "A#7\t\r\n", "Dm"}) {
+    const std::string text = name;
+    write_file(chord_dir / ("chord-" + std::to_string(chords++)), Bytes(text.begin(), text.end()), {});
+  }
 
   auto midi_files = fixtures();
-  for (int i = 3; i < argc; ++i)
+  for (int i = 2; i < argc; ++i)
     midi_files.emplace_back(std::filesystem::path(argv[i]).stem().string(), read_file(argv[i]));
 
   std::vector<ConversionSettings> sets = setting_sets();
@@ -219,6 +227,6 @@ int main(int argc, char** argv) {
     write_file(windowed_dir / (name + "-options"), Bytes(o.begin(), o.end()), midi);
     written += 2;
   }
-  std::printf("%d seeds from %zu MIDI files\n", written, midi_files.size());
+  std::printf("%d seeds from %zu MIDI files, %d chord names\n", written, midi_files.size(), chords);
   return 0;
 }
