@@ -1,7 +1,7 @@
 // The conversion benchmark: generates large MIDI files, converts each with
 // fretzdos under several flag sets, and times two references in the same run
 // (one large write of as many bytes, and parsing with python3-mido).
-//   fretwright_bench [--fretzdos PATH] [--data DIR] [--runs N] [--python PATH] [--no-mido]
+//   fretwright_bench [--fretzdos PATH] [--data DIR] [--runs N] [--python PATH] [--cpu N] [--no-mido]
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -28,6 +28,7 @@ struct Options {
   int runs = 5;
   std::string python = "/usr/bin/python3";
   bool mido = true;
+  int cpu = -1;  // the last CPU this process may use
 };
 
 struct FlagSet {
@@ -79,8 +80,9 @@ Options parse_options(int argc, char** argv) {
     else if (a == "--runs") o.runs = std::max(1, std::atoi(value().c_str()));
     else if (a == "--python") o.python = value();
     else if (a == "--no-mido") o.mido = false;
+    else if (a == "--cpu") o.cpu = std::atoi(value().c_str());
     else {
-      std::fprintf(stderr, "usage: %s [--fretzdos PATH] [--data DIR] [--runs N] [--python PATH] [--no-mido]\n",
+      std::fprintf(stderr, "usage: %s [--fretzdos PATH] [--data DIR] [--runs N] [--python PATH] [--cpu N] [--no-mido]\n",
                    argv[0]);
       std::exit(2);
     }
@@ -105,8 +107,12 @@ Conversion convert(const Options& o, const Input& input, const FlagSet& flags) {
   Conversion c;
   c.input = &input;
   c.flags = &flags;
-  for (int run = 0; run <= o.runs; ++run) {  // run 0 warms the caches
-    ChildResult r = run_child(argv, output.string());
+  // Run 0 warms the caches; short runs are repeated for at least a second
+  // in all, so that the best of them is not a run the machine interrupted.
+  double total = 0;
+  for (int run = 0; run <= o.runs || (total < 1.0 && run <= 200); ++run) {
+    ChildResult r = run_child(argv, output.string(), o.cpu);
+    total += r.wall_seconds;
     if (r.exit_status != 1) {
       std::fprintf(stderr, "fretzdos ended with status %d on %s\n", r.exit_status, input.path.c_str());
       std::exit(1);
@@ -148,7 +154,7 @@ double time_mido(const Options& o, const Input& input) {
                              "mido.MidiFile(sys.argv[1])\n"
                              "print(time.perf_counter() - start)\n",
                              input.path.string()},
-                            result.string());
+                            result.string(), o.cpu);
   if (r.exit_status != 0) return -1;
   std::ifstream in(result);
   double seconds = -1;
@@ -158,10 +164,23 @@ double time_mido(const Options& o, const Input& input) {
 
 const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 
+std::string cpu_model() {
+  std::ifstream in("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("model name", 0) == 0) {
+      auto colon = line.find(':');
+      if (colon != std::string::npos) return line.substr(colon + 2);
+    }
+  }
+  return "unknown CPU";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options o = parse_options(argc, argv);
+  if (o.cpu < 0) o.cpu = last_allowed_cpu();
   fs::create_directories(o.data);
   const std::vector<long> sizes{100000, 1000000};
   const std::vector<FlagSet> flag_sets{{"(default)", {}}, {"-h -l -s -a", {"-h", "-l", "-s", "-a"}}};
@@ -173,16 +192,17 @@ int main(int argc, char** argv) {
   for (const Input& input : inputs)
     for (const FlagSet& flags : flag_sets) conversions.push_back(convert(o, input, flags));
 
-  std::printf("FRETWRIGHT benchmark: %s on CPU %d, best of %d runs; MB = 1,000,000 bytes\n\n", o.fretzdos.c_str(),
-              benchmark_cpu(), o.runs);
-  std::printf("%-18s %10s %7s  %-12s %8s %8s %12s %8s %8s %8s\n", "input", "notes", "in MB", "flags", "out MB",
-              "seconds", "notes/s", "in MB/s", "out MB/s", "peak MB");
+  std::printf("FRETWRIGHT benchmark: %s\n", o.fretzdos.c_str());
+  std::printf("on CPU %d alone (%s), best of %d or more runs; MB = 1,000,000 bytes\n\n", o.cpu,
+              cpu_model().c_str(), o.runs);
+  std::printf("%-18s %10s %7s  %-12s %8s %8s %8s %12s %8s %8s %8s\n", "input", "notes", "in MB", "flags",
+              "out MB", "seconds", "cpu s", "notes/s", "in MB/s", "out MB/s", "peak MB");
   for (const Conversion& c : conversions) {
     double s = c.best.wall_seconds;
-    std::printf("%-18s %10s %7.2f  %-12s %8.2f %8.3f %12s %8.1f %8.1f %8.1f\n",
+    std::printf("%-18s %10s %7.2f  %-12s %8.2f %8.3f %8.3f %12s %8.1f %8.1f %8.1f\n",
                 c.input->path.filename().c_str(), grouped(static_cast<double>(c.input->notes)).c_str(),
                 static_cast<double>(c.input->bytes) / mega, c.flags->label,
-                static_cast<double>(c.output_bytes) / mega, s, grouped(static_cast<double>(c.input->notes) / s).c_str(),
+                static_cast<double>(c.output_bytes) / mega, s, c.best.cpu_seconds, grouped(static_cast<double>(c.input->notes) / s).c_str(),
                 static_cast<double>(c.input->bytes) / mega / s, static_cast<double>(c.output_bytes) / mega / s,
                 static_cast<double>(c.peak_kib) * 1024 / mega);
   }

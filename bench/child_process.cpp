@@ -11,20 +11,19 @@
 
 namespace fretwright::bench {
 
-int benchmark_cpu() {
+int last_allowed_cpu() {
   cpu_set_t set;
   CPU_ZERO(&set);
   if (sched_getaffinity(0, sizeof set, &set) != 0) return 0;
-  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+  for (int cpu = CPU_SETSIZE - 1; cpu > 0; --cpu)
     if (CPU_ISSET(cpu, &set)) return cpu;
   return 0;
 }
 
-ChildResult run_child(const std::vector<std::string>& argv, const std::string& stdout_path) {
+ChildResult run_child(const std::vector<std::string>& argv, const std::string& stdout_path, int cpu) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  int cpu = benchmark_cpu();
 
   ChildResult result;
   auto start = std::chrono::steady_clock::now();

@@ -13,10 +13,12 @@ struct ChildResult {
   long peak_rss_kib = 0;
 };
 
-// Standard output goes to `stdout_path` (created or truncated).
-ChildResult run_child(const std::vector<std::string>& argv, const std::string& stdout_path);
+// Standard output goes to `stdout_path` (created or truncated); the child
+// runs on `cpu` alone.
+ChildResult run_child(const std::vector<std::string>& argv, const std::string& stdout_path, int cpu);
 
-// The one CPU children are pinned to: the first that this process may use.
-int benchmark_cpu();
+// The highest-numbered CPU this process may use (CPU 0 tends to take the
+// system's interrupts).
+int last_allowed_cpu();
 
 }  // namespace fretwright::bench
