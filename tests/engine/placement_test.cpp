@@ -2,8 +2,22 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <new>
 
 #include "tab_test_support.h"
+
+// Counts the heap allocations of the whole test program.
+namespace {
+std::size_t allocation_count = 0;
+}
+void* operator new(std::size_t size) {
+  ++allocation_count;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace fretwright::testing {
 namespace {
@@ -277,6 +291,24 @@ TEST(Placement, HugeDeltasDrawABoundedNumberOfBars) {
     f.engine.place_note(76, 0, ' ', delta, 4, 4);
     EXPECT_EQ(f.engine.state().current_ticks, (100u + static_cast<std::uint32_t>(delta)) % 384u) << delta;
   }
+}
+
+TEST(Placement, PlacingNotesAllocatesNothing) {
+  TabFixture f;
+  f.engine.output.open_null();
+  f.engine.settings.show_channel_line = 1;
+  f.engine.settings.show_special_line = 1;
+  f.engine.settings.show_chord_line = 1;
+  f.engine.prepare_grid();
+  f.engine.fill_marker(0, LABEL_TRACK_START);
+  f.engine.current_column = 1;
+  const std::size_t before = allocation_count;
+  for (int i = 0; i < 2000; ++i) {
+    // Chords, lines written out, bars, carried bars.
+    f.engine.place_note(static_cast<std::uint8_t>(40 + i % 60), static_cast<std::uint8_t>(i % 16), 'C',
+                        i % 3 == 0 ? 0 : 50 * (i % 7), 4, 4);
+  }
+  EXPECT_EQ(allocation_count, before);
 }
 
 TEST(Placement, DebugLines) {
