@@ -76,6 +76,7 @@ QAction* MainWindow::add_command(QMenu* menu, const QString& text, int number) {
 }
 
 void MainWindow::create_menus() {
+  menuBar()->setObjectName("TABMENU");
   QMenu* file = menuBar()->addMenu("&File");
   add_command(file, "&Open Midifile", command::open_midifile);
   add_command(file, "&Save Tabulature", command::save_tabulature);

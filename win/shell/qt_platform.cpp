@@ -42,7 +42,10 @@ void QtPlatform::message_box(QWidget* owner, const QString& text, const QString&
   QMessageBox box(icon == BoxIcon::stop ? QMessageBox::Critical : QMessageBox::NoIcon,
                   caption.isEmpty() ? QString(default_box_caption) : caption, text,
                   QMessageBox::Ok, owner);
+  // A box that comes up during a run is answered with the arrow.
+  if (waiting_) QApplication::setOverrideCursor(Qt::ArrowCursor);
   box.exec();
+  if (waiting_) QApplication::restoreOverrideCursor();
 }
 
 std::optional<QString> QtPlatform::open_file_dialog(QWidget* owner, const FileDialogSetup& setup) {

@@ -68,6 +68,16 @@ TEST_F(ShellTest, StartsWithTheMenuBarTitleFontAndColours) {
   EXPECT_EQ(window_->focusProxy(), edit);
 }
 
+TEST_F(ShellTest, TheEditWindowFillsTheClientAreaAtAnySize) {
+  window_->show();
+  for (QSize size : {QSize(660, 480), QSize(300, 200), QSize(1000, 700)}) {
+    window_->resize(size);
+    QCoreApplication::processEvents();
+    const QRect client = window_->rect().adjusted(0, window_->menuBar()->height(), 0, 0);
+    EXPECT_EQ(window_->edit_window()->geometry(), client);
+  }
+}
+
 TEST_F(ShellTest, MenuItemsDispatchTheirNumbers) {
   for (QAction* action : window_->menuBar()->actions()[0]->menu()->actions()) {
     if (action->data().toInt() == 500) action->trigger();  // the dialog is cancelled

@@ -100,6 +100,8 @@ TEST_F(ShellTest, FailedRunShowsTwoBoxesAndKeepsTheView) {
   const QString shown = view_text();
   platform_.boxes.clear();
   platform_.cursors.clear();
+  std::vector<std::size_t> cursor_changes_at_box;
+  platform_.on_box = [&](const RecordedBox&) { cursor_changes_at_box.push_back(platform_.cursors.size()); };
 
   // The header announces three tracks, the file holds two.
   Bytes short_file = header(1, 3);
@@ -117,6 +119,7 @@ TEST_F(ShellTest, FailedRunShowsTwoBoxesAndKeepsTheView) {
     EXPECT_EQ(box.icon, BoxIcon::stop);
   }
   EXPECT_EQ(platform_.cursors, (std::vector<CursorShape>{CursorShape::wait, CursorShape::arrow}));
+  EXPECT_EQ(cursor_changes_at_box, (std::vector<std::size_t>{1, 1}));  // both during the run
   EXPECT_EQ(view_text(), shown);
   EXPECT_EQ(track_items().size(), 4);
   EXPECT_EQ(window_->engine().midi_file_name, bad);
