@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <cstdio>
+#include <utility>
 
 #include "chord_dialog.h"
 #include "display_fonts.h"

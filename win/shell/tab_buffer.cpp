@@ -1,5 +1,6 @@
 #include "tab_buffer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -42,6 +43,7 @@ int TabBuffer::load_tab_file(const char* file_name, bool new_buffer, const Buffe
       box("Output tab buffer malloc failed!.\n", "Edit Buffer");
       return 0;
     }
+    buffer_[0] = '\0';
     size_ = size;
   }
   if (!buffer_) return 0;
