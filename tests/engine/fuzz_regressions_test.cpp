@@ -24,5 +24,20 @@ TEST(FuzzRegressions, DeltaTimesSummingPastInt32Wrap) {
   }
 }
 
+// Every note after a gap of 2^28 ticks: each gap draws its capped run of bar
+// columns, so a small file wrote tens of megabytes (the fuzzer's hangs with
+// short tab lines). The bar columns of a run stay within a budget that grows
+// with its notes, which keeps the output a modest multiple of the input.
+// Enable together with that budget in placement.
+TEST(FuzzRegressions, DISABLED_LongGapsKeepTheOutputBounded) {
+  Bytes events = note_on(0, 60);
+  for (int i = 0; i < 2000; ++i) append(events, note_on(0x0FFFFFFF, 60));
+  append(events, end_of_track());
+  const Bytes file = midi_file({events}, 0);
+  Harness h;
+  ASSERT_EQ(h.run(file), 1);
+  EXPECT_LT(h.text.size(), 64 * file.size() + (256u << 10));
+}
+
 }  // namespace
 }  // namespace fretwright::testing
