@@ -113,4 +113,20 @@ TEST_F(ChordDialogTest, TheNameFieldTakesOnlyWhatItsWidthShows) {
   EXPECT_LE(name()->fontMetrics().horizontalAdvance(kept), name()->width());
 }
 
+// The emptied name field keeps a visible border on a dark background, and so
+// does the diagram field.
+TEST_F(ChordDialogTest, FieldBordersShowInTheTextColourOnAnyBackground) {
+  for (const Colours& colours : {Colours{0xFFFFFF, 0x000000}, Colours{0x00FFFF, 0x000000},
+                                 Colours{0x000000, 0xB3DEF5}}) {
+    dialog = std::make_unique<ChordDialog>(nullptr, medium_font(), colours, boxes.box());
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    display("Am7");
+    const QColor text = to_qcolor(colours.foreground);
+    EXPECT_TRUE(name()->text().isEmpty());
+    EXPECT_TRUE(frame_shows_colour(name()->grab().toImage(), text)) << std::hex << colours.background;
+    EXPECT_TRUE(frame_shows_colour(diagram()->grab().toImage(), text)) << std::hex << colours.background;
+  }
+}
+
 }  // namespace

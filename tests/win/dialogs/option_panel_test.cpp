@@ -338,4 +338,33 @@ TEST_F(OptionPanelTest, PaintsInTheMainWindowsColours) {
   EXPECT_EQ(panel->property("bkbrush").value<QBrush>().color(), QColor(245, 222, 179));
 }
 
+// The menu's colour pairs, text on background: the indicators of check boxes
+// and radio buttons and the borders of the fields stand out in the text
+// colour, also while unchecked, unselected or empty.
+TEST_F(OptionPanelTest, IndicatorsAndFieldBordersShowInTheTextColour) {
+  const Colours pairs[] = {{0xFFFFFF, 0x000000}, {0x00FFFF, 0x000000}, {0x000000, 0xFFFF00},
+                           {0x000000, 0xFFFFFF}};
+  for (const Colours& colours : pairs) {
+    panel = std::make_unique<OptionPanel>(nullptr, settings, colours, boxes.box());
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    const QColor text = to_qcolor(colours.foreground);
+    const QStyle* style = panel->style();
+    for (const int id : {109, 103}) {
+      const QImage image = button(id)->grab().toImage();
+      const int width = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, button(id));
+      EXPECT_TRUE(shows_colour(image, QRect(0, 0, width, image.height()), text))
+          << "check box " << id << " on " << std::hex << colours.background;
+    }
+    const QImage radio = button(121)->grab().toImage();
+    const int radio_width = style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, button(121));
+    EXPECT_TRUE(shows_colour(radio, QRect(0, 0, radio_width, radio.height()), text))
+        << "radio button on " << std::hex << colours.background;
+    for (const int id : {115, 141, 136}) {
+      EXPECT_TRUE(frame_shows_colour(field(id)->grab().toImage(), text))
+          << "field " << id << " on " << std::hex << colours.background;
+    }
+  }
+}
+
 }  // namespace
