@@ -1,5 +1,6 @@
 // fretz: the windowed edition of FRETWRIGHT.
 #include <QApplication>
+#include <QPlainTextEdit>
 
 #include "main_window.h"
 #include "mci.h"
@@ -15,7 +16,7 @@ int main(int argc, char* argv[]) {
   fretwright::win::QtPlatform platform;
   fretwright::win::MainWindow window(platform);
   window.set_devices(fretwright::win::make_fluidsynth_mci(),
-                     fretwright::win::make_qt_printer_layer(&window));
+                     fretwright::win::make_qt_printer_layer(window.edit_window()));
   window.show();
   return QApplication::exec();
 }

@@ -303,6 +303,7 @@ TEST_F(ShellTest, PrintCommands) {
   EXPECT_EQ(printer_->jobs.size(), 2u);
   run(514);
   EXPECT_EQ(printer_->dialog_calls.size(), 3u);
+  for (const DialogCall& call : printer_->dialog_calls) EXPECT_EQ(call.owner, window_->edit_window());
   EXPECT_TRUE(platform_.boxes.empty());
 }
 

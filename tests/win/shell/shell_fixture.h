@@ -44,7 +44,7 @@ class ShellTest : public ::testing::Test {
     std::filesystem::current_path(folder_);
     window_ = std::make_unique<MainWindow>(platform_);
     auto mci = std::make_unique<RecordingMci>();
-    auto printer = std::make_unique<RecordingPrinterLayer>(window_.get());
+    auto printer = std::make_unique<RecordingPrinterLayer>(window_->edit_window());
     mci_ = mci.get();
     printer_ = printer.get();
     window_->set_devices(std::move(mci), std::move(printer));
