@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -101,6 +102,11 @@ class Engine {
   int last_string = 3;
   int last_fret = 0;
   bool bar_carried = false;
+  // Bar columns a track may still draw. Real music stays far below it; a
+  // broken file with huge gaps between its notes would otherwise write
+  // gigabytes of bar lines.
+  std::uint32_t bar_budget = 0;
+  static std::uint32_t bar_budget_for(std::uint32_t notes) { return 10000 + 8 * std::min<std::uint32_t>(notes, 1u << 24); }
 
  private:
   // Reading (event_decoder.cpp, song building in conversion.cpp).

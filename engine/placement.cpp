@@ -8,10 +8,6 @@ namespace fretwright {
 
 namespace {
 
-// Bar columns drawn for one gap between notes. A rest of more measures comes
-// only from a broken file; the remaining measures are then skipped without
-// columns, which keeps the output (and the time taken) bounded.
-constexpr std::uint32_t max_bars_per_gap = 1000;
 
 // Adding or taking 12 modulo 256 comes back to the start after 64 steps: a
 // force-fit loop that has not ended by then never would.
@@ -45,6 +41,7 @@ bool move_into_range(std::uint8_t& n, const Tuning& tuning) {
 void Engine::prepare_grid() {
   const int width = std::max<int>(2, settings.tab_line_count);
   grid_.assign(static_cast<std::size_t>(width), TabColumn{});
+  bar_budget = bar_budget_for(0);
   clear_grid();
 }
 
@@ -137,14 +134,14 @@ int Engine::place_note(std::uint8_t pitch, std::uint8_t channel, char mark, std:
 
   const std::uint32_t measure = measure_ticks(state_.division, numerator, denominator);
   auto rem = static_cast<std::uint32_t>(delta);
-  std::uint32_t bars = 0;
   while (measure != 0 && measure <= state_.current_ticks + rem) {
-    if (bars == max_bars_per_gap) {
+    if (bar_budget == 0) {
+      // Only a broken file runs out: the remaining measures pass without columns.
       state_.current_ticks = (state_.current_ticks + rem) % measure;
       rem = 0;
       break;
     }
-    ++bars;
+    --bar_budget;
     if (grid_column(current_column).info_label != LABEL_EMPTY) {
       ++current_column;
       if (current_column >= grid_width()) {

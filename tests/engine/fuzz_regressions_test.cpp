@@ -28,8 +28,7 @@ TEST(FuzzRegressions, DeltaTimesSummingPastInt32Wrap) {
 // columns, so a small file wrote tens of megabytes (the fuzzer's hangs with
 // short tab lines). The bar columns of a run stay within a budget that grows
 // with its notes, which keeps the output a modest multiple of the input.
-// Enable together with that budget in placement.
-TEST(FuzzRegressions, DISABLED_LongGapsKeepTheOutputBounded) {
+TEST(FuzzRegressions, LongGapsKeepTheOutputBounded) {
   Bytes events = note_on(0, 60);
   for (int i = 0; i < 2000; ++i) append(events, note_on(0x0FFFFFFF, 60));
   append(events, end_of_track());
