@@ -36,6 +36,9 @@ bool move_into_range(std::uint8_t& n, const Tuning& tuning) {
   return true;
 }
 
+// The tick counter in a debug line: a 32-bit long, as "%ld" shows it.
+long ticks_as_long(std::uint32_t ticks) { return static_cast<std::int32_t>(ticks); }
+
 }  // namespace
 
 void Engine::prepare_grid() {
@@ -129,7 +132,7 @@ int Engine::place_note(std::uint8_t pitch, std::uint8_t channel, char mark, std:
   }
   if (settings.debug) {
     output.print("Note = %d, DT = %ld.%s", pitch, static_cast<long>(delta), "\r\n");
-    output.print("current_ticks before: %ld.%s", static_cast<long>(state_.current_ticks), "\r\n");
+    output.print("current_ticks before: %ld.%s", ticks_as_long(state_.current_ticks), "\r\n");
   }
 
   const std::uint32_t measure = measure_ticks(state_.division, numerator, denominator);
@@ -163,7 +166,7 @@ int Engine::place_note(std::uint8_t pitch, std::uint8_t channel, char mark, std:
     rem = 0;
   }
   state_.current_ticks += rem;
-  if (settings.debug) output.print("current_ticks after: %ld.%s", static_cast<long>(state_.current_ticks), "\r\n");
+  if (settings.debug) output.print("current_ticks after: %ld.%s", ticks_as_long(state_.current_ticks), "\r\n");
 
   if (delta != 0) {
     if (grid_column(current_column).info_label != LABEL_EMPTY) ++current_column;

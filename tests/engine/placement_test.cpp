@@ -319,6 +319,13 @@ TEST(Placement, DebugLines) {
   f.engine.state().current_ticks = 300;
   f.engine.place_note(64, 0, ' ', 100, 4, 4);
   EXPECT_EQ(f.written(), "Note = 64, DT = 100.\r\ncurrent_ticks before: 300.\r\ncurrent_ticks after: 16.\r\n");
+
+  // Without bar lines the ticks add up past 2^31; "%ld" shows them as a
+  // signed 32-bit long.
+  f.engine.state().current_ticks = 3000000000u;
+  f.engine.place_note(64, 0, ' ', 100, 0, 4);
+  EXPECT_EQ(f.written(),
+            "Note = 64, DT = 100.\r\ncurrent_ticks before: -1294967296.\r\ncurrent_ticks after: -1294967196.\r\n");
 }
 
 }  // namespace
