@@ -30,8 +30,10 @@ void flat_to_sharp(char* name) {
   char* flat = std::strchr(name, '-');
   if (flat == nullptr) return;
   char* letter = flat;
-  while (letter >= name && !is_note_letter(*letter)) --letter;
-  if (letter < name) return;
+  while (!is_note_letter(*letter)) {
+    if (letter == name) return;
+    --letter;
+  }
   // The note a semitone below; C and F need no sharp.
   switch (upper(*letter)) {
     case 'A': *letter = 'g'; *flat = '#'; break;
