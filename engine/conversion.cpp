@@ -124,6 +124,10 @@ int Engine::run_conversion() {
     if (!settings.raw_track_only && !write_file_summary()) return 0;
     for (std::int32_t i = 0; i < state_.track_count; ++i) {
       if (windowed) output.put(track_separator);
+      // A file cut short can announce thousands of tracks more than it holds:
+      // one report of the first missing track says it all.
+      const bool missing = static_cast<std::size_t>(i) >= song_.track_count();
+      if (missing && i > static_cast<std::int32_t>(song_.track_count())) continue;
       print_track(static_cast<int>(i));
     }
     output.print("%s", "\r\n");

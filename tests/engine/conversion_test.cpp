@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine_harness.h"
 
 namespace fretwright::testing {
@@ -144,6 +146,14 @@ TEST(Conversion, FailuresAndSecondRunStartsAfresh) {
   Harness partial(Edition::windowed);
   EXPECT_EQ(partial.run(cut), 1);
   EXPECT_EQ(partial.reports, std::vector<std::string>{"Can't find track 3 !"});
+  // Only the first missing track is reported, however many the header announces.
+  Bytes many = header(1, 500);
+  append(many, track(note_on(0, 60)));
+  append(many, track({0x00, 0x90, 62}, 10));
+  Harness storm(Edition::windowed);
+  EXPECT_EQ(storm.run(many), 1);
+  EXPECT_EQ(storm.reports, std::vector<std::string>{"Can't find track 3 !"});
+  EXPECT_EQ(std::count(storm.text.begin(), storm.text.end(), track_separator), 500);
 
   Harness again;
   again.engine.settings.suggest_transpose = 1;
