@@ -6,6 +6,12 @@
 namespace fretwright::testing {
 namespace {
 
+Bytes join_events(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) append(out, p);
+  return out;
+}
+
 // Delta times add up past 2^31 ticks: the sums wrap as 32-bit values instead
 // of overflowing a signed integer.
 TEST(FuzzRegressions, DeltaTimesSummingPastInt32Wrap) {
@@ -33,6 +39,19 @@ TEST(FuzzRegressions, LongGapsKeepTheOutputBounded) {
   for (int i = 0; i < 2000; ++i) append(events, note_on(0x0FFFFFFF, 60));
   append(events, end_of_track());
   const Bytes file = midi_file({events}, 0);
+  Harness h;
+  ASSERT_EQ(h.run(file), 1);
+  EXPECT_LT(h.text.size(), 64 * file.size() + (256u << 10));
+}
+
+// The same gaps spread over many tracks of one note each: a budget that starts
+// afresh with every track lets each 19-byte track draw ten thousand bar
+// columns (300 tracks wrote 58 MB). The budget belongs to the whole run.
+// Enable together with a budget per run in placement.
+TEST(FuzzRegressions, DISABLED_LongGapsInManyTracksKeepTheOutputBounded) {
+  const Bytes events = join_events({note_on(0x0FFFFFFF, 60), end_of_track()});
+  const std::vector<Bytes> tracks(300, events);
+  const Bytes file = midi_file(tracks);
   Harness h;
   ASSERT_EQ(h.run(file), 1);
   EXPECT_LT(h.text.size(), 64 * file.size() + (256u << 10));
