@@ -1,5 +1,6 @@
 // The conversion run: reset, read the whole file into the Song, then write
 // the report and the tablature.
+#include <cstdint>
 #include <new>
 
 #include "engine.h"
@@ -122,6 +123,7 @@ int Engine::run_conversion() {
 
   if (settings.print_tab) {
     if (!settings.raw_track_only && !write_file_summary()) return 0;
+    bar_budget = bar_budget_for(static_cast<std::uint32_t>(std::min<std::size_t>(song_.total_notes(), UINT32_MAX)));
     for (std::int32_t i = 0; i < state_.track_count; ++i) {
       if (windowed) output.put(track_separator);
       // A file cut short can announce thousands of tracks more than it holds:

@@ -102,7 +102,7 @@ class Engine {
   int last_string = 3;
   int last_fret = 0;
   bool bar_carried = false;
-  // Bar columns a track may still draw. Real music stays far below it; a
+  // Bar columns the run may still draw. Real music stays far below it; a
   // broken file with huge gaps between its notes would otherwise write
   // gigabytes of bar lines.
   std::uint32_t bar_budget = 0;

@@ -74,7 +74,6 @@ void Engine::print_track(int index) {
   if (grid_width() != std::max<int>(2, settings.tab_line_count)) prepare_grid();
   clear_grid();
   state_.current_ticks = 0;
-  bar_budget = bar_budget_for(track->note_count);
   fill_marker(current_column, LABEL_TRACK_START);
   ++current_column;
   for (const NoteNode& note : song_.notes_of(*track)) {

@@ -47,8 +47,7 @@ TEST(FuzzRegressions, LongGapsKeepTheOutputBounded) {
 // The same gaps spread over many tracks of one note each: a budget that starts
 // afresh with every track lets each 19-byte track draw ten thousand bar
 // columns (300 tracks wrote 58 MB). The budget belongs to the whole run.
-// Enable together with a budget per run in placement.
-TEST(FuzzRegressions, DISABLED_LongGapsInManyTracksKeepTheOutputBounded) {
+TEST(FuzzRegressions, LongGapsInManyTracksKeepTheOutputBounded) {
   const Bytes events = join_events({note_on(0x0FFFFFFF, 60), end_of_track()});
   const std::vector<Bytes> tracks(300, events);
   const Bytes file = midi_file(tracks);
