@@ -46,11 +46,7 @@ void Engine::mark_last_note(char mark) {
   if (last_note_ >= 0) song_.note(static_cast<std::size_t>(last_note_)).mark = mark;
 }
 
-int Engine::count_empty_tracks() const {
-  int count = 0;
-  for (std::size_t i = 0; i < song_.track_count(); ++i) count += song_.track_is_empty(i) ? 1 : 0;
-  return count;
-}
+int Engine::count_empty_tracks() const { return static_cast<int>(song_.empty_track_count()); }
 
 int Engine::run_conversion() {
   const bool windowed = edition_ == Edition::windowed;

@@ -52,7 +52,13 @@ class Song {
   NoteNode& note(std::size_t index) { return notes_[index]; }
 
   // Building, used by the reader: a new track starts at the end of the notes.
+  // Past `max_records` the last record is reused: a 16-bit track count never
+  // reaches those tracks, and a file of millions of empty chunks would
+  // otherwise take gigabytes.
+  static constexpr std::size_t max_records = 32768;
   TrackRecord* add_track();
+  // Tracks without notes, those read into the reused record included.
+  std::size_t empty_track_count() const;
   NoteNode* add_note(const NoteNode& note);  // appended to the last track
   void reserve_notes(std::size_t count) { notes_.reserve(count); }
   void clear();
@@ -60,6 +66,7 @@ class Song {
  private:
   std::vector<TrackRecord> tracks_;
   std::vector<NoteNode> notes_;
+  std::size_t reused_empty_tracks_ = 0;
 };
 
 }  // namespace fretwright

@@ -56,5 +56,18 @@ TEST(FuzzRegressions, LongGapsInManyTracksKeepTheOutputBounded) {
   EXPECT_LT(h.text.size(), 64 * file.size() + (256u << 10));
 }
 
+// Millions of empty track chunks behind a header of 0xFFFF tracks: records
+// past the 16-bit range share one, so memory stays small and the empty-track
+// count stays exact.
+TEST(FuzzRegressions, ManyEmptyTrackChunksShareOneRecord) {
+  Bytes file = header(1, 0xFFFF);
+  for (int i = 0; i < 40000; ++i) append(file, track({}));
+  Harness h(Edition::windowed);
+  EXPECT_EQ(h.run(file), 0);  // the header of chunk 40001 is missing
+  EXPECT_EQ(h.reports.front(), "Can't read MIDI track header, status=0.");
+  EXPECT_EQ(h.engine.song().track_count(), Song::max_records);
+  EXPECT_EQ(h.engine.song().empty_track_count(), 40000u);
+}
+
 }  // namespace
 }  // namespace fretwright::testing
