@@ -18,7 +18,8 @@ configure_and_build() {  # folder, extra cmake options...
 case "$mode" in
   example)
     configure_and_build build -DCMAKE_BUILD_TYPE=Release -DFRETWRIGHT_TESTS=OFF
-    build/cli/fretzdos -h -a examples/example.mid
+    # fretzdos ends with status 1 after a completed conversion.
+    build/cli/fretzdos -h -a examples/example.mid || [ $? -eq 1 ]
     ;;
   test)
     configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
