@@ -38,19 +38,14 @@ void OutputStream::open_null() {
   kind_ = Kind::null;
 }
 
+void OutputStream::hand_on(const char* data, std::size_t size) {
+  if (kind_ == Kind::file) std::fwrite(data, 1, size, file_);
+  else if (kind_ == Kind::string) target_->append(data, size);
+}
+
 void OutputStream::drain() {
   if (used_ == 0) return;
-  switch (kind_) {
-    case Kind::file:
-      std::fwrite(buffer_.data(), 1, used_, file_);
-      break;
-    case Kind::string:
-      target_->append(buffer_.data(), used_);
-      break;
-    case Kind::closed:
-    case Kind::null:
-      break;
-  }
+  hand_on(buffer_.data(), used_);
   used_ = 0;
 }
 
@@ -73,9 +68,7 @@ void OutputStream::write(std::string_view text) {
   if (text.size() > buffer_.size() - used_) {
     drain();
     if (text.size() > buffer_.size()) {
-      // Too large for the buffer: hand it on directly.
-      if (kind_ == Kind::file) std::fwrite(text.data(), 1, text.size(), file_);
-      else if (kind_ == Kind::string) target_->append(text);
+      hand_on(text.data(), text.size());  // too large for the buffer
       return;
     }
   }

@@ -43,6 +43,8 @@ class OutputStream {
  private:
   enum class Kind { closed, file, string, null };
   void drain();
+  // Writes straight to the sink (nothing for a null or closed stream).
+  void hand_on(const char* data, std::size_t size);
 
   Kind kind_ = Kind::closed;
   std::FILE* file_ = nullptr;
