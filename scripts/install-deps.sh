@@ -10,4 +10,5 @@ $SUDO apt-get install -y --no-install-recommends \
   libgtest-dev libgmock-dev libbenchmark-dev \
   qt6-base-dev libgl-dev libfluidsynth-dev fluidsynth timgm6mb-soundfont \
   fonts-liberation xvfb xauth poppler-utils python3-mido \
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev \
+  libxml2-utils musescore3 desktop-file-utils
