@@ -1,6 +1,5 @@
 #include "byte_source.h"
 
-
 namespace fretwright {
 
 namespace {
@@ -12,14 +11,25 @@ bool ByteSource::open(const char* path) {
   file_ = std::fopen(path, "rb");
   if (file_ == nullptr) return false;
   buffer_.resize(buffer_size);
+  window_ = buffer_.data();
   position_ = filled_ = 0;
   pushed_back_ = -1;
   return true;
 }
 
+void ByteSource::open_memory(std::span<const std::uint8_t> bytes) {
+  close();
+  in_memory_ = true;
+  window_ = bytes.data();
+  position_ = 0;
+  filled_ = bytes.size();
+}
+
 void ByteSource::close() {
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
+  in_memory_ = false;
+  window_ = nullptr;
   position_ = filled_ = 0;
   pushed_back_ = -1;
 }
@@ -54,7 +64,7 @@ std::size_t ByteSource::skip(std::size_t count, std::uint8_t* last) {
     if (take > count - skipped) take = count - skipped;
     position_ += take;
     skipped += take;
-    *last = buffer_[position_ - 1];
+    *last = window_[position_ - 1];
   }
   return skipped;
 }

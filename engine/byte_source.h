@@ -2,11 +2,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <vector>
 
 namespace fretwright {
 
-// A file read front to back through one buffer, with one byte of push-back.
+// A file, or bytes in memory, read front to back through one buffer, with
+// one byte of push-back.
 class ByteSource {
  public:
   ByteSource() = default;
@@ -15,8 +17,10 @@ class ByteSource {
   ByteSource& operator=(const ByteSource&) = delete;
 
   bool open(const char* path);  // binary read
+  // Reads `bytes` in place; they must outlive the reading.
+  void open_memory(std::span<const std::uint8_t> bytes);
   void close();
-  bool is_open() const { return file_ != nullptr; }
+  bool is_open() const { return file_ != nullptr || in_memory_; }
 
   // The next byte, or -1 at the end of the file (or on a read error).
   int next() {
@@ -26,7 +30,7 @@ class ByteSource {
       return b;
     }
     if (position_ == filled_ && !refill()) return -1;
-    return buffer_[position_++];
+    return window_[position_++];
   }
   void push_back(std::uint8_t byte) { pushed_back_ = byte; }
   // Reads up to `count` bytes; returns how many were delivered.
@@ -39,7 +43,10 @@ class ByteSource {
   bool refill();
 
   std::FILE* file_ = nullptr;
+  bool in_memory_ = false;
   std::vector<std::uint8_t> buffer_;
+  // buffer_ for a file, the caller's bytes in memory.
+  const std::uint8_t* window_ = nullptr;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
   int pushed_back_ = -1;
