@@ -1,0 +1,60 @@
+#pragma once
+// One file from MIDI to a finished document: read, build parts, fit, finger,
+// write. What `fretwright convert`, `fretwright batch` and the windowed
+// edition's Export all call.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "score.h"
+
+namespace fretwright::score {
+
+enum class Format { musicxml, alphatex, text, json };
+enum class Strategy { optimal, nearest, lowest };
+enum class Fit { automatic, none, transpose };
+
+// How the writers lay the music out.
+struct FormatOptions {
+  int quantize = 16;  // grid in notes per whole (16: sixteenths and eighth triplets); 0 keeps ticks exactly
+  int width = 80;     // text tab: characters a line
+};
+
+struct ConvertOptions {
+  Format format = Format::musicxml;
+  Strategy fingering = Strategy::optimal;
+  std::string tuning = "standard";  // a preset name, or note names lowest string first
+  int frets = 24;
+  int capo = 0;
+  int span = 4;
+  Fit fit = Fit::automatic;
+  int transpose = 0;  // semitones, with Fit::transpose
+  bool merge_voices = true;
+  std::vector<int> tracks;  // 1-based track numbers to take; empty for all
+  FormatOptions layout;
+};
+
+struct ConvertResult {
+  bool ok = false;
+  std::string message;  // why it failed; empty on success
+  FingeredScore score;  // what was written (parts, playability, warnings)
+};
+
+// Reads `midi_path`, fingers it and writes the document in `options.format`
+// into `document`. Writes no file.
+ConvertResult convert_file(const std::string& midi_path, const ConvertOptions& options, std::string& document);
+
+// The same from bytes already in memory; `name` stands for the file in messages.
+ConvertResult convert_bytes(std::string_view bytes, const std::string& name, const ConvertOptions& options,
+                            std::string& document);
+
+// Writes an already fingered score in `format`.
+std::string write_document(const FingeredScore& score, Format format, const FormatOptions& layout);
+
+// ".musicxml"/".xml", ".atex", ".txt", ".json" (any case); nothing for others.
+std::optional<Format> format_for_path(std::string_view path);
+std::optional<Format> format_for_name(std::string_view name);  // "musicxml", "alphatex", "text", "json"
+std::string_view format_suffix(Format format);                  // ".musicxml", ".atex", ".txt", ".json"
+
+}  // namespace fretwright::score
