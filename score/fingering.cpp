@@ -192,7 +192,7 @@ class ChordSearch {
       if (fret > 0) {
         new_low = low < 0 ? fret : std::min(low, fret);
         new_high = std::max(high, fret);
-        if (new_high - new_low + 1 > span_) continue;
+        if (new_high - new_low > span_) continue;
       }
       current_.strings[static_cast<std::size_t>(index)] = static_cast<std::int8_t>(s);
       current_.frets[static_cast<std::size_t>(index)] = static_cast<std::int8_t>(fret);
