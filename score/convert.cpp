@@ -8,6 +8,7 @@
 #include "midi_file_reader.h"
 #include "parts.h"
 #include "playability.h"
+#include "text_tab_writer.h"
 
 namespace fretwright::score {
 
@@ -99,9 +100,10 @@ std::string write_document(const FingeredScore& score, Format format, const Form
   switch (format) {
     case Format::json:
       return write_json(score);
+    case Format::text:
+      return write_text_tab(score, layout);
     case Format::musicxml:
     case Format::alphatex:
-    case Format::text:
       break;
   }
   return {};
