@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chord_naming.h"
+#include "fit.h"
 #include "measures.h"
 #include "text_encoding.h"
 #include "text_tab_layout.h"
@@ -16,11 +17,6 @@ namespace fretwright::score {
 namespace {
 
 constexpr int narrowest_width = 40;
-
-std::string note_name(int pitch) {
-  static constexpr const char* names[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-  return std::string(names[pitch % 12]) + std::to_string(pitch / 12 - 1);
-}
 
 void append_number(std::string& out, long long value) {
   char buffer[24];
