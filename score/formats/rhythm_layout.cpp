@@ -199,6 +199,39 @@ std::vector<Chord> assign_voices(const FingeredPart& part, const std::vector<Tic
   return chords;
 }
 
+// A string sounds one note at a time. Where the grid moves a short note onto
+// the next one of its string, it goes to the point before, or the next one
+// after; and a note ends where the next on its string starts.
+void keep_strings_apart(const FingeredPart& part, const RhythmGrid& grid, std::vector<std::uint32_t>& order,
+                        std::vector<Tick>& on, std::vector<Tick>& off) {
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const FingeredNote& x = part.notes[a];
+    const FingeredNote& y = part.notes[b];
+    if (x.string != y.string) return x.string < y.string;
+    return x.onset != y.onset ? x.onset < y.onset : a < b;
+  });
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    const std::uint32_t a = order[i - 1];
+    const std::uint32_t b = order[i];
+    if (part.notes[a].string != part.notes[b].string) continue;
+    if (on[b] <= on[a]) {
+      const Tick before = grid.point_before(on[b]);
+      const bool room = before < on[b] && (i < 2 || part.notes[order[i - 2]].string != part.notes[a].string ||
+                                           before > on[order[i - 2]]);
+      if (room) {
+        on[a] = before;
+        if (i >= 2 && part.notes[order[i - 2]].string == part.notes[a].string) {
+          off[order[i - 2]] = std::min(off[order[i - 2]], before);
+        }
+      } else {
+        on[b] = on[a] + grid.shortest_after(on[a]);
+        off[b] = std::max(off[b], on[b] + grid.shortest_after(on[b]));
+      }
+    }
+    off[a] = std::min(off[a], on[b]);
+  }
+}
+
 }  // namespace
 
 Tick value_duration(const NoteValue& value, int divisions) {
@@ -317,6 +350,17 @@ Tick RhythmGrid::shortest_after(Tick position) const {
   return std::min(to_straight, to_triplet);
 }
 
+Tick RhythmGrid::point_before(Tick position) const {
+  if (position <= 0) return 0;
+  if (!quantized()) return position - 1;
+  const GridMeasure& measure = measures_[measure_at(position - 1)];
+  const Tick relative = position - 1 - measure.start;
+  const Tick beat_start = relative - relative % beat_;
+  const Tick in_beat = relative - beat_start;
+  const Tick point = std::max(in_beat - in_beat % straight_step_, in_beat - in_beat % triplet_step_);
+  return measure.start + beat_start + point;
+}
+
 RhythmLayout lay_out_part(const FingeredPart& part, const RhythmGrid& grid) {
   RhythmLayout layout;
   const std::size_t count = part.notes.size();
@@ -331,6 +375,7 @@ RhythmLayout lay_out_part(const FingeredPart& part, const RhythmGrid& grid) {
   }
   std::vector<std::uint32_t> order(count);
   for (std::size_t n = 0; n < count; ++n) order[n] = static_cast<std::uint32_t>(n);
+  keep_strings_apart(part, grid, order, on, off);
   // Highest first among notes that start together, so the melody takes the first voice.
   std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
     if (on[a] != on[b]) return on[a] < on[b];

@@ -51,6 +51,8 @@ class RhythmGrid {
   Tick position(Tick tick) const;
   // The smallest value a note starting at `position` is given.
   Tick shortest_after(Tick position) const;
+  // The grid point just before `position` (0 stays 0).
+  Tick point_before(Tick position) const;
 
  private:
   Tick units_of_tick(Tick tick) const;  // rounded to the nearest division
