@@ -124,7 +124,9 @@ class FluidSynthMci final : public MciInterface {
 
 }  // namespace
 
-std::unique_ptr<MciInterface> make_fluidsynth_mci() { return make_fluidsynth_mci(SequencerOptions{}); }
+std::unique_ptr<MciInterface> make_fluidsynth_mci() {
+  return make_fluidsynth_mci(sequencer_options_from_environment());
+}
 
 std::unique_ptr<MciInterface> make_fluidsynth_mci(const SequencerOptions& options) {
   return std::make_unique<FluidSynthMci>(options);

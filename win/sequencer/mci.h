@@ -20,7 +20,8 @@ class MciInterface {
 };
 
 // The real layer: FluidSynth with the first General MIDI sound font found in the
-// standard places, played through the system's default audio output.
+// standard places, played through the audio driver FRETWRIGHT_AUDIO_DRIVER names,
+// or else the first that works of FluidSynth's default and the desktop drivers.
 std::unique_ptr<MciInterface> make_fluidsynth_mci();
 // The same layer with its sound-font search and audio output chosen by `options`.
 std::unique_ptr<MciInterface> make_fluidsynth_mci(const SequencerOptions& options);
