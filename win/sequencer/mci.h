@@ -1,6 +1,8 @@
 #pragma once
 // A small command-string interface to a MIDI sequencer device, in the manner of
-// the multimedia command strings of the windowed platform.
+// the multimedia command strings of the windowed platform. The real one reads
+// each string into a typed command (sequencer_command.h) for a sequencer
+// (sequencer.h) over FluidSynth.
 #include <cstdint>
 #include <memory>
 

@@ -117,6 +117,11 @@ std::uint32_t SequencerDevice::seek(int tick) {
   return 0;
 }
 
+std::uint32_t SequencerDevice::stop() {
+  if (fluid_player_stop(player_) != FLUID_OK) return mci_error::synthesizer_failed;
+  return 0;
+}
+
 std::uint32_t SequencerDevice::play() {
   if (fluid_player_play(player_) != FLUID_OK) return mci_error::synthesizer_failed;
   return 0;

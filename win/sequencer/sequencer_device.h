@@ -37,6 +37,8 @@ class SequencerDevice {
   // Stops the music and moves to `tick` of the file.
   std::uint32_t seek(int tick);
   std::uint32_t play();
+  // Stops the music where it stands; the notes sounding end.
+  std::uint32_t stop();
 
  private:
   SequencerDevice() = default;
