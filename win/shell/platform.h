@@ -12,6 +12,7 @@ namespace fretwright::win {
 
 enum class BoxIcon { stop, none };
 enum class CursorShape { wait, arrow };
+enum class SaveChoice { save, discard, cancel };
 
 // One filter entry, which is selected; the name field starts empty.
 struct FileDialogSetup {
@@ -28,6 +29,9 @@ class Platform {
   // An OK box owned by `owner`; an empty caption shows the default one.
   virtual void message_box(QWidget* owner, const QString& text, const QString& caption,
                            BoxIcon icon) = 0;
+  // Asks whether to save changes first, with the buttons Save, Discard and
+  // Cancel; closing the box is Cancel.
+  virtual SaveChoice ask_save_changes(QWidget* owner, const QString& text) = 0;
   // The chosen path, or none when the user cancelled. The open dialog also
   // takes a name that does not exist; the save dialog asks before it
   // overwrites a file.

@@ -48,6 +48,22 @@ void QtPlatform::message_box(QWidget* owner, const QString& text, const QString&
   if (waiting_) QApplication::restoreOverrideCursor();
 }
 
+SaveChoice QtPlatform::ask_save_changes(QWidget* owner, const QString& text) {
+  QMessageBox box(QMessageBox::Warning, QString(default_box_caption), text,
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, owner);
+  box.setObjectName("ask_save_changes");
+  box.setDefaultButton(QMessageBox::Save);
+  box.setEscapeButton(QMessageBox::Cancel);
+  if (waiting_) QApplication::setOverrideCursor(Qt::ArrowCursor);
+  const int answer = box.exec();
+  if (waiting_) QApplication::restoreOverrideCursor();
+  switch (answer) {
+    case QMessageBox::Save: return SaveChoice::save;
+    case QMessageBox::Discard: return SaveChoice::discard;
+    default: return SaveChoice::cancel;
+  }
+}
+
 std::optional<QString> QtPlatform::open_file_dialog(QWidget* owner, const FileDialogSetup& setup) {
   return run_file_dialog(owner, setup, QFileDialog::AcceptOpen);
 }
