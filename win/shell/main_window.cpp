@@ -199,7 +199,7 @@ void MainWindow::dispatch(int number) {
       break;
     }
     case command::invert: invert_colours(); break;
-    case command::help: platform_.open_help(edit_window_, help_file_name, help_index_command, 0); break;
+    case command::help: platform_.show_help_index(edit_window_, help_file_name); break;
     case command::play_midifile: play_midifile(false); break;
     case command::stop_midifile: play_midifile(true); break;
     case command::close_tabulature: close_tabulature(); break;

@@ -37,15 +37,13 @@ class Platform {
   // overwrites a file.
   virtual std::optional<QString> open_file_dialog(QWidget* owner, const FileDialogSetup& setup) = 0;
   virtual std::optional<QString> save_file_dialog(QWidget* owner, const FileDialogSetup& setup) = 0;
-  // Opens `help_file` in the help viewer; command 3 shows its index.
-  virtual void open_help(QWidget* owner, const QString& help_file, int command, long data) = 0;
+  // Shows the help of `help_file` in the help viewer, at its index.
+  virtual void show_help_index(QWidget* owner, const QString& help_file) = 0;
   virtual void set_cursor(CursorShape shape) = 0;
   // Runs `dialog` modally and returns its result.
   virtual int run_modal(QDialog& dialog) = 0;
   // Ends the message loop with `code` once the current command has returned.
   virtual void post_quit(int code) = 0;
 };
-
-inline constexpr int help_index_command = 3;
 
 }  // namespace fretwright::win

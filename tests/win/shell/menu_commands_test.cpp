@@ -347,8 +347,6 @@ TEST_F(ShellTest, HelpOpensTheHelpFileAtItsIndex) {
   ASSERT_EQ(platform_.help.size(), 1u);
   EXPECT_EQ(platform_.help[0].owner, window_->edit_window());
   EXPECT_EQ(platform_.help[0].help_file, "FRETZ.HLP");
-  EXPECT_EQ(platform_.help[0].command, 3);
-  EXPECT_EQ(platform_.help[0].data, 0);
 }
 
 TEST_F(ShellTest, ReportErrorShowsTheTextOrItsOwnWhenThereIsNone) {

@@ -29,8 +29,6 @@ struct RecordedFileDialog {
 struct RecordedHelp {
   QWidget* owner = nullptr;
   QString help_file;
-  int command = 0;
-  long data = 0;
 };
 
 class ScriptedPlatform : public Platform {
@@ -53,8 +51,8 @@ class ScriptedPlatform : public Platform {
   std::optional<QString> save_file_dialog(QWidget* owner, const FileDialogSetup& setup) override {
     return answer(true, owner, setup);
   }
-  void open_help(QWidget* owner, const QString& help_file, int command, long data) override {
-    help.push_back({owner, help_file, command, data});
+  void show_help_index(QWidget* owner, const QString& help_file) override {
+    help.push_back({owner, help_file});
   }
   void set_cursor(CursorShape shape) override { cursors.push_back(shape); }
   int run_modal(QDialog& dialog) override {
