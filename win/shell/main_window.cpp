@@ -1,6 +1,9 @@
 #include "main_window.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -62,6 +65,11 @@ MainWindow::MainWindow(Platform& platform)
   edit_window_->setUndoRedoEnabled(true);
   setCentralWidget(edit_window_);
   setFocusProxy(edit_window_);
+  // MIDI files dropped anywhere on the window open as Open Midifile would;
+  // text dragged inside the edit window moves as before.
+  setAcceptDrops(true);
+  edit_window_->installEventFilter(this);
+  edit_window_->viewport()->installEventFilter(this);
 
   small_font_ = make_display_font(small_font_height);
   medium_font_ = make_display_font(medium_font_height);
@@ -93,15 +101,17 @@ QAction* MainWindow::add_command(QMenu* menu, const QString& text, int number) {
 void MainWindow::create_menus() {
   menuBar()->setObjectName("TABMENU");
   QMenu* file = menuBar()->addMenu("&File");
-  add_command(file, "&Open Midifile", command::open_midifile);
-  add_command(file, "&Save Tabulature", command::save_tabulature);
+  add_command(file, "&Open Midifile", command::open_midifile)->setShortcut(QKeySequence::Open);
+  recent_menu_ = file->addMenu("Open &Recent");
+  build_recent_menu();
+  add_command(file, "&Save Tabulature", command::save_tabulature)->setShortcut(QKeySequence::Save);
   add_command(file, "&Close Tabulature", command::close_tabulature);
-  add_command(file, "Print &All Tab", command::print_all_tab);
+  add_command(file, "Print &All Tab", command::print_all_tab)->setShortcut(QKeySequence::Print);
   add_command(file, "Print &Track Tab", command::print_track_tab);
   add_command(file, "&Print Setup", command::print_setup);
   add_command(file, "Play &Midifile", command::play_midifile);
   add_command(file, "Stop Mi&difile", command::stop_midifile);
-  add_command(file, "&Quit", command::quit);
+  add_command(file, "&Quit", command::quit)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
   QMenu* edit = menuBar()->addMenu("&Edit");
   add_command(edit, "&Undo", command::undo);
@@ -136,7 +146,97 @@ void MainWindow::create_menus() {
   add_command(colors, "&Invert", command::invert);
 
   QMenu* help = menuBar()->addMenu("&Help");
-  add_command(help, "&FRETWRIGHT", command::help);
+  add_command(help, "&FRETWRIGHT", command::help)->setShortcut(QKeySequence(Qt::Key_F1));
+
+  for (QAction* action : findChildren<QAction*>()) {
+    if (!action->shortcut().isEmpty()) menu_shortcuts_ << action->shortcut();
+  }
+}
+
+void MainWindow::build_recent_menu() {
+  recent_menu_->clear();
+  const QStringList& files = recent_files_.files();
+  for (int i = 0; i < files.size(); ++i) {
+    // A name's own '&' marks no mnemonic.
+    QString name = QFileInfo(files[i]).fileName();
+    name.replace('&', "&&");
+    QAction* action = add_command(recent_menu_, QString("&%1 %2").arg(i + 1).arg(name), command::first_recent_file + i);
+    action->setStatusTip(files[i]);
+    action->setToolTip(files[i]);
+  }
+  recent_menu_->setEnabled(!files.isEmpty());
+}
+
+// Ctrl+E and the like are also keys of the edit window (end of line); the
+// menu's shortcuts take them first.
+bool MainWindow::is_menu_shortcut(const QKeyEvent& key) const {
+  const QKeySequence pressed(key.keyCombination());
+  return menu_shortcuts_.contains(pressed);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::ShortcutOverride:
+      if (watched == edit_window_ && is_menu_shortcut(*static_cast<QKeyEvent*>(event))) {
+        event->ignore();
+        return true;
+      }
+      break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      auto* drag = static_cast<QDragMoveEvent*>(event);
+      if (!drag->mimeData()->hasUrls()) break;
+      // A drag of files is the window's, whether it opens them or not.
+      if (dropped_midi_file(drag->mimeData()).isEmpty()) {
+        drag->ignore();
+      } else {
+        drag->acceptProposedAction();
+      }
+      return true;
+    }
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(event);
+      if (!drop->mimeData()->hasUrls()) break;
+      dropEvent(drop);
+      return true;
+    }
+    default:
+      break;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+QString MainWindow::dropped_midi_file(const QMimeData* data) {
+  const QList<QUrl> urls = data->urls();
+  if (urls.size() != 1 || !urls.front().isLocalFile()) return {};
+  const QString path = urls.front().toLocalFile();
+  const QFileInfo info(path);
+  if (!info.isFile()) return {};
+  const QString suffix = info.suffix().toLower();
+  if (suffix == "mid" || suffix == "midi" || suffix == "kar" || suffix == "smf") return path;
+  QFile file(path);
+  if (file.open(QIODevice::ReadOnly) && file.read(4) == "MThd") return path;
+  return {};
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (dropped_midi_file(event->mimeData()).isEmpty()) {
+    event->ignore();
+  } else {
+    event->acceptProposedAction();
+  }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  const QString path = dropped_midi_file(event->mimeData());
+  if (path.isEmpty()) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  // The drag's source waits until the drop returns; the conversion and its
+  // boxes come after.
+  open_at_start(path);
 }
 
 void MainWindow::dispatch(int number) {
@@ -204,6 +304,11 @@ void MainWindow::dispatch(int number) {
     case command::stop_midifile: play_midifile(true); break;
     case command::close_tabulature: close_tabulature(); break;
     default:
+      if (number >= command::first_recent_file && number < command::first_recent_file + recent_files_kept) {
+        const int index = number - command::first_recent_file;
+        if (index < recent_files_.files().size()) open_midi_file(recent_files_.files()[index]);
+        break;
+      }
       if (number >= command::foreground_black && number < command::foreground_black + 5) {
         set_foreground(menu_colours[number - command::foreground_black]);
       } else if (number >= command::background_black && number < command::background_black + 5) {
@@ -274,6 +379,10 @@ void MainWindow::open_midifile() {
   convert_and_show(*path);
 }
 
+void MainWindow::open_at_start(const QString& path) {
+  QMetaObject::invokeMethod(this, [this, path] { open_midi_file(path); }, Qt::QueuedConnection);
+}
+
 bool MainWindow::open_midi_file(const QString& path) {
   if (!may_discard_changes()) return false;
   return convert_and_show(path);
@@ -309,6 +418,8 @@ bool MainWindow::convert_and_show(const QString& path) {
   show_tab_text();
   selected_track_ = 0;
   midi_file_name_ = engine_.midi_file_name;
+  recent_files_.add(path);
+  build_recent_menu();
   const auto tracks = static_cast<std::int16_t>(engine_.state().track_count);
   show_box(this, QString::asprintf("%d tracks read in.", tracks), "Note:");
   build_tracks_menu(tracks);

@@ -11,10 +11,12 @@
 #include "colours.h"
 #include "engine.h"
 #include "platform.h"
+#include "recent_files.h"
 #include "tab_buffer.h"
 #include "tab_text.h"
 
 class QMenu;
+class QMimeData;
 class QPlainTextEdit;
 
 namespace fretwright::win {
@@ -48,11 +50,15 @@ class MainWindow : public QMainWindow {
   // Converts and shows `path` as Open Midifile does once its dialog has
   // chosen it (asking first about unsaved changes); true when shown.
   bool open_midi_file(const QString& path);
+  // Opens `path` so once the message loop runs: the file named on the
+  // command line, shown in the window that is already up.
+  void open_at_start(const QString& path);
   // The engine's error report: a stop box owned by the edit window.
   void report_error(const char* text);
 
   QPlainTextEdit* edit_window() const { return edit_window_; }
   QMenu* tracks_menu() const { return tracks_menu_; }
+  QMenu* recent_menu() const { return recent_menu_; }
   Engine& engine() { return engine_; }
   const TabBuffer& tab_buffer() const { return tab_buffer_; }
   // The temporary tab file, in a folder of this window's own.
@@ -69,9 +75,17 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void create_menus();
+  void build_recent_menu();
+  // The MIDI file a drag brings, if it brings one.
+  static QString dropped_midi_file(const QMimeData* data);
+  // Whether the edit window would take `key` for itself instead of a menu's shortcut.
+  bool is_menu_shortcut(const QKeyEvent& key) const;
   QAction* add_command(QMenu* menu, const QString& text, int command);
   void post_edit_request(EditRequest request);
   void handle_posted_requests();
@@ -125,6 +139,9 @@ class MainWindow : public QMainWindow {
   QString shown_text_;
   QPlainTextEdit* edit_window_;
   QMenu* tracks_menu_ = nullptr;
+  QMenu* recent_menu_ = nullptr;
+  RecentFiles recent_files_;
+  QList<QKeySequence> menu_shortcuts_;
   QFont small_font_;
   QFont medium_font_;
   QFont huge_font_;

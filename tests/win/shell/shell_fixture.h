@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSettings>
 #include <QTextDocument>
 #include <filesystem>
 #include <fstream>
@@ -43,6 +44,7 @@ class ShellTest : public ::testing::Test {
     std::filesystem::create_directories(folder_);
     previous_folder_ = std::filesystem::current_path();
     std::filesystem::current_path(folder_);
+    QSettings().clear();
     window_ = std::make_unique<MainWindow>(platform_);
     auto mci = std::make_unique<RecordingMci>();
     auto printer = std::make_unique<RecordingPrinterLayer>(window_->edit_window());
