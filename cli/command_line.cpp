@@ -76,9 +76,12 @@ void CommandLine::fatal_error(const char* message) {
   // What the engine wrote so far comes first.
   engine_.output.flush();
   if (message != nullptr && message[0] != '\0') {
-    std::fputs("\n", stdout);
-    if (!engine_.midi_file_name.empty()) std::printf("Requesting MIDI file '%s':\n", engine_.midi_file_name.c_str());
-    std::printf("ERROR: %s\n", message);
+    std::string text = "\n";
+    if (!engine_.midi_file_name.empty()) text += "Requesting MIDI file '" + engine_.midi_file_name + "':\n";
+    text += "ERROR: " + std::string(message) + "\n";
+    std::fputs(text.c_str(), stdout);
+    // When standard output itself fails, the message would be lost there.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) std::fputs(text.c_str(), stderr);
   }
   std::fflush(stdout);
   std::exit(exit_failure_status);
@@ -132,7 +135,7 @@ void CommandLine::parse_command_line(int argc, char** argv) {
     if (letter == 'n') {
       std::FILE* file = std::fopen(value, "wb");
       if (file == nullptr) fatal_errorf("Can't write output midi file to '%s'.", value);
-      engine_.output.open_file(file, true);
+      engine_.output.open_file(file, true, "'" + std::string(value) + "'");
       continue;
     }
     const int number = read_number(value);

@@ -15,13 +15,14 @@ int main(int argc, char** argv) {
     engine.output.flush();
     cli::wait_for_line_feed();
   };
-  engine.output.open_file(stdout, false);
+  engine.output.open_file(stdout, false, "standard output");
   engine.midi_file_name.clear();
 
   command_line.parse_command_line(argc, argv);
   if (engine.settings.show_version) {
     engine.output.print("\nThis is version %s of FRETWRIGHT, completed %s.\n", program_version, completion_date);
     engine.output.close();
+    if (engine.output.failed()) command_line.fatal_error(engine.output.failure_message().c_str());
     return 0;
   }
   int result = engine.run_conversion();

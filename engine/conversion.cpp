@@ -9,6 +9,13 @@ namespace fretwright {
 
 void Engine::close_output() { output.close(); }
 
+int Engine::close_output_checked() {
+  close_output();
+  if (!output.failed()) return 1;
+  report(output.failure_message().c_str());
+  return 0;
+}
+
 void Engine::add_track() {
   const TrackRecord* previous = current_track_ < 0 ? nullptr : song_.track(static_cast<std::size_t>(current_track_));
   std::int16_t numerator = previous ? previous->time_sig_numerator : 4;
@@ -76,8 +83,7 @@ int Engine::run_conversion() {
   }
   if (settings.show_version) {
     output.print("%sThis is version %s of FRETWRIGHT, completed %s.%s", "\r\n", program_version, completion_date, "\r\n");
-    close_output();
-    return 1;
+    return close_output_checked();
   }
   if (!open_midi_file()) {
     close_output();
@@ -137,9 +143,8 @@ int Engine::run_conversion() {
   }
   if (settings.show_chord_line) print_chord_summary();
   if (settings.suggest_transpose) write_note_range_analysis();
-  close_output();
   midi_file_.close();
-  return 1;
+  return close_output_checked();
 }
 
 int Engine::write_file_summary() {

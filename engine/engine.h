@@ -102,11 +102,13 @@ class Engine {
   int last_string = 3;
   int last_fret = 0;
   bool bar_carried = false;
-  // Bar columns the run may still draw. Real music stays far below it; a
-  // broken file with huge gaps between its notes would otherwise write
-  // gigabytes of bar lines.
+  // Bar columns the run may still draw: about 20 MB of bar lines, far above
+  // any sensible file's; a broken file with gaps of 2^28 ticks between its
+  // notes would otherwise write gigabytes of them.
   std::uint32_t bar_budget = 0;
-  static std::uint32_t bar_budget_for(std::uint32_t notes) { return 10000 + 8 * std::min<std::uint32_t>(notes, 1u << 24); }
+  static std::uint32_t bar_budget_for(std::uint32_t notes) {
+    return 1'000'000 + 8 * std::min<std::uint32_t>(notes, 1u << 24);
+  }
 
  private:
   // Reading (event_decoder.cpp, song building in conversion.cpp).
@@ -118,6 +120,8 @@ class Engine {
   void mark_last_note(char mark);
   int count_empty_tracks() const;
   void close_output();
+  // Closes the stream; a write that failed on the way is reported: 0.
+  int close_output_checked();
   int write_file_summary();
   void write_note_range_analysis();
   // The MIDI file reader (midi_reader.cpp).
