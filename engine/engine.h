@@ -15,9 +15,9 @@
 
 namespace fretwright {
 
-// The front end's error report: fatal_error (ends the process) in the
-// command-line edition, report_error (a message box, returns) in the windowed
-// one. The engine always carries on as if it returned.
+// The front end's error report: fatal_error in the command-line edition,
+// report_error (a message box) in the windowed one. A report that ends the
+// program's work calls stop_run() before it returns.
 using ErrorReport = std::function<void(const char* message)>;
 
 // Waits for RETURN after a tab line (command-line edition, -w).
@@ -74,8 +74,13 @@ class Engine {
   const char* track_label(int index) const;
   bool track_is_empty(int index) const { return song_.track_is_empty(static_cast<std::size_t>(index)); }
 
-  void report(const char* message) { report_(message); }
+  // Reports go to the front end until the run is stopped.
+  void report(const char* message);
   void reportf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // Called by a report: the run writes and reports nothing more and returns
+  // 0; the front end then ends with what it has shown. Lasts until the next run.
+  void stop_run();
+  bool stopped() const { return stopped_; }
 
   // Tablature: placement (placement.cpp), rendering (tab_writer.cpp) and
   // chords (chords.cpp). Public so that tests can drive them directly.
@@ -137,6 +142,7 @@ class Engine {
 
   Edition edition_;
   ErrorReport report_;
+  bool stopped_ = false;
   RunState state_;
   Song song_;
   ByteSource midi_file_;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "text_utils.h"
+
 namespace fretwright {
 
 namespace {
@@ -17,6 +19,7 @@ OutputStream::~OutputStream() { close(); }
 
 void OutputStream::open_file(std::FILE* file, bool owned, std::string name) {
   close();
+  dropping_ = false;
   kind_ = Kind::file;
   file_ = file;
   owned_ = owned;
@@ -43,6 +46,7 @@ void OutputStream::record_failure() {
 
 void OutputStream::open_string(std::string* target) {
   close();
+  dropping_ = false;
   kind_ = Kind::string;
   target_ = target;
   error_number_ = 0;
@@ -50,11 +54,13 @@ void OutputStream::open_string(std::string* target) {
 
 void OutputStream::open_null() {
   close();
+  dropping_ = false;
   kind_ = Kind::null;
   error_number_ = 0;
 }
 
 void OutputStream::hand_on(const char* data, std::size_t size) {
+  if (dropping_) return;
   if (kind_ == Kind::file) {
     if (failed()) return;
     errno = 0;
@@ -104,22 +110,20 @@ void OutputStream::write(std::string_view text) {
 }
 
 void OutputStream::print(const char* format, ...) {
-  char small[512];
   va_list args;
   va_start(args, format);
-  int length = std::vsnprintf(small, sizeof small, format, args);
+  format_text_v(formatted_, format, args);
   va_end(args);
-  if (length < 0) return;
-  if (static_cast<std::size_t>(length) < sizeof small) {
-    write(std::string_view(small, static_cast<std::size_t>(length)));
-    return;
-  }
-  std::string large(static_cast<std::size_t>(length) + 1, '\0');
+  write(formatted_);
+}
+
+void OutputStream::print_line(const char* format, ...) {
+  va_list args;
   va_start(args, format);
-  std::vsnprintf(large.data(), large.size(), format, args);
+  format_text_v(formatted_, format, args);
   va_end(args);
-  large.pop_back();
-  write(large);
+  formatted_ += "\r\n";
+  write(formatted_);
 }
 
 }  // namespace fretwright

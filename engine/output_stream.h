@@ -43,8 +43,13 @@ class OutputStream {
   void write(const char* text) { write(std::string_view(text)); }
   // printf-style; the formatted text may be of any length.
   void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
-
+  // The same with CR LF after it: the line end of every line the engine writes.
+  void print_line(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void write_line_end() { write("\r\n"); }
+
+  // From now on until the next open nothing reaches the sink: the run was
+  // told to stop, and its front end has shown what came before.
+  void drop_further_writes() { dropping_ = true; }
 
  private:
   enum class Kind { closed, file, string, null };
@@ -59,6 +64,8 @@ class OutputStream {
   std::string* target_ = nullptr;
   std::string name_;
   int error_number_ = 0;
+  bool dropping_ = false;
+  std::string formatted_;
   std::vector<char> buffer_;
   std::size_t used_ = 0;
 };
