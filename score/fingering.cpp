@@ -230,7 +230,26 @@ Candidates gather_candidates(const std::vector<FingeredNote>& notes, const Chord
     const auto shape_of = [&](const std::int8_t* strings, const std::int8_t* frets) {
       return chord_shape(notes, layout, timing, c, strings, frets, span);
     };
-    if (count <= 8) {
+    if (count == 1) {
+      // A single note: one candidate per string that has it, none beyond the limits.
+      const FingeredNote& note = notes[layout.order[first]];
+      const bool sounds_on = note.onset + note.duration > timing.next_onset[c];
+      for (int s = 0; s < board.strings; ++s) {
+        const int fret = board.fret_of(note.pitch, s);
+        if (fret < 0) continue;
+        ChordShape shape;
+        shape.used = 1u << s;
+        shape.sustain = sounds_on ? shape.used : 0;
+        shape.min_fret = fret > 0 ? fret : -1;
+        shape.centroid = s;
+        shape.static_cost = fingering::height_per_fret * fret;
+        const std::int8_t string = static_cast<std::int8_t>(s);
+        const std::int8_t fret_byte = static_cast<std::int8_t>(fret);
+        add(&string, &fret_byte, 1, shape);
+      }
+      // The baselines chose among these, unless the note is off the instrument.
+      if (out.shapes.size() != out.first.back()) continue;
+    } else if (count <= 8) {
       for (int i = 0; i < count; ++i) pitches[static_cast<std::size_t>(i)] = notes[layout.order[first + static_cast<std::uint32_t>(i)]].pitch;
       const std::vector<Leaf>& leaves = search.enumerate(pitches.data(), count, shape_of);
       if (leaves.size() <= max_candidates) {
