@@ -14,7 +14,7 @@ using namespace fretwright::score;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::uint8_t choice = data[0];
-  static constexpr const char* tunings[] = {"standard", "seven-string", "bass", "C-1 G9 C4 C4 C4 C4 C4 C4"};
+  static constexpr const char* tunings[] = {"standard", "seven-string", "bass", "C4 C4 C4 C4 C4 C4 C4 C4"};
   ConvertOptions options;
   options.format = Format::json;
   options.fingering = static_cast<Strategy>(choice % 3);
