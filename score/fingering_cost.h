@@ -56,7 +56,7 @@ struct ChordShape {
 inline double transition_cost(const ChordShape& from, int position, const ChordShape& to, double factor) {
   double cost = crossing_per_string * (from.centroid > to.centroid ? from.centroid - to.centroid
                                                                    : to.centroid - from.centroid);
-  cost += cut_penalty * std::popcount(from.sustain & to.used);
+  if (const std::uint32_t cut = from.sustain & to.used; cut != 0) cost += cut_penalty * std::popcount(cut);
   if (to.min_fret >= 0 && position >= 0) {
     const int distance = std::abs(to.min_fret - position);
     cost += travel_per_fret * distance * factor;
