@@ -219,6 +219,10 @@ int run_batch(const std::vector<std::string>& args) {
   source_options.null_separated = parsed.null_separated;
   const std::vector<batch::BatchItem> items = batch::collect_sources(parsed.sources, std::cin, source_options);
 
+  // From here on a signal lets the batch end cleanly: the report's
+  // temporary is removed, the outputs under way are finished.
+  stop_requested.store(false);
+  const StopOnSignals stop_on_signals;
   batch::ReportFile report;
   std::string report_error;
   if (!parsed.report.empty() && !report.open(parsed.report, report_error)) {
@@ -252,12 +256,7 @@ int run_batch(const std::vector<std::string>& args) {
   settings.resume = parsed.resume;
 
   const auto start = std::chrono::steady_clock::now();
-  batch::BatchSummary summary;
-  {
-    stop_requested.store(false);
-    const StopOnSignals stop_on_signals;
-    summary = batch::convert_all(items, settings, converter, stop_requested, progress);
-  }
+  const batch::BatchSummary summary = batch::convert_all(items, settings, converter, stop_requested, progress);
   progress.finish();
   const bool report_written = report.finish(report_error);
   if (!report_written) std::fprintf(stderr, "fretwright batch: %s\n", batch::printable(report_error).c_str());
