@@ -6,6 +6,7 @@
 #include "instrument.h"
 #include "json_writer.h"
 #include "midi_file_reader.h"
+#include "musicxml_writer.h"
 #include "parts.h"
 #include "playability.h"
 #include "text_tab_writer.h"
@@ -103,6 +104,7 @@ std::string write_document(const FingeredScore& score, Format format, const Form
     case Format::text:
       return write_text_tab(score, layout);
     case Format::musicxml:
+      return write_musicxml(score, layout);
     case Format::alphatex:
       break;
   }
