@@ -28,8 +28,18 @@ int run_convert(const std::vector<std::string>& args) {
   std::string output;
   bool have_output = false;
   bool quiet = false;
+  bool options_end = false;  // after "--" every argument is a file
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    if (!options_end && arg == "--") {
+      options_end = true;
+      continue;
+    }
+    if (options_end) {
+      if (!input.empty()) return usage_error("convert", "one MIDI file at a time (\"" + input + "\" and \"" + arg + "\")");
+      input = arg;
+      continue;
+    }
     if (arg == "--help" || arg == "-h") {
       std::fputs(convert_usage, stdout);
       std::fputs(convert_options_usage().data(), stdout);

@@ -282,7 +282,7 @@ Candidates gather_candidates(const std::vector<FingeredNote>& notes, const Chord
 // Viterbi over (candidate, hand position): a chord of open strings only
 // keeps the hand where it was, so it has one state per position reached.
 Placement place_optimal(const std::vector<FingeredNote>& notes, const ChordLayout& layout, const ChordTiming& timing,
-                        const Fretboard& board, int span) {
+                        const Fretboard& board, int span, double& total_cost) {
   const Placement nearest = place_greedy(notes, layout, board, true);
   const Placement lowest = place_greedy(notes, layout, board, false);
   const Candidates candidates = gather_candidates(notes, layout, timing, board, span, {&nearest, &lowest});
@@ -347,6 +347,7 @@ Placement place_optimal(const std::vector<FingeredNote>& notes, const ChordLayou
   }
 
   Placement placement(notes.size());
+  total_cost = 0;
   if (chords == 0) return placement;
   std::int32_t state = -1;
   double best = infinity;
@@ -356,6 +357,7 @@ Placement place_optimal(const std::vector<FingeredNote>& notes, const ChordLayou
       state = static_cast<std::int32_t>(s);
     }
   }
+  total_cost = best;
   for (std::size_t c = chords; c-- > 0 && state >= 0;) {
     const State& chosen = states[static_cast<std::size_t>(state)];
     const std::uint32_t offset = candidates.offset[chosen.candidate];
@@ -376,6 +378,7 @@ double finger_notes(std::vector<FingeredNote>& notes, const Instrument& instrume
   const ChordLayout layout = layout_chords(notes);
   const int span = std::max(1, options.span);
   Placement placement(0);
+  double cost = -1;
   switch (options.strategy) {
     case Strategy::nearest:
       placement = place_greedy(notes, layout, board, true);
@@ -384,7 +387,9 @@ double finger_notes(std::vector<FingeredNote>& notes, const Instrument& instrume
       placement = place_greedy(notes, layout, board, false);
       break;
     case Strategy::optimal:
-      placement = place_optimal(notes, layout, time_chords(notes, layout, options.division), board, span);
+      // The search's own total is the cost fingering_cost finds for its
+      // result: the same terms added in the same order.
+      placement = place_optimal(notes, layout, time_chords(notes, layout, options.division), board, span, cost);
       break;
   }
   for (std::size_t p = 0; p < layout.order.size(); ++p) {
@@ -392,7 +397,7 @@ double finger_notes(std::vector<FingeredNote>& notes, const Instrument& instrume
     note.string = placement.strings[p] + 1;
     note.fret = placement.frets[p];
   }
-  return fingering_cost(notes, instrument, options);
+  return cost >= 0 ? cost : fingering_cost(notes, instrument, options);
 }
 
 bool chord_fits_limits(const int* pitches, int count, const Instrument& instrument, int span) {

@@ -115,7 +115,7 @@ std::string write_json(const FingeredScore& score) {
   std::string out;
   std::size_t notes = 0;
   for (const FingeredPart& part : score.parts) notes += part.notes.size();
-  out.reserve(256 + notes * 90);
+  out.reserve(256 + notes * 112);
   JsonOut json(out);
   json.raw("{\n  ");
   json.key("file"), json.text(score.file), json.raw(",\n  ");
