@@ -69,6 +69,14 @@ TEST(LayOutRows, LongLinesTakeSeveralRowsOfOneBlock) {
   EXPECT_EQ(last.length, 5u);
 }
 
+TEST(LayOutRows, WrappingKeepsAUtf8CharacterWhole) {
+  // "ab", then "é" (two bytes) with "c", then "d": three bytes a row at the most.
+  const std::vector<std::string> lines = {"ab\xc3\xa9" "cd"};
+  std::vector<std::string> rows;
+  for (const PlacedRow& row : lay_out_rows(lines, 3, 20)) rows.push_back(lines[0].substr(row.offset, row.length));
+  EXPECT_EQ(rows, (std::vector<std::string>{"ab", "\xc3\xa9" "c", "d"}));
+}
+
 TEST(IsTrackHeader, OnlyTheFirstLineOfAHeader) {
   for (const char* line : {"Track 1:", "Track 65535:"}) EXPECT_TRUE(is_track_header(line)) << line;
   for (const char* line : {"Track :", "Track 1", "Track 1: x", "track 1:", "Track x:", " Track 1:"})

@@ -264,6 +264,19 @@ TEST_F(QtPrinter, WideLinesFitInsideMarginsOf15Millimetres) {
   }
 }
 
+TEST_F(QtPrinter, NamesPrintAsTheSystemSpellsThem) {
+  if (!have_pdftotext()) GTEST_SKIP() << "pdftotext is not installed";
+  const std::string pdf = folder.file("names.pdf");
+  QtPrinterLayer layer(nullptr, choose_pdf(pdf));
+  // A UTF-8 folder name, and a Latin-1 byte that is no UTF-8.
+  print_tab_file(layer, ui, folder.write("fretzxx.tmp", crlf_lines({"Filename:     /music/Mes chansons \xc3\xa9 \xc3\xbc/a.mid",
+                                                                     "Name: Caf\xe9."})), 0);
+  ASSERT_TRUE(messages.empty());
+  const std::string text = pdf_text(pdf);
+  EXPECT_NE(text.find("Mes chansons \xc3\xa9 \xc3\xbc/a.mid"), std::string::npos) << text;
+  EXPECT_NE(text.find("Name: Caf\xc3\xa9."), std::string::npos) << text;
+}
+
 TEST_F(QtPrinter, PdfTitleIsTheJobName) {
   if (std::system("command -v pdfinfo >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdfinfo is not installed";
   const std::string pdf = folder.file("job.pdf");
