@@ -9,6 +9,14 @@ namespace fretwright {
 
 void Engine::close_output() { output.close(); }
 
+int Engine::close_output_checked() {
+  close_output();
+  if (stopped_) return 0;
+  if (!output.failed()) return 1;
+  report(output.failure_message().c_str());
+  return 0;
+}
+
 void Engine::add_track() {
   const TrackRecord* previous = current_track_ < 0 ? nullptr : song_.track(static_cast<std::size_t>(current_track_));
   std::int16_t numerator = previous ? previous->time_sig_numerator : 4;
@@ -51,6 +59,7 @@ int Engine::count_empty_tracks() const { return static_cast<int>(song_.empty_tra
 int Engine::run_conversion() {
   const bool windowed = edition_ == Edition::windowed;
   if (windowed) close_output();
+  stopped_ = false;
 
   state_.lowest_note = 255;
   state_.highest_note = 0;
@@ -76,8 +85,7 @@ int Engine::run_conversion() {
   }
   if (settings.show_version) {
     output.print("%sThis is version %s of FRETWRIGHT, completed %s.%s", "\r\n", program_version, completion_date, "\r\n");
-    close_output();
-    return 1;
+    return close_output_checked();
   }
   if (!open_midi_file()) {
     close_output();
@@ -103,7 +111,7 @@ int Engine::run_conversion() {
     state_.track_time = 0;
     state_.running_status = 0;
     state_.pending_delta = 0;
-    while (state_.track_bytes_left > 0 && !state_.end_of_input) {
+    while (state_.track_bytes_left > 0 && !state_.end_of_input && !stopped_) {
       if (!read_event() && state_.track_bytes_left != 0) {
         close_output();
         midi_file_.close();
@@ -113,14 +121,20 @@ int Engine::run_conversion() {
       if (settings.debug && !windowed)
         output.print("In loop with %ld bytes to read.\n", static_cast<long>(state_.track_bytes_left));
     }
+    if (stopped_) break;
     if (settings.debug) output.print("Total track time: %ld.%s", static_cast<long>(state_.track_time), "\r\n");
+  }
+  if (stopped_) {
+    close_output();
+    midi_file_.close();
+    return 0;
   }
   if (settings.debug) output.print("Division = %ld.%s", static_cast<long>(state_.division), "\r\n");
 
   if (settings.print_tab) {
     if (!settings.raw_track_only && !write_file_summary()) return 0;
     bar_budget = bar_budget_for(static_cast<std::uint32_t>(std::min<std::size_t>(song_.total_notes(), UINT32_MAX)));
-    for (std::int32_t i = 0; i < state_.track_count; ++i) {
+    for (std::int32_t i = 0; i < state_.track_count && !stopped_; ++i) {
       if (windowed) output.put(track_separator);
       // A file cut short can announce thousands of tracks more than it holds:
       // one report of the first missing track says it all.
@@ -137,9 +151,8 @@ int Engine::run_conversion() {
   }
   if (settings.show_chord_line) print_chord_summary();
   if (settings.suggest_transpose) write_note_range_analysis();
-  close_output();
   midi_file_.close();
-  return 1;
+  return close_output_checked();
 }
 
 int Engine::write_file_summary() {

@@ -141,7 +141,7 @@ int Engine::write_tab_line() {
   }
   if (settings.show_chord_line) write_chord_rows();
   output.write_line_end();
-  if (settings.wait_for_return && wait_for_return_key) wait_for_return_key();
+  if (settings.wait_for_return && wait_for_return_key && !stopped()) wait_for_return_key();
   bar_carried = false;
   return 1;
 }

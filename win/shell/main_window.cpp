@@ -303,8 +303,8 @@ void MainWindow::dispatch(int number) {
     }
     case command::invert: invert_colours(); break;
     case command::help: platform_.show_help_index(edit_window_, help_file_name); break;
-    case command::play_midifile: play_midifile(false); break;
-    case command::stop_midifile: play_midifile(true); break;
+    case command::play_midifile: play_midifile(); break;
+    case command::stop_midifile: stop_midifile(); break;
     case command::close_tabulature: close_tabulature(); break;
     case command::export_file: export_midifile(); break;
     default:
@@ -623,7 +623,7 @@ void MainWindow::load_options() {
   load_options_file(*path, engine_.settings, this, stop_box());
 }
 
-void MainWindow::play_midifile(bool then_stop) {
+void MainWindow::play_midifile() {
   if (!tab_buffer_.exists() || midi_file_name_.empty()) {
     show_box(this, "No Midifile to play.");
     return;
@@ -631,8 +631,11 @@ void MainWindow::play_midifile(bool then_stop) {
   if (!mci_) return;
   play_midi_file(*mci_, midi_file_name_, edit_window_,
                  [this](const char* text) { show_box(edit_window_, QString::fromLatin1(text)); });
-  // Stop plays first, so that the device ends closed whatever was open.
-  if (then_stop) stop_midi_file(*mci_, edit_window_);
+}
+
+// Closes whatever plays, even after Close Tabulature; with nothing open it does nothing.
+void MainWindow::stop_midifile() {
+  if (mci_) stop_midi_file(*mci_, edit_window_);
 }
 
 void MainWindow::print_tab(int track_number) {

@@ -109,7 +109,8 @@ class MainWindow : public QMainWindow {
   void export_midifile();
   void save_options();
   void load_options();
-  void play_midifile(bool then_stop);
+  void play_midifile();
+  void stop_midifile();
   void print_tab(int track_number);
   void set_foreground(std::uint32_t colour);
   void set_background(std::uint32_t colour);

@@ -173,9 +173,8 @@ TEST_F(ShellTest, CloseTabulatureRemovesTheFileAndEmptiesTheView) {
   run(534);
   QStringList texts;
   for (const RecordedBox& box : platform_.boxes) texts << box.text;
-  EXPECT_EQ(texts, (QStringList{"No tabulature to write out.", "Open a MIDI file first.", "No Midifile to play.",
-                                "No Midifile to play."}));
-  EXPECT_TRUE(mci_->commands.empty());
+  EXPECT_EQ(texts, (QStringList{"No tabulature to write out.", "Open a MIDI file first.", "No Midifile to play."}));
+  EXPECT_EQ(mci_->commands, std::vector<std::string>{"close fretz"});
 }
 
 TEST_F(ShellTest, QuitRemovesTheFileAndPostsTheQuit) {
@@ -318,6 +317,11 @@ TEST_F(ShellTest, PlayAndStopSendTheirCommands) {
   EXPECT_EQ(platform_.boxes[0].text, "No Midifile to play.");
   EXPECT_EQ(platform_.boxes[0].owner, window_.get());
   EXPECT_TRUE(mci_->commands.empty());
+  // Stop with nothing playing closes nothing and shows no box.
+  run(534);
+  EXPECT_EQ(platform_.boxes.size(), 1u);
+  EXPECT_EQ(mci_->commands, std::vector<std::string>{"close fretz"});
+  mci_->commands.clear();
 
   const std::string path = write_midi(three_track_song());
   open(path);
@@ -329,9 +333,7 @@ TEST_F(ShellTest, PlayAndStopSendTheirCommands) {
 
   mci_->commands.clear();
   run(534);
-  std::vector<std::string> stop = play;
-  stop.push_back("close fretz");
-  EXPECT_EQ(mci_->commands, stop);
+  EXPECT_EQ(mci_->commands, std::vector<std::string>{"close fretz"});
 
   mci_->commands.clear();
   mci_->fail_at = 2;
