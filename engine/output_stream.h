@@ -46,6 +46,10 @@ class OutputStream {
   // The same with CR LF after it: the line end of every line the engine writes.
   void print_line(const char* format, ...) __attribute__((format(printf, 2, 3)));
   void write_line_end() { write("\r\n"); }
+  void write_line(std::string_view text) {
+    write(text);
+    write_line_end();
+  }
 
   // From now on until the next open nothing reaches the sink: the run was
   // told to stop, and its front end has shown what came before.

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QStatusBar>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -16,6 +17,7 @@
 
 #include "chord_dialog.h"
 #include "display_fonts.h"
+#include "export_dialog.h"
 #include "file_writer.h"
 #include "mci.h"
 #include "menu_commands.h"
@@ -105,6 +107,7 @@ void MainWindow::create_menus() {
   recent_menu_ = file->addMenu("Open &Recent");
   build_recent_menu();
   add_command(file, "&Save Tabulature", command::save_tabulature)->setShortcut(QKeySequence::Save);
+  add_command(file, "&Export…", command::export_file)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
   add_command(file, "&Close Tabulature", command::close_tabulature);
   add_command(file, "Print &All Tab", command::print_all_tab)->setShortcut(QKeySequence::Print);
   add_command(file, "Print &Track Tab", command::print_track_tab);
@@ -303,6 +306,7 @@ void MainWindow::dispatch(int number) {
     case command::play_midifile: play_midifile(); break;
     case command::stop_midifile: stop_midifile(); break;
     case command::close_tabulature: close_tabulature(); break;
+    case command::export_file: export_midifile(); break;
     default:
       if (number >= command::first_recent_file && number < command::first_recent_file + recent_files_kept) {
         const int index = number - command::first_recent_file;
@@ -566,6 +570,43 @@ void MainWindow::build_tracks_menu(int track_count) {
     text.replace('&', "&&");
     add_command(tracks_menu_, text, command::first_track + i);
   }
+}
+
+// Export: the MIDI file of the tabulature shown, through the score library.
+
+void MainWindow::export_midifile() {
+  if (!tab_buffer_.exists() || midi_file_name_.empty()) {
+    show_box(this, "No Midifile to export.");
+    return;
+  }
+  ExportDialog dialog(this, export_options_);
+  if (platform_.run_modal(dialog) != QDialog::Accepted) return;
+  export_options_ = dialog.options();
+  const score::Format format = export_options_.format;
+  const QString extension = QString::fromLatin1(score::format_suffix(format)).mid(1);
+  const auto path = platform_.save_file_dialog(this, {"Export", format_title(format), "*." + extension, extension});
+  if (!path) return;
+
+  std::string document;
+  platform_.set_cursor(CursorShape::wait);
+  const score::ConvertResult result = score::convert_file(midi_file_name_, export_options_, document);
+  platform_.set_cursor(CursorShape::arrow);
+  if (!result.ok) {
+    show_box(this, QString::fromStdString(result.message));
+    return;
+  }
+  if (document.empty()) {
+    show_box(this, QString("This build of FRETWRIGHT cannot write %1 yet.").arg(format_title(format)));
+    return;
+  }
+  const QString shown_path = QDir::toNativeSeparators(*path);
+  const FileWriteResult written =
+      write_whole_file(*path, QByteArrayView(document.data(), static_cast<qsizetype>(document.size())));
+  if (written.outcome != WriteOutcome::written) {
+    show_box(this, QString("Can't write export file %1: %2.").arg(shown_path, written.reason));
+    return;
+  }
+  statusBar()->showMessage(QString("Exported %1 to %2.").arg(format_title(format), shown_path));
 }
 
 // Options, playback and printing.

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "colours.h"
+#include "convert.h"
 #include "engine.h"
 #include "platform.h"
 #include "recent_files.h"
@@ -105,6 +106,7 @@ class MainWindow : public QMainWindow {
   void quit();
   void show_all_tracks();
   void show_track(int track_number);
+  void export_midifile();
   void save_options();
   void load_options();
   void play_midifile();
@@ -142,6 +144,8 @@ class MainWindow : public QMainWindow {
   QMenu* tracks_menu_ = nullptr;
   QMenu* recent_menu_ = nullptr;
   RecentFiles recent_files_;
+  // The choices of the last export, offered again by the next.
+  score::ConvertOptions export_options_;
   QList<QKeySequence> menu_shortcuts_;
   QFont small_font_;
   QFont medium_font_;

@@ -77,7 +77,7 @@ TEST_F(ShellTest, RecentFilesListTheLastOpenedNewestFirstAndLastBetweenRuns) {
   EXPECT_EQ(recent_items(*window_), (QStringList{"&1 first.mid", "&2 R&&B.mid"}));
   EXPECT_EQ(window_->recent_menu()->actions()[1]->statusTip(), QString::fromStdString(second));
 
-  run(541);
+  run(611);
   EXPECT_EQ(window_->midi_file_name(), second);
   EXPECT_EQ(recent_items(*window_), (QStringList{"&1 R&&B.mid", "&2 first.mid"}));
 
@@ -88,7 +88,7 @@ TEST_F(ShellTest, RecentFilesListTheLastOpenedNewestFirstAndLastBetweenRuns) {
   for (int i = 0; i < 12; ++i) open(write_midi(three_track_song(), "song" + std::to_string(i) + ".mid"));
   EXPECT_EQ(recent_items(*window_).size(), 8);
   EXPECT_EQ(recent_items(*window_).front(), "&1 song11.mid");
-  run(547);
+  run(617);
   EXPECT_EQ(window_->midi_file_name(), (folder_ / "song4.mid").string());
 }
 

@@ -38,7 +38,7 @@ TEST_F(ShellTest, StartsWithTheMenuBarTitleFontAndColours) {
   std::map<QString, int> items;
   for (QAction* action : window_->menuBar()->actions()) collect(action->menu(), action->text() + "/", items);
   const std::map<QString, int> expected = {
-      {"&File/&Open Midifile", 500}, {"&File/&Save Tabulature", 513}, {"&File/&Close Tabulature", 535},
+      {"&File/&Open Midifile", 500}, {"&File/&Save Tabulature", 513}, {"&File/&Export…", 600}, {"&File/&Close Tabulature", 535},
       {"&File/Print &All Tab", 501}, {"&File/Print &Track Tab", 502}, {"&File/&Print Setup", 514},
       {"&File/Play &Midifile", 533}, {"&File/Stop Mi&difile", 534},   {"&File/&Quit", 504},
       {"&Edit/&Undo", 512},          {"&Edit/&Copy", 503},            {"&Edit/&Paste", 508},

@@ -82,5 +82,25 @@ TEST_F(ShellTest, AFailedOpenKeepsWhatWasThere) {
   EXPECT_EQ(platform_.boxes.size(), 3u);
 }
 
+TEST_F(ShellTest, AFailedWriteOfTheTemporaryFileIsReportedAndKeepsWhatWasThere) {
+  open(write_midi(three_track_song(), "good.mid"));
+  const QString shown = view_text();
+  const std::string tab = temporary_file();
+  // The run's fresh file lies beside the temporary file; here it leads to a full disk.
+  const std::filesystem::path fresh = temporary_file_path().parent_path() / "fretzxx.new";
+  std::filesystem::create_symlink("/dev/full", fresh);
+  platform_.boxes.clear();
+
+  open(write_midi(one_track_song("Other"), "other.mid"));
+  ASSERT_EQ(platform_.boxes.size(), 1u);
+  EXPECT_EQ(platform_.boxes[0].text, QString::fromStdString("Can't write to '" + fresh.string() +
+                                                            "': No space left on device."));
+  EXPECT_EQ(platform_.boxes[0].owner, window_->edit_window());
+  EXPECT_EQ(view_text(), shown);
+  EXPECT_EQ(temporary_file(), tab);
+  EXPECT_EQ(window_->midi_file_name(), (folder_ / "good.mid").string());
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(fresh)));
+}
+
 }  // namespace
 }  // namespace fretwright::win::testing
