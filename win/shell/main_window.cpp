@@ -134,8 +134,8 @@ void MainWindow::dispatch(int number) {
     case command::open_midifile: open_midifile(); break;
     case command::print_all_tab: print_tab(0); break;
     case command::print_track_tab:
-      if (engine_.state().selected_track > 0) {
-        print_tab(engine_.state().selected_track);
+      if (selected_track_ > 0) {
+        print_tab(selected_track_);
       } else {
         show_box(this, "No Track Selected.", "Error:");
       }
@@ -143,7 +143,7 @@ void MainWindow::dispatch(int number) {
     case command::copy: post_edit_request(EditRequest::copy); break;
     case command::quit: quit(); break;
     case command::option_panel: {
-      OptionPanel panel(this, engine_.settings, colours_, stop_box());
+      OptionPanel panel(this, settings_, colours_, stop_box());
       platform_.run_modal(panel);
       break;
     }
@@ -256,9 +256,10 @@ void MainWindow::handle_posted_requests() {
 void MainWindow::open_midifile() {
   const auto path = platform_.open_file_dialog(this, {"Load Midifile", "MID", "*.mid", "mid"});
   if (!path) return;
-  engine_.midi_file_name = local_path(*path);
+  midi_file_name_ = local_path(*path);
   platform_.set_cursor(CursorShape::wait);
-  const int result = engine_.run_conversion();
+  selected_track_ = 0;
+  const int result = engine_.run_conversion(settings_, midi_file_name_);
   platform_.set_cursor(CursorShape::arrow);
   if (result == 0) return;
   if (load_tab_file(true) <= 0) {
@@ -293,7 +294,7 @@ void MainWindow::close_tabulature() {
   edit_window_->setFocus();
   post_edit_request(EditRequest::select_all);
   post_edit_request(EditRequest::cut);
-  engine_.midi_file_name.clear();
+  midi_file_name_.clear();
 }
 
 void MainWindow::quit() {
@@ -302,13 +303,13 @@ void MainWindow::quit() {
   platform_.post_quit(0);
 }
 
-void MainWindow::remove_temporary_file() { std::remove(engine_.temporary_file_name.c_str()); }
+void MainWindow::remove_temporary_file() { std::remove(engine_.temporary_file_name().c_str()); }
 
 // Track views.
 
 int MainWindow::load_tab_file(bool new_buffer) {
   const int result = tab_buffer_.load_tab_file(
-      engine_.temporary_file_name.c_str(), new_buffer,
+      engine_.temporary_file_name().c_str(), new_buffer,
       [this](const char* text, const char* caption) {
         platform_.message_box(this, QString::fromLatin1(text), QString::fromLatin1(caption), BoxIcon::none);
       });
@@ -317,7 +318,7 @@ int MainWindow::load_tab_file(bool new_buffer) {
 }
 
 int MainWindow::show_single_track(int track_number) {
-  const int result = tab_buffer_.show_single_track(engine_.temporary_file_name.c_str(), track_number);
+  const int result = tab_buffer_.show_single_track(engine_.temporary_file_name().c_str(), track_number);
   if (result != 0) edit_window_->setPlainText(view_text_from_tab(tab_buffer_.text()));
   return result;
 }
@@ -331,12 +332,12 @@ void MainWindow::show_all_tracks() {
     report_error("Can't read temporary tab file.");
     return;
   }
-  engine_.state().selected_track = 0;
+  selected_track_ = 0;
 }
 
 void MainWindow::show_track(int track_number) {
   if (show_single_track(track_number) != 0) {
-    engine_.state().selected_track = static_cast<std::int16_t>(track_number);
+    selected_track_ = static_cast<std::int16_t>(track_number);
   } else {
     show_box(this, "Can't read single track.");
   }
@@ -367,29 +368,29 @@ void MainWindow::build_tracks_menu(int track_count) {
 void MainWindow::save_options() {
   const auto path = platform_.save_file_dialog(this, {"Save Options", "CFG", "*.cfg", "cfg"});
   if (!path) return;
-  save_options_file(*path, engine_.settings, this, stop_box());
+  save_options_file(*path, settings_, this, stop_box());
 }
 
 void MainWindow::load_options() {
   const auto path = platform_.open_file_dialog(this, {"Load Options", "CFG", "*.cfg", "cfg"});
   if (!path) return;
-  load_options_file(*path, engine_.settings, this, stop_box());
+  load_options_file(*path, settings_, this, stop_box());
 }
 
 void MainWindow::play_midifile(bool then_stop) {
-  if (!tab_buffer_.exists() || engine_.midi_file_name.empty()) {
+  if (!tab_buffer_.exists() || midi_file_name_.empty()) {
     show_box(this, "No Midifile to play.");
     return;
   }
   if (!mci_) return;
-  play_midi_file(*mci_, engine_.midi_file_name, edit_window_,
+  play_midi_file(*mci_, midi_file_name_, edit_window_,
                  [this](const char* text) { show_box(edit_window_, QString::fromLatin1(text)); });
   // Stop plays first, so that the device ends closed whatever was open.
   if (then_stop) stop_midi_file(*mci_, edit_window_);
 }
 
 void MainWindow::print_tab(int track_number) {
-  if (printer_) print_tab_file(*printer_, print_ui(), engine_.temporary_file_name, track_number);
+  if (printer_) print_tab_file(*printer_, print_ui(), engine_.temporary_file_name(), track_number);
 }
 
 // Display.

@@ -49,6 +49,10 @@ class MainWindow : public QMainWindow {
   QPlainTextEdit* edit_window() const { return edit_window_; }
   QMenu* tracks_menu() const { return tracks_menu_; }
   Engine& engine() { return engine_; }
+  // What the window hands to each run, and the track shown alone (0 for all).
+  ConversionSettings& settings() { return settings_; }
+  const std::string& midi_file_name() const { return midi_file_name_; }
+  std::int16_t selected_track() const { return selected_track_; }
   const TabBuffer& tab_buffer() const { return tab_buffer_; }
   const Colours& colours() const { return colours_; }
   const QFont& small_font() const { return small_font_; }
@@ -88,6 +92,9 @@ class MainWindow : public QMainWindow {
 
   Platform& platform_;
   Engine engine_;
+  ConversionSettings settings_;
+  std::string midi_file_name_;
+  std::int16_t selected_track_ = 0;
   TabBuffer tab_buffer_;
   QPlainTextEdit* edit_window_;
   QMenu* tracks_menu_ = nullptr;
