@@ -217,6 +217,12 @@ TEST_F(ShellTest, LongTabulatureIsTruncatedWithABox) {
   run(1000);
   EXPECT_LE(view_text().size(), 50000);
   EXPECT_TRUE(view_text().startsWith("Track 1:\n"));
+  // The track alone is cut too, and says so in the same kind of box.
+  ASSERT_EQ(platform_.boxes.size(), 3u);
+  EXPECT_EQ(platform_.boxes[2].text, "Track truncated.  Only its first 50000 characters are shown.\n");
+  EXPECT_EQ(platform_.boxes[2].caption, "Edit Buffer");
+  EXPECT_EQ(platform_.boxes[2].icon, BoxIcon::none);
+  EXPECT_EQ(platform_.boxes[2].owner, window_.get());
 }
 
 }  // namespace
