@@ -333,6 +333,14 @@ Placement place_optimal(const std::vector<FingeredNote>& notes, const ChordLayou
   states.reserve(candidates.shapes.size() + chords);
   std::vector<std::uint32_t> layer_first;
   layer_first.reserve(chords + 1);
+  // The previous chord's states as the transitions read them, side by side.
+  struct Previous {
+    double cost;
+    double centroid;
+    std::uint32_t sustain;
+    int position;
+  };
+  std::vector<Previous> previous;
   constexpr double infinity = std::numeric_limits<double>::infinity();
   std::array<double, 32> best_by_position;
   std::array<std::int32_t, 32> back_by_position;
@@ -341,6 +349,11 @@ Placement place_optimal(const std::vector<FingeredNote>& notes, const ChordLayou
     const std::uint32_t previous_first = c == 0 ? 0 : layer_first.back();
     const std::uint32_t previous_end = static_cast<std::uint32_t>(states.size());
     layer_first.push_back(previous_end);
+    previous.clear();
+    for (std::uint32_t s = previous_first; s < previous_end; ++s) {
+      const ChordShape& from = candidates.shapes[states[s].candidate];
+      previous.push_back({states[s].cost, from.centroid, from.sustain, states[s].position});
+    }
     const double factor = timing.factor[c];
     for (std::uint32_t k = candidates.first[c]; k < candidates.first[c + 1]; ++k) {
       const ChordShape& shape = candidates.shapes[k];
@@ -350,28 +363,29 @@ Placement place_optimal(const std::vector<FingeredNote>& notes, const ChordLayou
       }
       if (shape.min_fret >= 0) {
         double best = infinity;
-        std::int32_t back = -1;
-        for (std::uint32_t s = previous_first; s < previous_end; ++s) {
-          const State& from = states[s];
+        std::size_t back = 0;
+        for (std::size_t j = 0; j < previous.size(); ++j) {
+          const Previous& from = previous[j];
           const double cost =
-              from.cost + fingering::transition_cost(candidates.shapes[from.candidate], from.position, shape, factor);
+              from.cost + fingering::transition_cost(from.centroid, from.sustain, from.position, shape, factor);
           if (cost < best) {
             best = cost;
-            back = static_cast<std::int32_t>(s);
+            back = j;
           }
         }
-        states.push_back({best + shape.static_cost, back, k, static_cast<std::int8_t>(shape.min_fret)});
+        states.push_back({best + shape.static_cost, static_cast<std::int32_t>(previous_first + back), k,
+                          static_cast<std::int8_t>(shape.min_fret)});
         continue;
       }
       best_by_position.fill(infinity);
-      for (std::uint32_t s = previous_first; s < previous_end; ++s) {
-        const State& from = states[s];
+      for (std::size_t j = 0; j < previous.size(); ++j) {
+        const Previous& from = previous[j];
         const double cost =
-            from.cost + fingering::transition_cost(candidates.shapes[from.candidate], from.position, shape, factor);
+            from.cost + fingering::transition_cost(from.centroid, from.sustain, from.position, shape, factor);
         const std::size_t slot = static_cast<std::size_t>(from.position + 1);
         if (cost < best_by_position[slot]) {
           best_by_position[slot] = cost;
-          back_by_position[slot] = static_cast<std::int32_t>(s);
+          back_by_position[slot] = static_cast<std::int32_t>(previous_first + j);
         }
       }
       for (std::size_t slot = 0; slot < best_by_position.size(); ++slot)
