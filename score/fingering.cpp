@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 #include "fingering_cost.h"
 
@@ -22,6 +23,8 @@ constexpr std::size_t max_open_candidates = 4;
 // Work bounds of the enumeration of one chord's fingerings.
 constexpr long max_search_nodes = 20000;
 constexpr std::size_t max_leaves = 256;
+// Distinct chords whose fingerings are remembered during one search.
+constexpr std::size_t max_kept_chords = 4096;
 
 // Internally string 0 is the highest, as in the tab.
 struct Fretboard {
@@ -224,6 +227,46 @@ class ChordSearch {
   std::size_t leaf_limit_ = max_leaves;
 };
 
+// The fingerings kept of a chord's: the cheapest of each hand position
+// first, then the cheapest others; few of open strings only, which differ in
+// strings alone.
+struct Fingering {
+  std::array<std::int8_t, 8> strings;
+  std::array<std::int8_t, 8> frets;
+};
+
+std::vector<Fingering> select(const std::vector<Leaf>& leaves) {
+  std::vector<std::size_t> ranked(leaves.size());
+  for (std::size_t i = 0; i < leaves.size(); ++i) ranked[i] = i;
+  std::stable_sort(ranked.begin(), ranked.end(), [&](std::size_t a, std::size_t b) {
+    return leaves[a].shape.static_cost < leaves[b].shape.static_cost;
+  });
+  std::array<bool, 32> position_taken{};
+  std::vector<bool> taken(leaves.size(), false);
+  std::size_t kept = 0;
+  std::size_t open_kept = 0;
+  const auto take = [&](std::size_t i) {
+    const bool open_only = leaves[i].shape.min_fret < 0;
+    if (kept >= max_candidates || taken[i] || (open_only && open_kept >= max_open_candidates)) return;
+    taken[i] = true;
+    ++kept;
+    open_kept += open_only;
+  };
+  for (std::size_t i : ranked) {
+    const std::size_t position = static_cast<std::size_t>(leaves[i].shape.min_fret + 1);
+    if (!position_taken[position]) {
+      position_taken[position] = true;
+      take(i);
+    }
+  }
+  for (std::size_t i : ranked) take(i);
+  std::vector<Fingering> out;
+  out.reserve(kept);
+  for (std::size_t i : ranked)
+    if (taken[i]) out.push_back({leaves[i].strings, leaves[i].frets});
+  return out;
+}
+
 Candidates gather_candidates(const std::vector<FingeredNote>& notes, const ChordLayout& layout,
                              const ChordTiming& timing, const Fretboard& board, int span,
                              const std::vector<const Placement*>& baselines) {
@@ -232,8 +275,8 @@ Candidates gather_candidates(const std::vector<FingeredNote>& notes, const Chord
   out.first.reserve(chords + 1);
   out.shapes.reserve(chords * 4);
   ChordSearch search(board, span);
-  std::vector<std::size_t> ranked;
-  std::vector<bool> taken;
+  // Chords recur: what a set of pitches keeps is kept for its next time.
+  std::unordered_map<std::uint64_t, std::vector<Fingering>> kept;
   std::array<int, 8> pitches{};
   const auto add = [&](const std::int8_t* strings, const std::int8_t* frets, int count, const ChordShape& shape) {
     out.offset.push_back(static_cast<std::uint32_t>(out.strings.size()));
@@ -268,36 +311,20 @@ Candidates gather_candidates(const std::vector<FingeredNote>& notes, const Chord
       // The baselines chose among these, unless the note is off the instrument.
       if (out.shapes.size() != out.first.back()) continue;
     } else if (count <= 8) {
-      for (int i = 0; i < count; ++i) pitches[static_cast<std::size_t>(i)] = notes[layout.order[first + static_cast<std::uint32_t>(i)]].pitch;
-      const std::vector<Leaf>& leaves = search.enumerate(pitches.data(), count, shape_of);
-      // The cheapest of each hand position first, then the cheapest others;
-      // few of open strings only, which differ in strings alone.
-      ranked.resize(leaves.size());
-      for (std::size_t i = 0; i < leaves.size(); ++i) ranked[i] = i;
-      std::stable_sort(ranked.begin(), ranked.end(), [&](std::size_t a, std::size_t b) {
-        return leaves[a].shape.static_cost < leaves[b].shape.static_cost;
-      });
-      std::array<bool, 32> position_taken{};
-      taken.assign(leaves.size(), false);
-      std::size_t kept = 0;
-      std::size_t open_kept = 0;
-      const auto take = [&](std::size_t i) {
-        const bool open_only = leaves[i].shape.min_fret < 0;
-        if (kept >= max_candidates || taken[i] || (open_only && open_kept >= max_open_candidates)) return;
-        taken[i] = true;
-        ++kept;
-        open_kept += open_only;
-      };
-      for (std::size_t i : ranked) {
-        const std::size_t position = static_cast<std::size_t>(leaves[i].shape.min_fret + 1);
-        if (!position_taken[position]) {
-          position_taken[position] = true;
-          take(i);
-        }
+      std::uint64_t key = static_cast<std::uint64_t>(count);
+      for (int i = 0; i < count; ++i) {
+        pitches[static_cast<std::size_t>(i)] = notes[layout.order[first + static_cast<std::uint32_t>(i)]].pitch;
+        key = key << 7 | static_cast<std::uint64_t>(pitches[static_cast<std::size_t>(i)] & 0x7F);
       }
-      for (std::size_t i : ranked) take(i);
-      for (std::size_t i : ranked)
-        if (taken[i]) add(leaves[i].strings.data(), leaves[i].frets.data(), count, leaves[i].shape);
+      auto known = kept.find(key);
+      if (known == kept.end()) {
+        if (kept.size() >= max_kept_chords) kept.clear();
+        known = kept.emplace(key, select(search.enumerate(pitches.data(), count, shape_of))).first;
+      }
+      // The shapes again: whether notes sound on depends on this chord's time.
+      for (const Fingering& fingering : known->second)
+        add(fingering.strings.data(), fingering.frets.data(), count,
+            shape_of(fingering.strings.data(), fingering.frets.data()));
     }
     // The baselines' own choices, so the optimum is never worse than theirs
     // (and a chord beyond the limits still has a fingering).
@@ -333,6 +360,14 @@ Placement place_optimal(const std::vector<FingeredNote>& notes, const ChordLayou
   states.reserve(candidates.shapes.size() + chords);
   std::vector<std::uint32_t> layer_first;
   layer_first.reserve(chords + 1);
+  // The previous chord's states as the transitions read them, side by side.
+  struct Previous {
+    double cost;
+    double centroid;
+    std::uint32_t sustain;
+    int position;
+  };
+  std::vector<Previous> previous;
   constexpr double infinity = std::numeric_limits<double>::infinity();
   std::array<double, 32> best_by_position;
   std::array<std::int32_t, 32> back_by_position;
@@ -341,6 +376,11 @@ Placement place_optimal(const std::vector<FingeredNote>& notes, const ChordLayou
     const std::uint32_t previous_first = c == 0 ? 0 : layer_first.back();
     const std::uint32_t previous_end = static_cast<std::uint32_t>(states.size());
     layer_first.push_back(previous_end);
+    previous.clear();
+    for (std::uint32_t s = previous_first; s < previous_end; ++s) {
+      const ChordShape& from = candidates.shapes[states[s].candidate];
+      previous.push_back({states[s].cost, from.centroid, from.sustain, states[s].position});
+    }
     const double factor = timing.factor[c];
     for (std::uint32_t k = candidates.first[c]; k < candidates.first[c + 1]; ++k) {
       const ChordShape& shape = candidates.shapes[k];
@@ -350,28 +390,29 @@ Placement place_optimal(const std::vector<FingeredNote>& notes, const ChordLayou
       }
       if (shape.min_fret >= 0) {
         double best = infinity;
-        std::int32_t back = -1;
-        for (std::uint32_t s = previous_first; s < previous_end; ++s) {
-          const State& from = states[s];
+        std::size_t back = 0;
+        for (std::size_t j = 0; j < previous.size(); ++j) {
+          const Previous& from = previous[j];
           const double cost =
-              from.cost + fingering::transition_cost(candidates.shapes[from.candidate], from.position, shape, factor);
+              from.cost + fingering::transition_cost(from.centroid, from.sustain, from.position, shape, factor);
           if (cost < best) {
             best = cost;
-            back = static_cast<std::int32_t>(s);
+            back = j;
           }
         }
-        states.push_back({best + shape.static_cost, back, k, static_cast<std::int8_t>(shape.min_fret)});
+        states.push_back({best + shape.static_cost, static_cast<std::int32_t>(previous_first + back), k,
+                          static_cast<std::int8_t>(shape.min_fret)});
         continue;
       }
       best_by_position.fill(infinity);
-      for (std::uint32_t s = previous_first; s < previous_end; ++s) {
-        const State& from = states[s];
+      for (std::size_t j = 0; j < previous.size(); ++j) {
+        const Previous& from = previous[j];
         const double cost =
-            from.cost + fingering::transition_cost(candidates.shapes[from.candidate], from.position, shape, factor);
+            from.cost + fingering::transition_cost(from.centroid, from.sustain, from.position, shape, factor);
         const std::size_t slot = static_cast<std::size_t>(from.position + 1);
         if (cost < best_by_position[slot]) {
           best_by_position[slot] = cost;
-          back_by_position[slot] = static_cast<std::int32_t>(s);
+          back_by_position[slot] = static_cast<std::int32_t>(previous_first + j);
         }
       }
       for (std::size_t slot = 0; slot < best_by_position.size(); ++slot)
