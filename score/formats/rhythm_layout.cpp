@@ -12,7 +12,7 @@ namespace {
 // Ticks past this are taken as this, so products with the divisions stay in range.
 constexpr Tick max_tick = Tick{1} << 48;
 // More measures than any real piece holds; past it the last measure runs to the end.
-constexpr std::size_t measure_limit = 1u << 16;
+constexpr std::size_t measure_limit = 10000;
 // Values one stretch of time is split into before the rest goes into one value.
 constexpr int piece_limit = 64;
 

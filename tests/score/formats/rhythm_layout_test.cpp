@@ -117,7 +117,7 @@ TEST(RhythmLayout, AHugeGapStaysBounded) {
   const FingeredScore built = score.build();
   const RhythmGrid grid(built, 16);
   const RhythmLayout layout = lay_out_part(built.parts[0], grid);
-  EXPECT_LE(grid.measures().size(), 70000u);
+  EXPECT_LE(grid.measures().size(), 10000u);
   EXPECT_LE(layout.events.size(), 3 * grid.measures().size());
   ASSERT_EQ(layout.chords.size(), 2u);
 }
