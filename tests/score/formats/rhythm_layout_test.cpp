@@ -86,10 +86,22 @@ TEST(RhythmLayout, HeldNotesUnderAMelodyGoToTheSecondVoice) {
 
 TEST(RhythmLayout, TracksMarkedAsTheLowerVoiceStayThere) {
   FingeredScoreBuilder score(480);
-  score.note(0, 960, 64, 2).note(960, 960, 62, 2).note(480, 480, 67);
+  score.note(0, 960, 50, 2).note(960, 960, 48, 2).note(480, 480, 67);
   const FingeredScore built = score.build();
   const RhythmLayout layout = lay_out_part(built.parts[0], RhythmGrid(built, 16));
   EXPECT_EQ(describe(layout, 0), "v1: rq q rh | v2: h h");
+}
+
+TEST(RhythmLayout, AStringSoundsOneNoteAtATime) {
+  FingeredScoreBuilder score(480);
+  // A grace-like note just before the beat would land on the next note of its
+  // string: it moves to the sixteenth before. A note held on a string ends
+  // where the next one on it starts.
+  score.note(0, 1920, 64).note(360 + 70, 40, 60).note(480, 480, 62).note(960, 960, 65);
+  FingeredScore built = score.build();
+  for (const int n : {1, 2}) built.parts[0].notes[static_cast<std::size_t>(n)].string = 2;
+  const RhythmLayout layout = lay_out_part(built.parts[0], RhythmGrid(built, 16));
+  EXPECT_EQ(describe(layout, 0), "v1: h h | v2: re. s q rh");
 }
 
 TEST(RhythmLayout, UnquantizedKeepsTheTicks) {
