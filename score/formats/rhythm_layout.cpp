@@ -200,8 +200,10 @@ std::vector<Chord> assign_voices(const FingeredPart& part, const std::vector<Tic
 }
 
 // A string sounds one note at a time. Where the grid moves a short note onto
-// the next one of its string, it goes to the point before, or the next one
-// after; and a note ends where the next on its string starts.
+// the next one of its string, it goes to the grid point before when that is
+// free; and a note ends where the next one on its string starts. Notes that
+// stay together (the file starts them together on one string, or too many
+// crowd into one grid step) stay in one chord: none is moved past the end.
 void keep_strings_apart(const FingeredPart& part, const RhythmGrid& grid, std::vector<std::uint32_t>& order,
                         std::vector<Tick>& on, std::vector<Tick>& off) {
   std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
@@ -214,21 +216,15 @@ void keep_strings_apart(const FingeredPart& part, const RhythmGrid& grid, std::v
     const std::uint32_t a = order[i - 1];
     const std::uint32_t b = order[i];
     if (part.notes[a].string != part.notes[b].string) continue;
+    const bool has_before = i >= 2 && part.notes[order[i - 2]].string == part.notes[a].string;
     if (on[b] <= on[a]) {
       const Tick before = grid.point_before(on[b]);
-      const bool room = before < on[b] && (i < 2 || part.notes[order[i - 2]].string != part.notes[a].string ||
-                                           before > on[order[i - 2]]);
-      if (room) {
+      if (before < on[b] && (!has_before || before > on[order[i - 2]])) {
         on[a] = before;
-        if (i >= 2 && part.notes[order[i - 2]].string == part.notes[a].string) {
-          off[order[i - 2]] = std::min(off[order[i - 2]], before);
-        }
-      } else {
-        on[b] = on[a] + grid.shortest_after(on[a]);
-        off[b] = std::max(off[b], on[b] + grid.shortest_after(on[b]));
+        if (has_before) off[order[i - 2]] = std::min(off[order[i - 2]], before);
       }
     }
-    off[a] = std::min(off[a], on[b]);
+    if (on[b] > on[a]) off[a] = std::min(off[a], on[b]);
   }
 }
 

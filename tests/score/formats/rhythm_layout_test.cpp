@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "score_fixture.h"
 
@@ -102,6 +104,23 @@ TEST(RhythmLayout, AStringSoundsOneNoteAtATime) {
   for (const int n : {1, 2}) built.parts[0].notes[static_cast<std::size_t>(n)].string = 2;
   const RhythmLayout layout = lay_out_part(built.parts[0], RhythmGrid(built, 16));
   EXPECT_EQ(describe(layout, 0), "v1: h h | v2: re. s q rh");
+}
+
+TEST(RhythmLayout, EveryNoteStartsOnceEvenInACrowd) {
+  // Hundreds of one-tick notes on each string within two beats, as a damaged file has them.
+  FingeredScoreBuilder score(96);
+  for (int i = 0; i < 1200; ++i) score.note(960 + i / 6, 1, 40 + (i % 6) * 5 + i % 3);
+  for (const int quantize : {16, 0}) {
+    const FingeredScore built = score.build();
+    const RhythmLayout layout = lay_out_part(built.parts[0], RhythmGrid(built, quantize));
+    std::vector<int> starts(built.parts[0].notes.size(), 0);
+    for (const RhythmEvent& event : layout.events) {
+      if (event.chord < 0 || event.tied_from_previous) continue;
+      const RhythmChord& chord = layout.chords[static_cast<std::size_t>(event.chord)];
+      for (std::uint32_t k = 0; k < chord.count; ++k) ++starts[layout.chord_notes[chord.first + k]];
+    }
+    EXPECT_EQ(std::count(starts.begin(), starts.end(), 1), static_cast<long>(starts.size())) << quantize;
+  }
 }
 
 TEST(RhythmLayout, UnquantizedKeepsTheTicks) {
