@@ -402,23 +402,26 @@ RhythmLayout lay_out_part(const FingeredPart& part, const RhythmGrid& grid) {
     voice_chords[static_cast<std::size_t>(chords[c].voice - 1)].push_back(static_cast<std::uint32_t>(c));
   }
 
-  // A beat with a chord starting or ending off the straight grid is written in triplets.
-  std::vector<Tick> triplet_beats;
+  // A beat where a chord of a voice starts or ends off the straight grid is
+  // written in triplets in that voice.
+  std::array<std::vector<Tick>, 2> triplet_beats;
   if (grid.quantized()) {
     for (const Chord& chord : chords) {
+      std::vector<Tick>& beats = triplet_beats[static_cast<std::size_t>(chord.voice - 1)];
       for (const Tick at : {chord.on, chord.off}) {
         const GridMeasure& measure = grid.measures()[grid.measure_at(at)];
         const Tick relative = at - measure.start;
-        if (relative % grid.straight_step() != 0) {
-          triplet_beats.push_back(measure.start + relative - relative % grid.beat());
-        }
+        if (relative % grid.straight_step() != 0) beats.push_back(measure.start + relative - relative % grid.beat());
       }
     }
-    std::sort(triplet_beats.begin(), triplet_beats.end());
-    triplet_beats.erase(std::unique(triplet_beats.begin(), triplet_beats.end()), triplet_beats.end());
+    for (std::vector<Tick>& beats : triplet_beats) {
+      std::sort(beats.begin(), beats.end());
+      beats.erase(std::unique(beats.begin(), beats.end()), beats.end());
+    }
   }
 
-  const MeasureSplitter splitter(grid, triplet_beats);
+  const std::array<MeasureSplitter, 2> splitters = {MeasureSplitter(grid, triplet_beats[0]),
+                                                    MeasureSplitter(grid, triplet_beats[1])};
   std::vector<Piece> pieces;
   std::array<std::size_t, 2> next_chord = {0, 0};
   layout.measures.resize(grid.measures().size());
@@ -442,7 +445,7 @@ RhythmLayout lay_out_part(const FingeredPart& part, const RhythmGrid& grid) {
       }
       const auto emit = [&](Tick from, Tick to, std::int32_t chord, bool tied_from, bool tied_to) {
         pieces.clear();
-        splitter.split(measure, from - measure.start, to - measure.start, pieces);
+        splitters[static_cast<std::size_t>(v)].split(measure, from - measure.start, to - measure.start, pieces);
         for (std::size_t p = 0; p < pieces.size(); ++p) {
           RhythmEvent event;
           event.offset = pieces[p].offset;
