@@ -9,12 +9,11 @@
 
 #include "engine.h"
 #include "text_utils.h"
+#include "track_sections.h"
 
 namespace fretwright::win {
 
 namespace {
-
-constexpr int separator = static_cast<unsigned char>(track_separator);
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -60,7 +59,7 @@ int TabBuffer::load_tab_file(const char* file_name, bool new_buffer, const Buffe
     buffer_[count] = static_cast<char>(c);
     // A CR LF that meets the limit is taken whole.
     if (c < 32 && count == limit - 1) ++limit;
-    if (c != separator) ++count;
+    if (!is_track_separator(c)) ++count;
   }
   buffer_[count] = '\0';
   trim_text_end(buffer_.get());
@@ -73,17 +72,13 @@ int TabBuffer::show_single_track(const char* file_name, int track_number, const 
   File file(std::fopen(file_name, "r"));
   if (!file) return 0;
 
-  int c = 0;
-  for (int separators = 0; separators < track_number;) {
-    c = std::getc(file.get());
-    if (c == EOF) break;
-    if (c == separator) ++separators;
-  }
+  const bool found = skip_to_track(file.get(), track_number);
   const std::uint32_t keep = std::min(tab_load_limit, size_ - 1);
   std::uint32_t count = 0;
   bool cut = false;
-  if (c != EOF) {
-    while ((c = std::getc(file.get())) != EOF && c != separator) {
+  if (found) {
+    int c = 0;
+    while ((c = std::getc(file.get())) != EOF && !is_track_separator(c)) {
       if (count < keep) {
         buffer_[count++] = static_cast<char>(c);
       } else if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
