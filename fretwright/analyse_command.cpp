@@ -57,8 +57,17 @@ int run_analyse(const std::vector<std::string>& args) {
   CommandOptions options;
   std::vector<std::string> inputs;
   bool total_only = false;
+  bool options_end = false;  // after "--" every argument is a file
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    if (!options_end && arg == "--") {
+      options_end = true;
+      continue;
+    }
+    if (options_end) {
+      inputs.push_back(arg);
+      continue;
+    }
     if (arg == "--help" || arg == "-h") {
       std::fputs(analyse_usage, stdout);
       std::fputs(convert_options_usage().data(), stdout);

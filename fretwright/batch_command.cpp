@@ -1,7 +1,9 @@
 // fretwright batch [options] SOURCE... --out DIR
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -172,6 +174,15 @@ int parse_batch_arguments(const std::vector<std::string>& args, BatchArguments& 
   return 0;
 }
 
+// The cores this process may run on (a CPU set or a container may allow
+// fewer than the machine has).
+int usable_cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return std::min(CPU_COUNT(&set), max_jobs);
+  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, static_cast<unsigned>(max_jobs)));
+}
+
 // The converter's messages start with the file's name; the report and the
 // error lines name the file already.
 std::string without_name(const std::string& message, const std::string& name) {
@@ -192,7 +203,7 @@ int run_batch(const std::vector<std::string>& args) {
     std::fputs(convert_options_usage().data(), stdout);
     return status_ok;
   }
-  if (parsed.jobs == 0) parsed.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (parsed.jobs == 0) parsed.jobs = usable_cores();
   const score::ConvertOptions convert = parsed.options.convert;
 
   std::error_code folder_error;
@@ -208,6 +219,10 @@ int run_batch(const std::vector<std::string>& args) {
   source_options.null_separated = parsed.null_separated;
   const std::vector<batch::BatchItem> items = batch::collect_sources(parsed.sources, std::cin, source_options);
 
+  // From here on a signal lets the batch end cleanly: the report's
+  // temporary is removed, the outputs under way are finished.
+  stop_requested.store(false);
+  const StopOnSignals stop_on_signals;
   batch::ReportFile report;
   std::string report_error;
   if (!parsed.report.empty() && !report.open(parsed.report, report_error)) {
@@ -241,12 +256,7 @@ int run_batch(const std::vector<std::string>& args) {
   settings.resume = parsed.resume;
 
   const auto start = std::chrono::steady_clock::now();
-  batch::BatchSummary summary;
-  {
-    stop_requested.store(false);
-    const StopOnSignals stop_on_signals;
-    summary = batch::convert_all(items, settings, converter, stop_requested, progress);
-  }
+  const batch::BatchSummary summary = batch::convert_all(items, settings, converter, stop_requested, progress);
   progress.finish();
   const bool report_written = report.finish(report_error);
   if (!report_written) std::fprintf(stderr, "fretwright batch: %s\n", batch::printable(report_error).c_str());

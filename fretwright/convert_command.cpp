@@ -14,7 +14,8 @@ constexpr const char* convert_usage =
     "Usage: fretwright convert [options] FILE.mid -o OUT\n"
     "Reads FILE.mid, fingers every guitar part and writes them to OUT; -o - writes to standard\n"
     "output. The format follows OUT's suffix (.musicxml or .xml, .atex, .txt, .json) unless\n"
-    "--format names it. Warnings about the file go to standard error.\n"
+    "--format names it. The first 20 warnings about the file go to standard error; a JSON\n"
+    "document holds them all.\n"
     "\n"
     "  -o, --output OUT  where to write (required)\n"
     "  -q, --quiet       no warnings on standard error\n"
@@ -28,8 +29,18 @@ int run_convert(const std::vector<std::string>& args) {
   std::string output;
   bool have_output = false;
   bool quiet = false;
+  bool options_end = false;  // after "--" every argument is a file
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    if (!options_end && arg == "--") {
+      options_end = true;
+      continue;
+    }
+    if (options_end) {
+      if (!input.empty()) return usage_error("convert", "one MIDI file at a time (\"" + input + "\" and \"" + arg + "\")");
+      input = arg;
+      continue;
+    }
     if (arg == "--help" || arg == "-h") {
       std::fputs(convert_usage, stdout);
       std::fputs(convert_options_usage().data(), stdout);
@@ -78,9 +89,15 @@ int run_convert(const std::vector<std::string>& args) {
     std::fprintf(stderr, "fretwright: %s\n", result.message.c_str());
     return status_failed;
   }
-  if (!quiet)
-    for (const std::string& warning : result.score.warnings)
-      std::fprintf(stderr, "%s: warning: %s\n", input.c_str(), score::text_to_utf8(warning).c_str());
+  if (!quiet) {
+    // A few on the terminal; a JSON document holds them all.
+    constexpr std::size_t shown = 20;
+    const auto& warnings = result.score.warnings;
+    for (std::size_t i = 0; i < warnings.size() && i < shown; ++i)
+      std::fprintf(stderr, "%s: warning: %s\n", input.c_str(), score::text_to_utf8(warnings[i]).c_str());
+    if (warnings.size() > shown)
+      std::fprintf(stderr, "%s: %zu more warnings\n", input.c_str(), warnings.size() - shown);
+  }
   if (document.empty()) {
     std::fprintf(stderr, "fretwright: the %s format cannot be written yet\n",
                  std::string(score::format_suffix(options.convert.format)).c_str() + 1);

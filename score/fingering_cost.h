@@ -51,18 +51,24 @@ struct ChordShape {
   bool violation = false;
 };
 
-// Cost of going from `from` (hand at `position`, -1 for not yet placed) to
-// `to`, `factor` from time_factor.
-inline double transition_cost(const ChordShape& from, int position, const ChordShape& to, double factor) {
-  double cost = crossing_per_string * (from.centroid > to.centroid ? from.centroid - to.centroid
-                                                                   : to.centroid - from.centroid);
-  cost += cut_penalty * std::popcount(from.sustain & to.used);
+// Cost of going from a chord of mean string `from_centroid` whose notes on
+// the strings `from_sustain` still sound (hand at `position`, -1 for not yet
+// placed) to `to`, `factor` from time_factor.
+inline double transition_cost(double from_centroid, std::uint32_t from_sustain, int position, const ChordShape& to,
+                              double factor) {
+  double cost = crossing_per_string * (from_centroid > to.centroid ? from_centroid - to.centroid
+                                                                   : to.centroid - from_centroid);
+  if (const std::uint32_t cut = from_sustain & to.used; cut != 0) cost += cut_penalty * std::popcount(cut);
   if (to.min_fret >= 0 && position >= 0) {
     const int distance = std::abs(to.min_fret - position);
     cost += travel_per_fret * distance * factor;
     if (distance > shift_frets) cost += shift_penalty * factor;
   }
   return cost;
+}
+
+inline double transition_cost(const ChordShape& from, int position, const ChordShape& to, double factor) {
+  return transition_cost(from.centroid, from.sustain, position, to, factor);
 }
 
 // Strings and frets of a chord's notes -> its shape. `sounds_on[i]` tells

@@ -5,7 +5,12 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include <thread>
+
 #include "commands.h"
+#include "output_file.h"
 #include "midi_builder.h"
 
 namespace fretwright::program {
@@ -53,7 +58,7 @@ TEST(ConvertCommand, WritesJson) {
             std::string::npos)
       << json;
   EXPECT_NE(json.find("\"avoidable_violations\": 0"), std::string::npos);
-  EXPECT_FALSE(std::filesystem::exists(out + ".tmp-" + std::to_string(::getpid())));
+  EXPECT_FALSE(std::filesystem::exists(out + ".tmp-" + std::to_string(::getpid()) + "-0"));
 }
 
 TEST(ConvertCommand, WritesToStandardOutput) {
@@ -103,6 +108,37 @@ TEST(ConvertCommand, NotMidiFailsWithItsName) {
   EXPECT_EQ(r.status, status_failed);
   EXPECT_NE(r.err.find(junk.path() + ": not a Standard MIDI File"), std::string::npos) << r.err;
   EXPECT_FALSE(std::filesystem::exists(junk.dir() + "/out.json"));
+}
+
+TEST(OutputFile, ReplacesFilesWholeButWritesIntoPipesAndThroughLinks) {
+  const testing::TempFile place(Bytes{});
+  const std::string file = place.dir() + "/out.json";
+  std::string error;
+  ASSERT_TRUE(write_output(file, "first", error)) << error;
+  ASSERT_TRUE(write_output(file, "second", error)) << error;
+  EXPECT_EQ(read_text(file), "second");
+
+  const std::string link = place.dir() + "/link.json";
+  std::filesystem::create_symlink(file, link);
+  ASSERT_TRUE(write_output(link, "third", error)) << error;
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(read_text(file), "third");
+
+  // A pipe stays a pipe: a rename over it would have replaced it.
+  const std::string fifo = place.dir() + "/pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = read_text(fifo); });
+  EXPECT_TRUE(write_output(fifo, "through the pipe", error)) << error;
+  reader.join();
+  EXPECT_EQ(received, "through the pipe");
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+
+  EXPECT_FALSE(write_output(place.dir(), "x", error));
+  EXPECT_NE(error.find("it is a folder"), std::string::npos);
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(place.dir())) ++entries;
+  EXPECT_EQ(entries, 4u);  // test.mid, out.json, link.json, pipe: no temporary left behind
 }
 
 TEST(AnalyseCommand, TablesEachStrategy) {

@@ -30,6 +30,19 @@ std::size_t rows_kept_together(const std::vector<std::string>& lines, std::size_
   return rows;
 }
 
+// Up to `width` bytes of `line` from `offset`, ending before a UTF-8 continuation
+// byte where it can, so that a character written in several bytes stays whole.
+std::size_t row_length(const std::string& line, std::size_t offset, std::size_t width) {
+  std::size_t length = std::min(width, line.size() - offset);
+  const auto continues = [&line](std::size_t at) {
+    return at < line.size() && (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80;
+  };
+  std::size_t shorter = length;
+  while (shorter > 1 && continues(offset + shorter)) --shorter;
+  if (!continues(offset + shorter)) length = shorter;
+  return length;
+}
+
 }  // namespace
 
 bool is_track_header(std::string_view line) {
@@ -78,9 +91,11 @@ std::vector<PlacedRow> lay_out_rows(const std::vector<std::string>& lines, int c
         row = 0;
       }
     }
-    for (std::size_t offset = 0; offset < line.size(); offset += width) {
+    for (std::size_t offset = 0; offset < line.size();) {
       if (offset > 0) next_row();
-      placed.push_back(PlacedRow{page, row, i, offset, std::min(width, line.size() - offset)});
+      const std::size_t length = row_length(line, offset, width);
+      placed.push_back(PlacedRow{page, row, i, offset, length});
+      offset += length;
     }
   }
   return placed;

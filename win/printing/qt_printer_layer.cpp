@@ -6,6 +6,7 @@
 #include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QStringDecoder>
 #include <cmath>
 
 #include "print_tab.h"
@@ -28,6 +29,16 @@ void prepare_dialog(QPrintDialog& dialog, PrintDialogForm form) {
       if (box->buttonRole(button) == QDialogButtonBox::AcceptRole) button->setText(QStringLiteral("OK"));
     }
   }
+}
+
+// The tab text holds file names as the system spells them: UTF-8 where the
+// bytes are valid UTF-8, Latin-1 otherwise.
+QString printable_text(std::string_view bytes) {
+  const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = utf8(view);
+  if (!utf8.hasError()) return text;
+  return QString::fromLatin1(view);
 }
 
 class QtPrintJob : public PrintJob {
@@ -85,8 +96,7 @@ class QtPrintJob : public PrintJob {
       if (!printer_.newPage()) return false;
       page_ended_ = false;
     }
-    painter_.drawText(QPoint(margin_ + x, margin_ + y + ascent_),
-                      QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    painter_.drawText(QPoint(margin_ + x, margin_ + y + ascent_), printable_text(text));
     return true;
   }
 

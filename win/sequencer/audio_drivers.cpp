@@ -1,9 +1,12 @@
 #include "audio_drivers.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include <fluidsynth.h>
+
+#include "sequencer_options.h"
 
 namespace fretwright::win {
 
@@ -19,6 +22,12 @@ void add_option(void* data, const char*, const char* option) {
 }
 
 }  // namespace
+
+SequencerOptions sequencer_options_from_environment() {
+  SequencerOptions options;
+  if (const char* driver = std::getenv(audio_driver_variable); driver != nullptr) options.audio_driver = driver;
+  return options;
+}
 
 std::vector<std::string> audio_driver_candidates(std::string_view named, std::string_view fluid_default,
                                                  const std::vector<std::string>& built_in) {

@@ -7,8 +7,9 @@ namespace fretwright::win {
 
 namespace {
 
-// The gain comes back by this much a second once the loud passage is over.
-constexpr double release_db_per_second = 10.0;
+// The gain comes back by this much a second once the loud passage is over: slow
+// enough that a dense piece settles at a lower level rather than pumping.
+constexpr double release_db_per_second = 5.0;
 
 }  // namespace
 

@@ -1,7 +1,6 @@
 #include "synthesizer.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "audio_drivers.h"
 #include "mci_errors.h"
@@ -14,12 +13,6 @@ namespace {
 constexpr char file_driver[] = "file";
 
 }  // namespace
-
-SequencerOptions sequencer_options_from_environment() {
-  SequencerOptions options;
-  if (const char* driver = std::getenv(audio_driver_variable); driver != nullptr) options.audio_driver = driver;
-  return options;
-}
 
 std::uint32_t Synthesizer::create(const SequencerOptions& options,
                                   std::unique_ptr<Synthesizer>& synthesizer) {

@@ -37,9 +37,10 @@ TEST(LayOutRows, BlocksMoveWholeToTheNextPage) {
   std::vector<std::string> too_long = blocks(1, 5);
   for (int r = 0; r < 40; ++r) too_long.push_back("long" + std::to_string(r));
   const Case cases[] = {
-      // Blocks of 9 rows: rows 1-9 and 11-19 on the first page; the third would
-      // take rows 21 to 29 of a page of 25 rows.
-      {"the block that would cross the foot", blocks(3, 9), 25, 20, {1, 0}},
+      // Blocks of 9 rows: rows 1-9 and 11-19 on the first page; the empty line on
+      // row 20 is 9 rows from the foot of a page of 29 rows, so it does not end
+      // the page, and the third block would take rows 21 to 29.
+      {"the block that would cross the foot", blocks(3, 9), 29, 20, {1, 0}},
       {"a block that just fits stays", blocks(3, 9), 30, 20, {0, 21}},
       // The header would take rows 15 to 17 and leave its tab line to the next page.
       {"a track header goes with its first tab line", header_late, 24, 14, {1, 0}},
@@ -66,6 +67,14 @@ TEST(LayOutRows, LongLinesTakeSeveralRowsOfOneBlock) {
   EXPECT_EQ(last.row, 3);
   EXPECT_EQ(last.offset, 20u);
   EXPECT_EQ(last.length, 5u);
+}
+
+TEST(LayOutRows, WrappingKeepsAUtf8CharacterWhole) {
+  // "ab", then "é" (two bytes) with "c", then "d": three bytes a row at the most.
+  const std::vector<std::string> lines = {"ab\xc3\xa9" "cd"};
+  std::vector<std::string> rows;
+  for (const PlacedRow& row : lay_out_rows(lines, 3, 20)) rows.push_back(lines[0].substr(row.offset, row.length));
+  EXPECT_EQ(rows, (std::vector<std::string>{"ab", "\xc3\xa9" "c", "d"}));
 }
 
 TEST(IsTrackHeader, OnlyTheFirstLineOfAHeader) {

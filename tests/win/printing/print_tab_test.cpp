@@ -196,9 +196,11 @@ TEST_F(PrintTab, WidestLineSetsOneFontSizeForTheWholeJob) {
   }
 }
 
-TEST_F(PrintTab, TabLineAndTrackHeaderAreNotSplitAcrossPages) {
+TEST_F(PrintTab, TabLineIsNotSplitAcrossPages) {
   // A track header of three lines, then tab lines of nine rows each: on pages of
-  // 20 rows the second tab line (rows 15 to 23) moves to the next page whole.
+  // 23 rows the empty line on row 14 is 9 rows from the foot and does not end the
+  // page, but the second tab line (rows 15 to 23) moves to the next page whole.
+  printer.text_area = PageSize{240, 23 * 12};
   std::vector<std::string> lines = {"Track 1:", "Name: Lead.", "Time Signature: 4/4.", ""};
   for (int tab_line = 1; tab_line <= 3; ++tab_line) {
     for (int row = 1; row <= 9; ++row) lines.push_back("t" + std::to_string(tab_line) + " row " + std::to_string(row));

@@ -7,8 +7,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -177,6 +177,12 @@ struct Word {
   std::string text;
 };
 
+// The number after `name="` from `at` on in `html`; 0 when there is none.
+double attribute(const std::string& html, std::size_t at, const std::string& name) {
+  const std::size_t found = html.find(name + "=\"", at);
+  return found == std::string::npos ? 0.0 : std::atof(html.c_str() + found + name.size() + 2);
+}
+
 std::vector<Word> pdf_words(const std::string& pdf, double& page_width, double& page_height) {
   std::string html;
   const std::string command = "pdftotext -bbox '" + pdf + "' - 2>/dev/null";
@@ -186,18 +192,27 @@ std::vector<Word> pdf_words(const std::string& pdf, double& page_width, double& 
     while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) html.append(chunk, got);
     ::pclose(pipe);
   }
-  std::smatch page;
-  if (std::regex_search(html, page, std::regex(R"re(<page width="([0-9.]+)" height="([0-9.]+)")re"))) {
-    page_width = std::stod(page[1]);
-    page_height = std::stod(page[2]);
+  if (const std::size_t page = html.find("<page "); page != std::string::npos) {
+    page_width = attribute(html, page, "width");
+    page_height = attribute(html, page, "height");
   }
   std::vector<Word> words;
-  const std::regex word(
-      R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
-  for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator(); ++it)
-    words.push_back(Word{std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]),
-                         (*it)[5]});
+  for (std::size_t at = html.find("<word "); at != std::string::npos; at = html.find("<word ", at + 1)) {
+    const std::size_t text_start = html.find('>', at) + 1;
+    const std::size_t text_end = html.find("</word>", text_start);
+    if (text_start == 0 || text_end == std::string::npos) break;
+    words.push_back(Word{attribute(html, at, "xMin"), attribute(html, at, "yMin"), attribute(html, at, "xMax"),
+                         attribute(html, at, "yMax"), html.substr(text_start, text_end - text_start)});
+  }
   return words;
+}
+
+// `text` with each run of blanks made one blank.
+std::string squeeze_blanks(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    if (c != ' ' || out.empty() || out.back() != ' ') out += c;
+  return out;
 }
 
 TEST_F(QtPrinter, WideLinesFitInsideMarginsOf15Millimetres) {
@@ -223,14 +238,13 @@ TEST_F(QtPrinter, WideLinesFitInsideMarginsOf15Millimetres) {
     std::string joined;
     for (char ch : text)
       if (ch != '\n' && ch != '\f') joined += ch;
-    const std::string squeezed = std::regex_replace(joined, std::regex(" +"), " ");
-    const std::string line = std::regex_replace(c.line, std::regex(" +"), " ");
+    const std::string squeezed = squeeze_blanks(joined);
+    const std::string line = squeeze_blanks(c.line);
     EXPECT_NE(squeezed.find(line), std::string::npos) << text;
     bool one_row = false;
     for (std::size_t start = 0; start < text.size();) {
       const std::size_t end = std::min(text.find('\n', start), text.size());
-      const std::string row = std::regex_replace(text.substr(start, end - start), std::regex(" +"), " ");
-      one_row |= row.find(line) != std::string::npos;
+      one_row |= squeeze_blanks(text.substr(start, end - start)).find(line) != std::string::npos;
       start = end + 1;
     }
     EXPECT_EQ(one_row, !c.wrapped) << text;
@@ -248,6 +262,19 @@ TEST_F(QtPrinter, WideLinesFitInsideMarginsOf15Millimetres) {
       EXPECT_LE(word.y_max, height - margin) << word.text;
     }
   }
+}
+
+TEST_F(QtPrinter, NamesPrintAsTheSystemSpellsThem) {
+  if (!have_pdftotext()) GTEST_SKIP() << "pdftotext is not installed";
+  const std::string pdf = folder.file("names.pdf");
+  QtPrinterLayer layer(nullptr, choose_pdf(pdf));
+  // A UTF-8 folder name, and a Latin-1 byte that is no UTF-8.
+  print_tab_file(layer, ui, folder.write("fretzxx.tmp", crlf_lines({"Filename:     /music/Mes chansons \xc3\xa9 \xc3\xbc/a.mid",
+                                                                     "Name: Caf\xe9."})), 0);
+  ASSERT_TRUE(messages.empty());
+  const std::string text = pdf_text(pdf);
+  EXPECT_NE(text.find("Mes chansons \xc3\xa9 \xc3\xbc/a.mid"), std::string::npos) << text;
+  EXPECT_NE(text.find("Name: Caf\xc3\xa9."), std::string::npos) << text;
 }
 
 TEST_F(QtPrinter, PdfTitleIsTheJobName) {

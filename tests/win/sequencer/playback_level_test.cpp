@@ -171,10 +171,10 @@ TEST(PlaybackLevel, DensePieceStaysUnderFullScaleOnItsWayOut) {
 TEST(PeakLimiter, PassesQuietSoundAndTurnsLoudSoundDown) {
   constexpr double rate = 1000.0;
   PeakLimiter limiter(rate);
-  std::vector<float> left(3000);
-  std::vector<float> right(3000);
+  std::vector<float> left(4000);
+  std::vector<float> right(4000);
   for (std::size_t i = 0; i < left.size(); ++i) {
-    const float loud = i >= 1000 && i < 1500 ? 4.0f : 0.5f;   // half a second four times full scale
+    const float loud = i >= 1000 && i < 1500 ? 3.0f : 0.5f;   // half a second three times full scale
     left[i] = loud * std::sin(static_cast<float>(i));
     right[i] = -left[i];
   }
@@ -185,16 +185,17 @@ TEST(PeakLimiter, PassesQuietSoundAndTurnsLoudSoundDown) {
             std::vector<float>(original.begin(), original.begin() + 1000));
   limiter.process(channels + 0, 3, 0);
   float* rest[] = {left.data() + 1000, nullptr, right.data() + 1000};
-  limiter.process(rest, 3, 2000);
+  limiter.process(rest, 3, 3000);
   for (std::size_t i = 0; i < left.size(); ++i) {
     ASSERT_LE(std::fabs(left[i]), PeakLimiter::ceiling + 1e-6f) << i;
     ASSERT_LE(std::fabs(right[i]), PeakLimiter::ceiling + 1e-6f) << i;
   }
-  // After the loud half second the gain comes back, slowly: below full a moment
-  // later, at 1 again within the second and a half that follow.
-  EXPECT_LT(std::fabs(left[1510]), 0.5f * 0.9f);
+  // After the loud half second (10.5 dB over the ceiling) the gain comes back,
+  // slowly: still far below full a moment later, at 1 again within the two and
+  // a half seconds that follow.
+  EXPECT_LT(std::fabs(left[1510]), 0.5f * 0.5f);
   EXPECT_EQ(limiter.gain(), 1.0f);
-  EXPECT_EQ(left[2999], original[2999]);
+  EXPECT_EQ(left[3999], original[3999]);
 }
 
 }  // namespace
