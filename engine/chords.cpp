@@ -109,13 +109,14 @@ void Engine::write_chord_rows() {
 }
 
 void Engine::print_chord_summary() {
-  output.write("Chords:\r\n\r\n");
+  output.write_line("Chords:");
+  output.write_line_end();
   bool any = false;
   for (int i = 0; i < chord_count; ++i) {
     if (!state_.chord_seen[i]) continue;
     any = true;
     output.write(chord_names[i]);
-    output.write(":\r\n");
+    output.write_line(":");
     for (int s = 0; s < 6; ++s) {
       const int fret = chord_fingerings[i][s];
       output.write(fret == 0 ? "o|" : fret == -1 ? "x|" : " |");
@@ -124,7 +125,7 @@ void Engine::print_chord_summary() {
     }
     output.write_line_end();
   }
-  if (!any) output.write("  None.\r\n");
+  if (!any) output.write_line("  None.");
   output.write_line_end();
 }
 

@@ -3,22 +3,29 @@
 #include <cstdarg>
 #include <utility>
 
+#include "text_utils.h"
+
 namespace fretwright {
 
 Engine::Engine(Edition edition, ErrorReport report) : edition_(edition), report_(std::move(report)) {}
 
+void Engine::report(const char* message) {
+  if (stopped_) return;
+  report_(message);
+}
+
 void Engine::reportf(const char* format, ...) {
-  // Messages may carry a file name of any length.
+  std::string message;
   va_list args;
   va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  int length = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string message(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-  std::vsnprintf(message.data(), message.size() + 1, format, args);
+  format_text_v(message, format, args);
   va_end(args);
   report(message.c_str());
+}
+
+void Engine::stop_run() {
+  stopped_ = true;
+  output.drop_further_writes();
 }
 
 const char* Engine::track_label(int index) const {

@@ -15,9 +15,9 @@
 
 namespace fretwright {
 
-// The front end's error report: fatal_error (ends the process) in the
-// command-line edition, report_error (a message box, returns) in the windowed
-// one. The engine always carries on as if it returned.
+// The front end's error report: fatal_error in the command-line edition,
+// report_error (a message box) in the windowed one. A report that ends the
+// program's work calls stop_run() before it returns.
 using ErrorReport = std::function<void(const char* message)>;
 
 // Waits for RETURN after a tab line (command-line edition, -w).
@@ -74,8 +74,13 @@ class Engine {
   const char* track_label(int index) const;
   bool track_is_empty(int index) const { return song_.track_is_empty(static_cast<std::size_t>(index)); }
 
-  void report(const char* message) { report_(message); }
+  // Reports go to the front end until the run is stopped.
+  void report(const char* message);
   void reportf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // Called by a report: the run writes and reports nothing more and returns
+  // 0; the front end then ends with what it has shown. Lasts until the next run.
+  void stop_run();
+  bool stopped() const { return stopped_; }
 
   // Tablature: placement (placement.cpp), rendering (tab_writer.cpp) and
   // chords (chords.cpp). Public so that tests can drive them directly.
@@ -102,11 +107,13 @@ class Engine {
   int last_string = 3;
   int last_fret = 0;
   bool bar_carried = false;
-  // Bar columns the run may still draw. Real music stays far below it; a
-  // broken file with huge gaps between its notes would otherwise write
-  // gigabytes of bar lines.
+  // Bar columns the run may still draw: about 20 MB of bar lines, far above
+  // any sensible file's; a broken file with gaps of 2^28 ticks between its
+  // notes would otherwise write gigabytes of them.
   std::uint32_t bar_budget = 0;
-  static std::uint32_t bar_budget_for(std::uint32_t notes) { return 10000 + 8 * std::min<std::uint32_t>(notes, 1u << 24); }
+  static std::uint32_t bar_budget_for(std::uint32_t notes) {
+    return 1'000'000 + 8 * std::min<std::uint32_t>(notes, 1u << 24);
+  }
 
  private:
   // Reading (event_decoder.cpp, song building in conversion.cpp).
@@ -118,6 +125,8 @@ class Engine {
   void mark_last_note(char mark);
   int count_empty_tracks() const;
   void close_output();
+  // Closes the stream; a write that failed on the way is reported: 0.
+  int close_output_checked();
   int write_file_summary();
   void write_note_range_analysis();
   // The MIDI file reader (midi_reader.cpp).
@@ -133,6 +142,7 @@ class Engine {
 
   Edition edition_;
   ErrorReport report_;
+  bool stopped_ = false;
   RunState state_;
   Song song_;
   ByteSource midi_file_;

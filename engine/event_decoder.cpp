@@ -39,15 +39,15 @@ int Engine::read_event() {
       case 0x8: {
         int n = read_byte();
         int v = read_byte();
-        if (settings.debug) output.print("MIDI: NOTE Off: chan %d: %d,%d.%s", channel, n, v, "\r\n");
+        if (settings.debug) output.print_line("MIDI: NOTE Off: chan %d: %d,%d.", channel, n, v);
         break;
       }
       case 0x9: {
         std::uint8_t n = read_byte();
         std::uint8_t v = read_byte();
         if (settings.debug)
-          output.print("MIDI: NOTE On: chan %d: n=%d,v=%d,dt=%ld.%s", channel, n, v,
-                       static_cast<long>(state_.pending_delta), "\r\n");
+          output.print_line("MIDI: NOTE On: chan %d: n=%d,v=%d,dt=%ld.", channel, n, v,
+                       static_cast<long>(state_.pending_delta));
         if (v != 0) {
           add_note(state_.pending_delta, n, static_cast<std::uint8_t>(channel));
           state_.pending_delta = 0;
@@ -57,33 +57,33 @@ int Engine::read_event() {
       case 0xA:
         read_byte();
         read_byte();
-        if (settings.debug) output.print("After touch.%s", "\r\n");
+        if (settings.debug) output.print_line("After touch.");
         mark_last_note('A');
         break;
       case 0xB: {
         int c = read_byte();
         int v = read_byte();
-        if (settings.debug) output.print("MIDI: Control change: c=%d, %x,%x.%s", channel, c, v, "\r\n");
+        if (settings.debug) output.print_line("MIDI: Control change: c=%d, %x,%x.", channel, c, v);
         mark_last_note('C');
         break;
       }
       case 0xC: {
         std::uint8_t p = read_byte();
         state_.last_program = p;
-        if (settings.debug) output.print("MIDI: Program change: %d,%d.%s", channel, p, "\r\n");
+        if (settings.debug) output.print_line("MIDI: Program change: %d,%d.", channel, p);
         mark_last_note('P');
         break;
       }
       case 0xD: {
         int v = read_byte();
-        if (settings.debug) output.print("MIDI: pressure: %d,%d.%s", channel, v, "\r\n");
+        if (settings.debug) output.print_line("MIDI: pressure: %d,%d.", channel, v);
         mark_last_note('V');
         break;
       }
       case 0xE: {
         long l = read_byte();
         long m = read_byte();
-        if (settings.debug) output.print("MIDI: Pitch wheel: %d,%ld.%s", channel, l + 128 * m, "\r\n");
+        if (settings.debug) output.print_line("MIDI: Pitch wheel: %d,%ld.", channel, l + 128 * m);
         mark_last_note('W');
         break;
       }
@@ -91,14 +91,14 @@ int Engine::read_event() {
         if (status == 0xF0) {
           std::uint32_t length = read_var_len();
           std::uint8_t last = skip_bytes(length, 0xF7);
-          if (settings.debug && last != 0xF7) output.print("SYSTEM EXCULSIVE: ended with %x!%s", last, "\r\n");
+          if (settings.debug && last != 0xF7) output.print_line("SYSTEM EXCULSIVE: ended with %x!", last);
         } else if (status == 0xFF) {
           return read_meta_event();
         }
         break;
     }
   }
-  if (settings.debug) output.print("Done reading note.%s", "\r\n");
+  if (settings.debug) output.print_line("Done reading note.");
   return 1;
 }
 
@@ -121,15 +121,15 @@ void Engine::read_text_event(std::uint8_t type, char* field) {
   if (!settings.debug) return;
   static const char* const formats[] = {
       nullptr,
-      "MIDI: Text Event '%s'.%s",
-      "MIDI: Copyright Notice '%s'.%s",
-      "MIDI: Track name '%s'.%s",
-      "MIDI: Instrument name '%s'.%s",
-      "MIDI: Lyric '%s'.%s",
-      "MIDI: Text Marker name '%s'.%s",
-      "MIDI: Cue Point name '%s'.%s",
+      "MIDI: Text Event '%s'.",
+      "MIDI: Copyright Notice '%s'.",
+      "MIDI: Track name '%s'.",
+      "MIDI: Instrument name '%s'.",
+      "MIDI: Lyric '%s'.",
+      "MIDI: Text Marker name '%s'.",
+      "MIDI: Cue Point name '%s'.",
   };
-  output.print(type < 8 ? formats[type] : "MIDI: Misc text '%s'.%s", text, "\r\n");
+  output.print_line(type < 8 ? formats[type] : "MIDI: Misc text '%s'.", text);
 }
 
 int Engine::read_meta_event() {
@@ -149,7 +149,7 @@ int Engine::read_meta_event() {
       read_var_len();
       int h = read_byte();
       int l = read_byte();
-      if (debug) output.print("MIDI: Sequence number '%ld'.%s", static_cast<long>(static_cast<std::int16_t>(h * 256 + l)), "\r\n");
+      if (debug) output.print_line("MIDI: Sequence number '%ld'.", static_cast<long>(static_cast<std::int16_t>(h * 256 + l)));
       return 1;
     }
     case 0x20:
@@ -158,27 +158,27 @@ int Engine::read_meta_event() {
     case 0x7F: {
       skip_bytes(read_var_len(), 0);
       if (!debug) return 1;
-      const char* line = type == 0x20 ? "Channel Prefix found=0x20.%s"
-                         : type == 0x21 ? "Unknown 0x21.%s"
-                         : type == 0x74 ? "Sequencer specific.%s"
-                                        : "Sequencer=0x7f.%s";
-      output.print(line, "\r\n");
+      const char* line = type == 0x20 ? "Channel Prefix found=0x20."
+                         : type == 0x21 ? "Unknown 0x21."
+                         : type == 0x74 ? "Sequencer specific."
+                                        : "Sequencer=0x7f.";
+      output.write_line(line);
       return 1;
     }
     case 0x2F:
       read_var_len();
-      if (debug) output.print("Track end=0x2f.%s", "\r\n");
+      if (debug) output.print_line("Track end=0x2f.");
       return state_.track_bytes_left == 0 ? 0 : 1;
     case 0x51:
       read_var_len();
       skip_bytes(3, 0);
       if (track->name[0] == '\0' && current_track_ >= 0) std::strcpy(track->name, "Set Tempo");
-      if (debug) output.print("Tempo change.%s", "\r\n");
+      if (debug) output.print_line("Tempo change.");
       return 1;
     case 0x54:
       read_var_len();
       skip_bytes(5, 0);
-      if (debug) output.print("SMPTE%s", "\r\n");
+      if (debug) output.print_line("SMPTE");
       return 1;
     case 0x58: {
       read_var_len();
@@ -188,14 +188,14 @@ int Engine::read_meta_event() {
       read_byte();
       track->time_sig_numerator = numerator;
       track->time_sig_denominator = power_of_two(exponent);
-      if (debug) output.print("Time Signature%s", "\r\n");
+      if (debug) output.print_line("Time Signature");
       return 1;
     }
     case 0x59: {
       std::uint32_t length = read_var_len();
       unsigned sf = read_byte();
       unsigned mi = read_byte();
-      if (debug) output.print("LEN=%x: SF=%x,MI=%x.%s", length, sf, mi, "\r\n");
+      if (debug) output.print_line("LEN=%x: SF=%x,MI=%x.", length, sf, mi);
       return 1;
     }
     default:

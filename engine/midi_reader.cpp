@@ -52,7 +52,7 @@ int Engine::read_track_header() {
     return 0;
   }
   if (settings.debug)
-    output.print("Track size '%02x %02x %02x %02x'.%s", header[4], header[5], header[6], header[7], "\r\n");
+    output.print_line("Track size '%02x %02x %02x %02x'.", header[4], header[5], header[6], header[7]);
   std::uint32_t length = ((static_cast<std::uint32_t>(header[4]) * 256 + header[5]) * 256 + header[6]) * 256 + header[7];
   state_.track_bytes_left = static_cast<std::int32_t>(length);
   return 1;

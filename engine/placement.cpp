@@ -131,8 +131,8 @@ int Engine::place_note(std::uint8_t pitch, std::uint8_t channel, char mark, std:
     clear_grid();
   }
   if (settings.debug) {
-    output.print("Note = %d, DT = %ld.%s", pitch, static_cast<long>(delta), "\r\n");
-    output.print("current_ticks before: %ld.%s", ticks_as_long(state_.current_ticks), "\r\n");
+    output.print_line("Note = %d, DT = %ld.", pitch, static_cast<long>(delta));
+    output.print_line("current_ticks before: %ld.", ticks_as_long(state_.current_ticks));
   }
 
   const std::uint32_t measure = measure_ticks(state_.division, numerator, denominator);
@@ -166,7 +166,7 @@ int Engine::place_note(std::uint8_t pitch, std::uint8_t channel, char mark, std:
     rem = 0;
   }
   state_.current_ticks += rem;
-  if (settings.debug) output.print("current_ticks after: %ld.%s", ticks_as_long(state_.current_ticks), "\r\n");
+  if (settings.debug) output.print_line("current_ticks after: %ld.", ticks_as_long(state_.current_ticks));
 
   if (delta != 0) {
     if (grid_column(current_column).info_label != LABEL_EMPTY) ++current_column;

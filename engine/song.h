@@ -60,7 +60,6 @@ class Song {
   // Tracks without notes, those read into the reused record included.
   std::size_t empty_track_count() const;
   NoteNode* add_note(const NoteNode& note);  // appended to the last track
-  void reserve_notes(std::size_t count) { notes_.reserve(count); }
   void clear();
 
  private:

@@ -48,7 +48,7 @@ void write_text_line(OutputStream& out, const char* label, const char* text) {
   if (text[0] == '\0') return;
   out.write(label);
   out.write(std::string_view(text, strnlen(text, track_text_size - 1)));
-  out.write(".\r\n");
+  out.write_line(".");
 }
 
 }  // namespace
@@ -62,12 +62,12 @@ void Engine::print_track(int index) {
   if (track->note_count == 0) return;
 
   if (!settings.raw_track_only) {
-    output.print("Track %d:%s", index + 1, "\r\n");
+    output.print_line("Track %d:", index + 1);
     write_text_line(output, "Name: ", track->name);
     write_text_line(output, "Copyright Notice: ", track->copyright);
     write_text_line(output, "Text: ", track->text);
     write_text_line(output, "Instrument: ", track->instrument);
-    output.print("Time Signature: %d/%d.%s", track->time_sig_numerator, track->time_sig_denominator, "\r\n");
+    output.print_line("Time Signature: %d/%d.", track->time_sig_numerator, track->time_sig_denominator);
   }
   output.write_line_end();
 
@@ -141,7 +141,7 @@ int Engine::write_tab_line() {
   }
   if (settings.show_chord_line) write_chord_rows();
   output.write_line_end();
-  if (settings.wait_for_return && wait_for_return_key) wait_for_return_key();
+  if (settings.wait_for_return && wait_for_return_key && !stopped()) wait_for_return_key();
   bar_carried = false;
   return 1;
 }

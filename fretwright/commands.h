@@ -13,6 +13,7 @@ constexpr int status_usage = 2;
 // `args` are the command's own arguments, after its name.
 int run_convert(const std::vector<std::string>& args);
 int run_analyse(const std::vector<std::string>& args);
+int run_batch(const std::vector<std::string>& args);
 
 // Prints "fretwright: <message>" and the hint to --help on standard error.
 int usage_error(const std::string& command, const std::string& message);

@@ -15,6 +15,7 @@ constexpr const char* main_usage =
     "Commands:\n"
     "  convert [options] FILE.mid -o OUT   write the fingered score (MusicXML, alphaTex, text tab or JSON)\n"
     "  analyse [options] FILE.mid...       print the playability of each fingering strategy side by side\n"
+    "  batch [options] SOURCE... --out DIR convert whole folders of MIDI files, several at a time\n"
     "\n"
     "  fretwright COMMAND --help           explains a command and its options\n"
     "  fretwright --version                prints the version\n"
@@ -42,5 +43,6 @@ int main(int argc, char** argv) {
   }
   if (command == "convert") return run_convert(args);
   if (command == "analyse" || command == "analyze") return run_analyse(args);
+  if (command == "batch") return run_batch(args);
   return usage_error("", "unknown command \"" + command + "\"");
 }

@@ -6,8 +6,10 @@
 #include "instrument.h"
 #include "json_writer.h"
 #include "midi_file_reader.h"
+#include "musicxml_writer.h"
 #include "parts.h"
 #include "playability.h"
+#include "text_tab_writer.h"
 
 namespace fretwright::score {
 
@@ -99,9 +101,11 @@ std::string write_document(const FingeredScore& score, Format format, const Form
   switch (format) {
     case Format::json:
       return write_json(score);
-    case Format::musicxml:
-    case Format::alphatex:
     case Format::text:
+      return write_text_tab(score, layout);
+    case Format::musicxml:
+      return write_musicxml(score, layout);
+    case Format::alphatex:
       break;
   }
   return {};

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine_harness.h"
+#include "tab_test_support.h"
 
 namespace fretwright::testing {
 namespace {
@@ -118,6 +119,17 @@ TEST(Conversion, VersionLineAndTemporaryFile) {
   blocked.engine.temporary_file_name = "/nonexistent-folder/fretzxx.tmp";
   EXPECT_EQ(blocked.engine.run_conversion(), 0);
   EXPECT_EQ(blocked.reports, std::vector<std::string>{"Can't open temporary MIDI output file."});
+
+  // A temporary file that takes nothing: the run reports it and fails, so the
+  // window does not load what was never written.
+  for (std::int16_t version : {0, 1}) {
+    Harness full(Edition::windowed);
+    full.engine.settings.show_version = version;
+    full.engine.midi_file_name = midi.path();
+    full.engine.temporary_file_name = "/dev/full";
+    EXPECT_EQ(full.engine.run_conversion(), 0);
+    EXPECT_EQ(full.reports, std::vector<std::string>{"Can't write to '/dev/full': No space left on device."});
+  }
 }
 
 TEST(Conversion, FailuresAndSecondRunStartsAfresh) {
@@ -163,6 +175,51 @@ TEST(Conversion, FailuresAndSecondRunStartsAfresh) {
   EXPECT_EQ(again.engine.state().lowest_note, 60);
   EXPECT_EQ(again.engine.state().highest_note, 60);
   EXPECT_EQ(again.engine.song().track_count(), 1u);
+}
+
+// Division 1 and 6/8 make a measure of 3 ticks: 16,505 ticks of music in each
+// of four tracks draw 22,000 bar columns from a 1.5 KB file. Every one of them
+// is drawn (the run's bar budget is for broken files only).
+TEST(Conversion, EveryBarOfALongSparseFile) {
+  std::vector<Bytes> tracks;
+  std::uint32_t ticks = 0;
+  for (int t = 0; t < 4; ++t) {
+    Bytes events = t == 0 ? meta(0, 0x58, {6, 3, 24, 8}) : Bytes{};
+    ticks = 0;
+    append(events, note_on(0, 52));
+    for (int n = 1; n < 75; ++n) {  // running status
+      const std::uint32_t delta = 221 + static_cast<std::uint32_t>(n % 7);
+      append(events, var_len(delta));
+      append(events, {52 + n % 24, 64});
+      ticks += delta;
+    }
+    append(events, end_of_track());
+    tracks.push_back(events);
+  }
+  const Bytes file = midi_file(tracks, 1, 1);
+  ASSERT_LT(file.size(), 1600u);
+  ASSERT_GE(ticks, 16505u);
+  Harness h;
+  h.engine.settings.raw_track_only = 1;
+  ASSERT_EQ(h.run(file), 1);
+  // Bars in the first row of each tab line: "| |" inside a line, and "|  "
+  // ending one line, whose "  |" opening the next is the same bar.
+  std::size_t bars = 0;
+  bool first_row = true;
+  for (const std::string& line : lines_of(h.text)) {
+    if (line.empty()) {
+      first_row = true;
+      continue;
+    }
+    if (!first_row) continue;
+    first_row = false;
+    for (std::size_t c = 0; c + 3 <= line.size(); c += 3) {
+      const std::string cell = line.substr(c, 3);
+      if (cell == "| |" || cell == "|  ") ++bars;
+    }
+  }
+  EXPECT_EQ(bars, 4u * (ticks / 3));
+  EXPECT_NE(h.text.find("--|\r\n"), std::string::npos);
 }
 
 TEST(Conversion, DebugTraceFrame) {

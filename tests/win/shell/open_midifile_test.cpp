@@ -45,7 +45,7 @@ TEST_F(ShellTest, OpenMidifileShowsAllTracksAndListsThem) {
   EXPECT_TRUE(view.contains("Track 4:\n"));
   EXPECT_FALSE(view.endsWith('\n'));
   EXPECT_TRUE(window_->tab_buffer().exists());
-  EXPECT_EQ(window_->engine().state().selected_track, 0);
+  EXPECT_EQ(window_->selected_track(), 0);
 
   ASSERT_EQ(platform_.boxes.size(), 1u);
   EXPECT_EQ(platform_.boxes[0].text, "4 tracks read in.");
@@ -157,18 +157,18 @@ TEST_F(ShellTest, TrackItemsShowOneTrackAndAllTracksShowsThemAgain) {
   EXPECT_TRUE(view_text().startsWith("Track 3:\nName: Lead Guitar.\n"));
   EXPECT_FALSE(view_text().contains("Filename:"));
   EXPECT_FALSE(view_text().contains("Track 4:"));
-  EXPECT_EQ(window_->engine().state().selected_track, 3);
+  EXPECT_EQ(window_->selected_track(), 3);
 
   run(1000);  // a track without notes has an empty part
   EXPECT_EQ(view_text(), "Empty Track.");
-  EXPECT_EQ(window_->engine().state().selected_track, 1);
+  EXPECT_EQ(window_->selected_track(), 1);
 
   run(1500);  // beyond the tracks of the file
   EXPECT_EQ(view_text(), "Empty Track.");
 
   run(515);
   EXPECT_EQ(view_text(), all);
-  EXPECT_EQ(window_->engine().state().selected_track, 0);
+  EXPECT_EQ(window_->selected_track(), 0);
   EXPECT_EQ(platform_.boxes.size(), 1u);  // only "4 tracks read in."
 }
 
@@ -186,7 +186,7 @@ TEST_F(ShellTest, TrackItemsAndAllTracksFailWithoutATabulature) {
 
 TEST_F(ShellTest, AllTracksReportsAMissingTemporaryFile) {
   open(write_midi(three_track_song()));
-  std::filesystem::remove(folder_ / "fretzxx.tmp");
+  std::filesystem::remove(temporary_file_path());
   const QString shown = view_text();
   run(515);
   ASSERT_EQ(platform_.boxes.size(), 2u);
@@ -203,7 +203,7 @@ TEST_F(ShellTest, LongTabulatureIsTruncatedWithABox) {
   append(notes, end_of_track());
   open(write_midi(midi_file({notes})));
 
-  ASSERT_GT(std::filesystem::file_size(folder_ / "fretzxx.tmp"), 50000u);
+  ASSERT_GT(std::filesystem::file_size(temporary_file_path()), 50000u);
   ASSERT_EQ(platform_.boxes.size(), 2u);
   EXPECT_EQ(platform_.boxes[0].text, "Tabulature truncated.  View tracks individually.\n");
   EXPECT_EQ(platform_.boxes[0].caption, "Edit Buffer");
