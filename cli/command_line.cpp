@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "text_utils.h"
+
 namespace fretwright::cli {
 
 namespace {
-
-constexpr int exit_failure_status = 255;
 
 // The C library's string-to-integer reading, without its overflow.
 int read_number(const char* text) {
@@ -22,28 +22,28 @@ int read_number(const char* text) {
 
 }  // namespace
 
-void wait_for_line_feed() {
+CommandLine::CommandLine(Engine& engine, std::FILE* console, std::FILE* keyboard)
+    : engine_(engine), console_(console), keyboard_(keyboard) {}
+
+void CommandLine::wait_for_line_feed() {
   int c;
   do {
-    c = std::getchar();
+    c = std::fgetc(keyboard_);
   } while (c != '\n' && c != EOF);
 }
 
 void CommandLine::pause_for_return() {
-  std::fputs("\n Press return to continue: ", stdout);
-  std::fflush(stdout);
-  char answer;
-  if (std::scanf("%c", &answer) != 1) {
-    // End of input: go on.
-  }
-  std::fputs("\n", stdout);
+  std::fputs("\n Press return to continue: ", console_);
+  std::fflush(console_);
+  std::fgetc(keyboard_);  // exactly one character, whatever it is; the end of input goes on
+  std::fputs("\n", console_);
 }
 
 void CommandLine::print_usage(const char* program_name) {
-  engine_.output.flush();
-  std::printf("FRETWRIGHT v%s", program_version);
-  std::printf("\n");
-  std::printf("\nUsage: %s with flags:\n", program_name);
+  engine_.output().flush();
+  std::fprintf(console_, "FRETWRIGHT v%s", program_version);
+  std::fputs("\n", console_);
+  std::fprintf(console_, "\nUsage: %s with flags:\n", program_name);
   std::fputs("     -p -a -d -f -o -s -l -h -r -v \n"
              "     -n <file> -c <#> -t <#> -g <#> <MIDI file>\n"
              "\nWhere:\n\n"
@@ -61,50 +61,48 @@ void CommandLine::print_usage(const char* program_name) {
              "-n <file> redirect output to <file>\n"
              "-c <#>    Adjust <#> of TAB notes per line\n"
              "-t <#>    Transpose notes by <#> frets\n",
-             stdout);
+             console_);
   pause_for_return();
   std::fputs("-g <#>    Alternate guitar tunings (low to high):\n"
              "           0. E A D G B E (Standard)\n"
              "           1. D A D G B E (Drop D)\n"
              "           2. D G D G B D (Open G)\n"
              "           3. D A D G A D (D Modal)\n",
-             stdout);
-  std::fflush(stdout);
+             console_);
+  std::fflush(console_);
 }
 
 void CommandLine::fatal_error(const char* message) {
   // What the engine wrote so far comes first.
-  engine_.output.flush();
+  engine_.output().flush();
   if (message != nullptr && message[0] != '\0') {
-    std::fputs("\n", stdout);
-    if (!engine_.midi_file_name.empty()) std::printf("Requesting MIDI file '%s':\n", engine_.midi_file_name.c_str());
-    std::printf("ERROR: %s\n", message);
+    std::string text = "\n";
+    if (!midi_file_name_.empty()) text += "Requesting MIDI file '" + midi_file_name_ + "':\n";
+    text += "ERROR: " + std::string(message) + "\n";
+    std::fputs(text.c_str(), console_);
+    // When the console itself fails, the message would be lost there.
+    if (std::fflush(console_) != 0 || std::ferror(console_)) std::fputs(text.c_str(), stderr);
   }
-  std::fflush(stdout);
-  std::exit(exit_failure_status);
+  std::fflush(console_);
+  engine_.stop_run();
 }
 
-void CommandLine::fatal_errorf(const char* format, const char* argument) {
-  std::string message(std::snprintf(nullptr, 0, format, argument) + 1, '\0');
-  std::snprintf(message.data(), message.size(), format, argument);
-  fatal_error(message.c_str());
-}
-
-void CommandLine::usage_and_exit(const char* program_name) {
+int CommandLine::usage_failure(const char* program_name) {
   print_usage(program_name);
   fatal_error("");
+  return exit_failure_status;
 }
 
-void CommandLine::parse_command_line(int argc, char** argv) {
+std::optional<int> CommandLine::parse_command_line(int argc, char** argv) {
   const char* program_name = argc > 0 ? argv[0] : "fretzdos";
-  if (argc < 2) usage_and_exit(program_name);
+  if (argc < 2) return usage_failure(program_name);
 
-  ConversionSettings& settings = engine_.settings;
+  ConversionSettings& settings = settings_;
   bool file_name_given = false;
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];
     if (argument[0] != '-') {
-      engine_.midi_file_name = argument;
+      midi_file_name_ = argument;
       file_name_given = true;
       continue;
     }
@@ -114,7 +112,7 @@ void CommandLine::parse_command_line(int argc, char** argv) {
       case 'a': settings.suggest_transpose = 1; continue;
       case 'd':
         settings.debug = 1;
-        engine_.output.write("DEBUG: on.\n");
+        engine_.output().write("DEBUG: on.\n");
         continue;
       case 'f': settings.force_fit = 1; continue;
       case 'o': settings.override_errors = 1; continue;
@@ -125,29 +123,38 @@ void CommandLine::parse_command_line(int argc, char** argv) {
       case 'v': settings.show_version = 1; continue;
       case 'w': settings.wait_for_return = 1; continue;
       case 'c': case 'g': case 'n': case 't': break;
-      default: usage_and_exit(program_name);
+      default: return usage_failure(program_name);
     }
-    if (i + 1 >= argc) usage_and_exit(program_name);
+    if (i + 1 >= argc) return usage_failure(program_name);
     const char* value = argv[++i];
     if (letter == 'n') {
       std::FILE* file = std::fopen(value, "wb");
-      if (file == nullptr) fatal_errorf("Can't write output midi file to '%s'.", value);
-      engine_.output.open_file(file, true);
+      if (file == nullptr) {
+        fatal_error(format_text("Can't write output midi file to '%s'.", value).c_str());
+        return exit_failure_status;
+      }
+      engine_.output().open_file(file, true, "'" + std::string(value) + "'");
       continue;
     }
     const int number = read_number(value);
     if (letter == 'c') {
       settings.tab_line_count = static_cast<std::int16_t>(number > INT16_MAX ? INT16_MAX : number < INT16_MIN ? INT16_MIN : number);
-      if (settings.debug) engine_.output.print("tab_line_count: %d\n", number);
-      if (number < 10) fatal_error("Mininum TAB/line count must be >= 10.");
+      if (settings.debug) engine_.output().print("tab_line_count: %d\n", number);
+      if (number < 10) {
+        fatal_error("Mininum TAB/line count must be >= 10.");
+        return exit_failure_status;
+      }
     } else if (letter == 't') {
-      if (settings.debug) engine_.output.print("Transpose value: %d\n", number);
-      if (number < -40 || number > 40) fatal_error("Transpose value must be between -40 and 40.");
+      if (settings.debug) engine_.output().print("Transpose value: %d\n", number);
+      if (number < -40 || number > 40) {
+        fatal_error("Transpose value must be between -40 and 40.");
+        return exit_failure_status;
+      }
       settings.transpose = static_cast<std::int8_t>(number);
     } else {
       if (number < 0 || number > 3) {
-        std::string message = "Unknown tuning '" + std::to_string(number) + "'.";
-        fatal_error(message.c_str());
+        fatal_error(format_text("Unknown tuning '%d'.", number).c_str());
+        return exit_failure_status;
       }
       settings.tuning = static_cast<std::int16_t>(number);
     }
@@ -155,7 +162,9 @@ void CommandLine::parse_command_line(int argc, char** argv) {
   if (!file_name_given && !settings.show_version) {
     print_usage(program_name);
     fatal_error("Need to provide a source MIDI filename.");
+    return exit_failure_status;
   }
+  return std::nullopt;
 }
 
 }  // namespace fretwright::cli

@@ -1,4 +1,4 @@
-// Chord lookup by a typed name ("#" sharp, "-" flat) and its fingering diagram.
+// Chord lookup by a typed name ("#" sharp, "-" or "b" flat) and its fingering diagram.
 #include <cstdio>
 #include <cstring>
 
@@ -47,8 +47,15 @@ void flat_to_sharp(char* name) {
   }
 }
 
+void flat_b_to_dash(char* name) {
+  char* root = name;
+  while (*root == ' ') ++root;
+  if (is_note_letter(*root) && root[1] == 'b') root[1] = '-';
+}
+
 int chord_diagram(char* name, char* diagram) {
   trim_text_end(name);
+  flat_b_to_dash(name);
   flat_to_sharp(name);
   diagram[0] = '\0';
   int chord = -1;

@@ -1,7 +1,11 @@
 #include "output_stream.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <utility>
+
+#include "text_utils.h"
 
 namespace fretwright {
 
@@ -13,34 +17,57 @@ OutputStream::OutputStream() : buffer_(buffer_size) {}
 
 OutputStream::~OutputStream() { close(); }
 
-void OutputStream::open_file(std::FILE* file, bool owned) {
+void OutputStream::open_file(std::FILE* file, bool owned, std::string name) {
   close();
+  dropping_ = false;
   kind_ = Kind::file;
   file_ = file;
   owned_ = owned;
+  name_ = std::move(name);
+  error_number_ = 0;
 }
 
 bool OutputStream::open_path(const char* path, const char* mode) {
   std::FILE* file = std::fopen(path, mode);
   if (file == nullptr) return false;
-  open_file(file, true);
+  open_file(file, true, std::string("'") + path + "'");
   return true;
+}
+
+std::string OutputStream::failure_message() const {
+  std::string message = "Can't write to " + name_ + ": " + std::strerror(error_number_) + ".";
+  return message;
+}
+
+void OutputStream::record_failure() {
+  // A stream that fails without errno set still counts as failed.
+  if (error_number_ == 0) error_number_ = errno != 0 ? errno : EIO;
 }
 
 void OutputStream::open_string(std::string* target) {
   close();
+  dropping_ = false;
   kind_ = Kind::string;
   target_ = target;
+  error_number_ = 0;
 }
 
 void OutputStream::open_null() {
   close();
+  dropping_ = false;
   kind_ = Kind::null;
+  error_number_ = 0;
 }
 
 void OutputStream::hand_on(const char* data, std::size_t size) {
-  if (kind_ == Kind::file) std::fwrite(data, 1, size, file_);
-  else if (kind_ == Kind::string) target_->append(data, size);
+  if (dropping_) return;
+  if (kind_ == Kind::file) {
+    if (failed()) return;
+    errno = 0;
+    if (std::fwrite(data, 1, size, file_) != size) record_failure();
+  } else if (kind_ == Kind::string) {
+    target_->append(data, size);
+  }
 }
 
 void OutputStream::drain() {
@@ -51,13 +78,19 @@ void OutputStream::drain() {
 
 void OutputStream::flush() {
   drain();
-  if (kind_ == Kind::file) std::fflush(file_);
+  if (kind_ == Kind::file && !failed()) {
+    errno = 0;
+    if (std::fflush(file_) != 0) record_failure();
+  }
 }
 
 void OutputStream::close() {
   if (kind_ == Kind::closed) return;
   flush();
-  if (kind_ == Kind::file && owned_) std::fclose(file_);
+  if (kind_ == Kind::file && owned_) {
+    errno = 0;
+    if (std::fclose(file_) != 0) record_failure();
+  }
   kind_ = Kind::closed;
   file_ = nullptr;
   owned_ = false;
@@ -77,35 +110,20 @@ void OutputStream::write(std::string_view text) {
 }
 
 void OutputStream::print(const char* format, ...) {
-  char small[512];
   va_list args;
   va_start(args, format);
-  int length = std::vsnprintf(small, sizeof small, format, args);
+  format_text_v(formatted_, format, args);
   va_end(args);
-  if (length < 0) return;
-  if (static_cast<std::size_t>(length) < sizeof small) {
-    write(std::string_view(small, static_cast<std::size_t>(length)));
-    return;
-  }
-  std::string large(static_cast<std::size_t>(length) + 1, '\0');
-  va_start(args, format);
-  std::vsnprintf(large.data(), large.size(), format, args);
-  va_end(args);
-  large.pop_back();
-  write(large);
+  write(formatted_);
 }
 
-void OutputStream::write_decimal(long value) {
-  char digits[24];
-  char* end = digits + sizeof digits;
-  char* p = end;
-  unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-  do {
-    *--p = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (value < 0) *--p = '-';
-  write(std::string_view(p, static_cast<std::size_t>(end - p)));
+void OutputStream::print_line(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  format_text_v(formatted_, format, args);
+  va_end(args);
+  formatted_ += "\r\n";
+  write(formatted_);
 }
 
 }  // namespace fretwright

@@ -1,5 +1,6 @@
 #include "text_utils.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace fretwright {
@@ -25,6 +26,32 @@ std::int16_t power_of_two(int n) {
   std::uint16_t value = 1;
   for (int i = 0; i < n && i < 16; ++i) value = static_cast<std::uint16_t>(value * 2);
   return static_cast<std::int16_t>(value);
+}
+
+void format_text_v(std::string& out, const char* format, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  out.resize(out.capacity() > 0 ? out.capacity() : 256);
+  int length = std::vsnprintf(out.data(), out.size() + 1, format, copy);
+  va_end(copy);
+  if (length < 0) {
+    out.clear();
+    return;
+  }
+  if (static_cast<std::size_t>(length) > out.size()) {
+    out.resize(static_cast<std::size_t>(length));
+    std::vsnprintf(out.data(), out.size() + 1, format, args);
+  }
+  out.resize(static_cast<std::size_t>(length));
+}
+
+std::string format_text(const char* format, ...) {
+  std::string out;
+  va_list args;
+  va_start(args, format);
+  format_text_v(out, format, args);
+  va_end(args);
+  return out;
 }
 
 }  // namespace fretwright

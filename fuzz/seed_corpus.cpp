@@ -186,15 +186,24 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::filesystem::path dir = argv[1];
-  const std::filesystem::path command_line_dir = dir / "command_line";
-  const std::filesystem::path windowed_dir = dir / "windowed";
+  const std::filesystem::path command_line_dir = dir / "fretzdos_run";
+  const std::filesystem::path windowed_dir = dir / "fretz_run";
   const std::filesystem::path chord_dir = dir / "chord_lookup";
-  for (const auto& d : {command_line_dir, windowed_dir, chord_dir}) std::filesystem::create_directories(d);
+  for (const auto& d : {command_line_dir, windowed_dir, chord_dir, arguments_dir}) std::filesystem::create_directories(d);
 
   int chords = 0;
   for (const char* name : {"Am7", "F#m", "B-", "c-7", " C ", "Bb", "G#m7  ", "e-m", "-", "A#7\t\r\n", "Dm"}) {
     const std::string text = name;
     write_file(chord_dir / ("chord-" + std::to_string(chords++)), Bytes(text.begin(), text.end()), {});
+  }
+
+  // Command lines: arguments separated by zero bytes ("|" here).
+  int lines = 0;
+  for (std::string line : {"-h|-l|-s|-a|file.mid", "-c|12|-t|-5|-g|2|x.mid", "-n|/dev/null|-v", "-d|-x", "-c",
+                           "-p|-P|-w|-o|-f|-r|-t|x|-g|x|a.mid|b.mid"}) {
+    for (char& c : line)
+      if (c == '|') c = '\0';
+    write_file(arguments_dir / ("line-" + std::to_string(lines++)), Bytes(line.begin(), line.end()), {});
   }
 
   auto midi_files = fixtures();

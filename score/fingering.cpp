@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 #include "fingering_cost.h"
 
@@ -16,9 +17,14 @@ using fingering::ChordShape;
 // Candidates kept for one chord: enough for every hand position the chord
 // can be played in, few enough that the search stays linear and fast.
 constexpr std::size_t max_candidates = 24;
+// Of which on open strings only: each of them is a state per hand position
+// in the search, so they are kept few.
+constexpr std::size_t max_open_candidates = 4;
 // Work bounds of the enumeration of one chord's fingerings.
 constexpr long max_search_nodes = 20000;
 constexpr std::size_t max_leaves = 256;
+// Distinct chords whose fingerings are remembered during one search.
+constexpr std::size_t max_kept_chords = 4096;
 
 // Internally string 0 is the highest, as in the tab.
 struct Fretboard {
@@ -164,20 +170,26 @@ class ChordSearch {
  public:
   ChordSearch(const Fretboard& board, int span) : board_(board), span_(span) {}
 
-  // Fingerings of the chord within the limits (at most max_leaves).
+  // Fingerings of the chord within the limits (at most `leaf_limit`), the
+  // pitches highest first; always in the same order for the same chord.
   template <typename ShapeOf>
-  const std::vector<Leaf>& enumerate(const int* pitches, int count, const ShapeOf& shape_of) {
+  const std::vector<Leaf>& enumerate(const int* pitches, int count, const ShapeOf& shape_of,
+                                     std::size_t leaf_limit = max_leaves) {
     leaves_.clear();
     nodes_ = 0;
-    if (count <= board_.strings && count <= 8) descend(pitches, count, 0, 0, -1, -1, shape_of);
+    leaf_limit_ = leaf_limit;
+    if (count <= board_.strings && count <= 8) descend(pitches, count, 0, 0, -1, -1, 0, 0, shape_of);
     return leaves_;
   }
 
  private:
+  // `above` counts fretted notes above the lowest fretted fret so far: the
+  // lowest only falls, so they stay above it and each needs a finger of its
+  // own besides the one at the lowest fret.
   template <typename ShapeOf>
-  void descend(const int* pitches, int count, int index, std::uint32_t used, int low, int high,
-               const ShapeOf& shape_of) {
-    if (leaves_.size() >= max_leaves || ++nodes_ > max_search_nodes) return;
+  void descend(const int* pitches, int count, int index, std::uint32_t used, int low, int high, int fretted,
+               int above, const ShapeOf& shape_of) {
+    if (leaves_.size() >= leaf_limit_ || ++nodes_ > max_search_nodes) return;
     if (index == count) {
       ChordShape shape = shape_of(current_.strings.data(), current_.frets.data());
       if (!shape.violation) leaves_.push_back({current_.strings, current_.frets, shape});
@@ -189,14 +201,21 @@ class ChordSearch {
       if (fret < 0) continue;
       int new_low = low;
       int new_high = high;
+      int new_above = above;
       if (fret > 0) {
-        new_low = low < 0 ? fret : std::min(low, fret);
+        if (low < 0 || fret < low) {
+          new_low = fret;
+          new_above = fretted;
+        } else if (fret > low) {
+          ++new_above;
+        }
         new_high = std::max(high, fret);
-        if (new_high - new_low + 1 > span_) continue;
+        if (new_high - new_low > span_ || new_above >= fingering::max_fingers) continue;
       }
       current_.strings[static_cast<std::size_t>(index)] = static_cast<std::int8_t>(s);
       current_.frets[static_cast<std::size_t>(index)] = static_cast<std::int8_t>(fret);
-      descend(pitches, count, index + 1, used | (1u << s), new_low, new_high, shape_of);
+      descend(pitches, count, index + 1, used | (1u << s), new_low, new_high, fretted + (fret > 0), new_above,
+              shape_of);
     }
   }
 
@@ -205,7 +224,48 @@ class ChordSearch {
   std::vector<Leaf> leaves_;
   Leaf current_{};
   long nodes_ = 0;
+  std::size_t leaf_limit_ = max_leaves;
 };
+
+// The fingerings kept of a chord's: the cheapest of each hand position
+// first, then the cheapest others; few of open strings only, which differ in
+// strings alone.
+struct Fingering {
+  std::array<std::int8_t, 8> strings;
+  std::array<std::int8_t, 8> frets;
+};
+
+std::vector<Fingering> select(const std::vector<Leaf>& leaves) {
+  std::vector<std::size_t> ranked(leaves.size());
+  for (std::size_t i = 0; i < leaves.size(); ++i) ranked[i] = i;
+  std::stable_sort(ranked.begin(), ranked.end(), [&](std::size_t a, std::size_t b) {
+    return leaves[a].shape.static_cost < leaves[b].shape.static_cost;
+  });
+  std::array<bool, 32> position_taken{};
+  std::vector<bool> taken(leaves.size(), false);
+  std::size_t kept = 0;
+  std::size_t open_kept = 0;
+  const auto take = [&](std::size_t i) {
+    const bool open_only = leaves[i].shape.min_fret < 0;
+    if (kept >= max_candidates || taken[i] || (open_only && open_kept >= max_open_candidates)) return;
+    taken[i] = true;
+    ++kept;
+    open_kept += open_only;
+  };
+  for (std::size_t i : ranked) {
+    const std::size_t position = static_cast<std::size_t>(leaves[i].shape.min_fret + 1);
+    if (!position_taken[position]) {
+      position_taken[position] = true;
+      take(i);
+    }
+  }
+  for (std::size_t i : ranked) take(i);
+  std::vector<Fingering> out;
+  out.reserve(kept);
+  for (std::size_t i : ranked)
+    if (taken[i]) out.push_back({leaves[i].strings, leaves[i].frets});
+  return out;
+}
 
 Candidates gather_candidates(const std::vector<FingeredNote>& notes, const ChordLayout& layout,
                              const ChordTiming& timing, const Fretboard& board, int span,
@@ -215,7 +275,8 @@ Candidates gather_candidates(const std::vector<FingeredNote>& notes, const Chord
   out.first.reserve(chords + 1);
   out.shapes.reserve(chords * 4);
   ChordSearch search(board, span);
-  std::vector<std::size_t> ranked;
+  // Chords recur: what a set of pitches keeps is kept for its next time.
+  std::unordered_map<std::uint64_t, std::vector<Fingering>> kept;
   std::array<int, 8> pitches{};
   const auto add = [&](const std::int8_t* strings, const std::int8_t* frets, int count, const ChordShape& shape) {
     out.offset.push_back(static_cast<std::uint32_t>(out.strings.size()));
@@ -230,39 +291,40 @@ Candidates gather_candidates(const std::vector<FingeredNote>& notes, const Chord
     const auto shape_of = [&](const std::int8_t* strings, const std::int8_t* frets) {
       return chord_shape(notes, layout, timing, c, strings, frets, span);
     };
-    if (count <= 8) {
-      for (int i = 0; i < count; ++i) pitches[static_cast<std::size_t>(i)] = notes[layout.order[first + static_cast<std::uint32_t>(i)]].pitch;
-      const std::vector<Leaf>& leaves = search.enumerate(pitches.data(), count, shape_of);
-      if (leaves.size() <= max_candidates) {
-        for (const Leaf& leaf : leaves) add(leaf.strings.data(), leaf.frets.data(), count, leaf.shape);
-      } else {
-        // The cheapest of each hand position first, then the cheapest others.
-        ranked.resize(leaves.size());
-        for (std::size_t i = 0; i < leaves.size(); ++i) ranked[i] = i;
-        std::stable_sort(ranked.begin(), ranked.end(), [&](std::size_t a, std::size_t b) {
-          return leaves[a].shape.static_cost < leaves[b].shape.static_cost;
-        });
-        std::array<bool, 32> position_taken{};
-        std::vector<bool> taken(leaves.size(), false);
-        std::size_t kept = 0;
-        for (std::size_t i : ranked) {
-          const std::size_t position = static_cast<std::size_t>(leaves[i].shape.min_fret + 1);
-          if (kept < max_candidates && !position_taken[position]) {
-            position_taken[position] = true;
-            taken[i] = true;
-            ++kept;
-          }
-        }
-        for (std::size_t i : ranked) {
-          if (kept >= max_candidates) break;
-          if (!taken[i]) {
-            taken[i] = true;
-            ++kept;
-          }
-        }
-        for (std::size_t i : ranked)
-          if (taken[i]) add(leaves[i].strings.data(), leaves[i].frets.data(), count, leaves[i].shape);
+    if (count == 1) {
+      // A single note: one candidate per string that has it, none beyond the limits.
+      const FingeredNote& note = notes[layout.order[first]];
+      const bool sounds_on = note.onset + note.duration > timing.next_onset[c];
+      for (int s = 0; s < board.strings; ++s) {
+        const int fret = board.fret_of(note.pitch, s);
+        if (fret < 0) continue;
+        ChordShape shape;
+        shape.used = 1u << s;
+        shape.sustain = sounds_on ? shape.used : 0;
+        shape.min_fret = fret > 0 ? fret : -1;
+        shape.centroid = s;
+        shape.static_cost = fingering::height_per_fret * fret;
+        const std::int8_t string = static_cast<std::int8_t>(s);
+        const std::int8_t fret_byte = static_cast<std::int8_t>(fret);
+        add(&string, &fret_byte, 1, shape);
       }
+      // The baselines chose among these, unless the note is off the instrument.
+      if (out.shapes.size() != out.first.back()) continue;
+    } else if (count <= 8) {
+      std::uint64_t key = static_cast<std::uint64_t>(count);
+      for (int i = 0; i < count; ++i) {
+        pitches[static_cast<std::size_t>(i)] = notes[layout.order[first + static_cast<std::uint32_t>(i)]].pitch;
+        key = key << 7 | static_cast<std::uint64_t>(pitches[static_cast<std::size_t>(i)] & 0x7F);
+      }
+      auto known = kept.find(key);
+      if (known == kept.end()) {
+        if (kept.size() >= max_kept_chords) kept.clear();
+        known = kept.emplace(key, select(search.enumerate(pitches.data(), count, shape_of))).first;
+      }
+      // The shapes again: whether notes sound on depends on this chord's time.
+      for (const Fingering& fingering : known->second)
+        add(fingering.strings.data(), fingering.frets.data(), count,
+            shape_of(fingering.strings.data(), fingering.frets.data()));
     }
     // The baselines' own choices, so the optimum is never worse than theirs
     // (and a chord beyond the limits still has a fingering).
@@ -282,7 +344,7 @@ Candidates gather_candidates(const std::vector<FingeredNote>& notes, const Chord
 // Viterbi over (candidate, hand position): a chord of open strings only
 // keeps the hand where it was, so it has one state per position reached.
 Placement place_optimal(const std::vector<FingeredNote>& notes, const ChordLayout& layout, const ChordTiming& timing,
-                        const Fretboard& board, int span) {
+                        const Fretboard& board, int span, double& total_cost) {
   const Placement nearest = place_greedy(notes, layout, board, true);
   const Placement lowest = place_greedy(notes, layout, board, false);
   const Candidates candidates = gather_candidates(notes, layout, timing, board, span, {&nearest, &lowest});
@@ -298,6 +360,14 @@ Placement place_optimal(const std::vector<FingeredNote>& notes, const ChordLayou
   states.reserve(candidates.shapes.size() + chords);
   std::vector<std::uint32_t> layer_first;
   layer_first.reserve(chords + 1);
+  // The previous chord's states as the transitions read them, side by side.
+  struct Previous {
+    double cost;
+    double centroid;
+    std::uint32_t sustain;
+    int position;
+  };
+  std::vector<Previous> previous;
   constexpr double infinity = std::numeric_limits<double>::infinity();
   std::array<double, 32> best_by_position;
   std::array<std::int32_t, 32> back_by_position;
@@ -306,6 +376,11 @@ Placement place_optimal(const std::vector<FingeredNote>& notes, const ChordLayou
     const std::uint32_t previous_first = c == 0 ? 0 : layer_first.back();
     const std::uint32_t previous_end = static_cast<std::uint32_t>(states.size());
     layer_first.push_back(previous_end);
+    previous.clear();
+    for (std::uint32_t s = previous_first; s < previous_end; ++s) {
+      const ChordShape& from = candidates.shapes[states[s].candidate];
+      previous.push_back({states[s].cost, from.centroid, from.sustain, states[s].position});
+    }
     const double factor = timing.factor[c];
     for (std::uint32_t k = candidates.first[c]; k < candidates.first[c + 1]; ++k) {
       const ChordShape& shape = candidates.shapes[k];
@@ -315,28 +390,29 @@ Placement place_optimal(const std::vector<FingeredNote>& notes, const ChordLayou
       }
       if (shape.min_fret >= 0) {
         double best = infinity;
-        std::int32_t back = -1;
-        for (std::uint32_t s = previous_first; s < previous_end; ++s) {
-          const State& from = states[s];
+        std::size_t back = 0;
+        for (std::size_t j = 0; j < previous.size(); ++j) {
+          const Previous& from = previous[j];
           const double cost =
-              from.cost + fingering::transition_cost(candidates.shapes[from.candidate], from.position, shape, factor);
+              from.cost + fingering::transition_cost(from.centroid, from.sustain, from.position, shape, factor);
           if (cost < best) {
             best = cost;
-            back = static_cast<std::int32_t>(s);
+            back = j;
           }
         }
-        states.push_back({best + shape.static_cost, back, k, static_cast<std::int8_t>(shape.min_fret)});
+        states.push_back({best + shape.static_cost, static_cast<std::int32_t>(previous_first + back), k,
+                          static_cast<std::int8_t>(shape.min_fret)});
         continue;
       }
       best_by_position.fill(infinity);
-      for (std::uint32_t s = previous_first; s < previous_end; ++s) {
-        const State& from = states[s];
+      for (std::size_t j = 0; j < previous.size(); ++j) {
+        const Previous& from = previous[j];
         const double cost =
-            from.cost + fingering::transition_cost(candidates.shapes[from.candidate], from.position, shape, factor);
+            from.cost + fingering::transition_cost(from.centroid, from.sustain, from.position, shape, factor);
         const std::size_t slot = static_cast<std::size_t>(from.position + 1);
         if (cost < best_by_position[slot]) {
           best_by_position[slot] = cost;
-          back_by_position[slot] = static_cast<std::int32_t>(s);
+          back_by_position[slot] = static_cast<std::int32_t>(previous_first + j);
         }
       }
       for (std::size_t slot = 0; slot < best_by_position.size(); ++slot)
@@ -347,6 +423,7 @@ Placement place_optimal(const std::vector<FingeredNote>& notes, const ChordLayou
   }
 
   Placement placement(notes.size());
+  total_cost = 0;
   if (chords == 0) return placement;
   std::int32_t state = -1;
   double best = infinity;
@@ -356,6 +433,7 @@ Placement place_optimal(const std::vector<FingeredNote>& notes, const ChordLayou
       state = static_cast<std::int32_t>(s);
     }
   }
+  total_cost = best;
   for (std::size_t c = chords; c-- > 0 && state >= 0;) {
     const State& chosen = states[static_cast<std::size_t>(state)];
     const std::uint32_t offset = candidates.offset[chosen.candidate];
@@ -376,6 +454,7 @@ double finger_notes(std::vector<FingeredNote>& notes, const Instrument& instrume
   const ChordLayout layout = layout_chords(notes);
   const int span = std::max(1, options.span);
   Placement placement(0);
+  double cost = -1;
   switch (options.strategy) {
     case Strategy::nearest:
       placement = place_greedy(notes, layout, board, true);
@@ -384,7 +463,9 @@ double finger_notes(std::vector<FingeredNote>& notes, const Instrument& instrume
       placement = place_greedy(notes, layout, board, false);
       break;
     case Strategy::optimal:
-      placement = place_optimal(notes, layout, time_chords(notes, layout, options.division), board, span);
+      // The search's own total is the cost fingering_cost finds for its
+      // result: the same terms added in the same order.
+      placement = place_optimal(notes, layout, time_chords(notes, layout, options.division), board, span, cost);
       break;
   }
   for (std::size_t p = 0; p < layout.order.size(); ++p) {
@@ -392,17 +473,22 @@ double finger_notes(std::vector<FingeredNote>& notes, const Instrument& instrume
     note.string = placement.strings[p] + 1;
     note.fret = placement.frets[p];
   }
-  return fingering_cost(notes, instrument, options);
+  return cost >= 0 ? cost : fingering_cost(notes, instrument, options);
 }
 
 bool chord_fits_limits(const int* pitches, int count, const Instrument& instrument, int span) {
+  if (count <= 0 || count > 8) return count == 0;
   const Fretboard board(instrument);
   span = std::max(1, span);
+  // In the search's order, so that both find the same within its bounds.
+  std::array<int, 8> sorted{};
+  std::copy(pitches, pitches + count, sorted.begin());
+  std::stable_sort(sorted.begin(), sorted.begin() + count, [](int a, int b) { return a > b; });
   ChordSearch search(board, span);
   const auto shape_of = [&](const std::int8_t* strings, const std::int8_t* frets) {
     return fingering::shape_of(strings, frets, count, span, [](int) { return false; });
   };
-  return !search.enumerate(pitches, count, shape_of).empty();
+  return !search.enumerate(sorted.data(), count, shape_of, 1).empty();
 }
 
 double fingering_cost(const std::vector<FingeredNote>& notes, const Instrument& instrument,

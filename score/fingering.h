@@ -11,7 +11,7 @@ enum class Strategy { optimal, nearest, lowest };
 
 struct FingeringOptions {
   Strategy strategy = Strategy::optimal;
-  int span = 4;        // most frets one chord may cover (fretted notes)
+  int span = 4;        // most frets between the lowest and highest fretted note of a chord
   int division = 480;  // ticks a quarter, for how much time a shift has
 };
 

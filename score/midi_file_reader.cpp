@@ -54,7 +54,9 @@ struct TrackFaults {
   long long_delta_times = 0;
   long system_messages = 0;
   long notes_never_ended = 0;
-  long bad_meta = 0;
+  long bad_tempos = 0;
+  long bad_meters = 0;
+  long bad_keys = 0;
 };
 
 // Reads the bytes of one track chunk. `left` is what the chunk's length
@@ -144,7 +146,8 @@ class MidiFileReader {
   Warnings warnings_;
   int claimed_tracks_ = 0;
   bool smpte_ = false;
-  bool pending_track_ = false;  // "MTrk" of the next chunk already read
+  bool pending_track_ = false;
+  long unknown_chunks_ = 0;  // "MTrk" of the next chunk already read
   std::vector<ProgramChange> program_changes_;
 };
 
@@ -171,7 +174,12 @@ bool MidiFileReader::find_header(std::uint8_t first[4]) {
 
 bool MidiFileReader::read_header(std::string& message) {
   std::uint8_t id[4];
-  if (source_.read_block(id, 4) != 4 || (std::memcmp(id, "MThd", 4) != 0 && !find_header(id))) {
+  const std::size_t got = source_.read_block(id, 4);
+  if (got == 0) {
+    message = name_ + ": the file is empty";
+    return false;
+  }
+  if (got != 4 || (std::memcmp(id, "MThd", 4) != 0 && !find_header(id))) {
     message = name_ + ": not a Standard MIDI File (no MThd header)";
     return false;
   }
@@ -291,14 +299,14 @@ void MidiFileReader::read_meta(TrackReader& reader, Track& track, Tick tick, Tra
           score_.tempo_map.push_back(
               {tick, big_endian(reinterpret_cast<const std::uint8_t*>(data.data()), 3)});
       } else {
-        ++faults.bad_meta;
+        ++faults.bad_tempos;
       }
       break;
     case 0x58:
       if (data.size() >= 2 && byte(0) != 0 && byte(1) <= 6) {
         score_.meter_map.push_back({tick, byte(0), 1 << byte(1)});
       } else {
-        ++faults.bad_meta;
+        ++faults.bad_meters;
       }
       break;
     case 0x59:
@@ -306,7 +314,7 @@ void MidiFileReader::read_meta(TrackReader& reader, Track& track, Tick tick, Tra
           byte(1) <= 1) {
         score_.key_map.push_back({tick, static_cast<std::int8_t>(byte(0)), byte(1) == 1});
       } else {
-        ++faults.bad_meta;
+        ++faults.bad_keys;
       }
       break;
     default:
@@ -454,7 +462,9 @@ void MidiFileReader::read_track(std::uint32_t claimed, int index) {
   report(faults.long_delta_times, "over-long variable-length values");
   report(faults.system_messages, "system messages that have no place in a file skipped");
   report(faults.notes_never_ended, "notes never ended; they end with the track");
-  report(faults.bad_meta, "malformed tempo, time or key signatures ignored");
+  report(faults.bad_tempos, "malformed tempos ignored");
+  report(faults.bad_meters, "malformed time signatures ignored");
+  report(faults.bad_keys, "malformed key signatures ignored");
 
   std::stable_sort(track.notes.begin(), track.notes.end(), [](const Note& a, const Note& b) {
     return a.onset != b.onset ? a.onset < b.onset : a.pitch < b.pitch;
@@ -531,6 +541,7 @@ bool MidiFileReader::read(std::string& message) {
       std::uint8_t last = 0;
       const std::size_t skipped = source_.skip(length, &last);
       warnings_.add("unknown chunk \"" + shown + "\" skipped");
+      ++unknown_chunks_;
       if (skipped < length) {
         file_ends_early = true;
         break;
@@ -542,7 +553,9 @@ bool MidiFileReader::read(std::string& message) {
   }
   if (file_ends_early) warnings_.add("the file is cut short inside an unknown chunk");
   if (index == 0) {
-    message = name_ + ": holds no track (no MTrk chunk)";
+    message = name_ + ": holds no track (no MTrk chunk";
+    if (unknown_chunks_ != 0) message += "; " + std::to_string(unknown_chunks_) + " unknown chunks skipped";
+    message += ")";
     return false;
   }
   if (index != claimed_tracks_)

@@ -90,8 +90,33 @@ bool has_shift_jis_pair(std::string_view s) {
   return false;
 }
 
+bool is_ascii_letter(std::uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
+
+// Western text reads as Latin-1 letters inside words ("Guit\xE9r"), which
+// are often valid Shift-JIS too: every byte above 0x7F a Latin-1 letter, in
+// runs of at most two touching an ASCII letter.
+bool looks_like_latin_1_words(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    if (static_cast<std::uint8_t>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < s.size() && static_cast<std::uint8_t>(s[end]) >= 0x80) {
+      const auto b = static_cast<std::uint8_t>(s[end]);
+      if (b < 0xC0 || b == 0xD7 || b == 0xF7) return false;
+      ++end;
+    }
+    const bool letter_before = i > 0 && is_ascii_letter(static_cast<std::uint8_t>(s[i - 1]));
+    const bool letter_after = end < s.size() && is_ascii_letter(static_cast<std::uint8_t>(s[end]));
+    if (end - i > 2 || !(letter_before || letter_after)) return false;
+    i = end;
+  }
+  return true;
+}
+
 bool decode_shift_jis(std::string_view s, std::string& out) {
-  if (!has_shift_jis_pair(s)) return false;
+  if (!has_shift_jis_pair(s) || looks_like_latin_1_words(s)) return false;
   // Windows' code page 932 is what Japanese MIDI programs wrote; it is
   // Shift-JIS with the NEC and IBM extensions.
   iconv_t converter = iconv_open("UTF-8", "CP932");

@@ -8,4 +8,8 @@ build=${BENCH_BUILD_DIR:-$root/build-bench}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DFRETWRIGHT_WINDOWED=OFF -DFRETWRIGHT_TESTS=OFF -DFRETWRIGHT_BENCH=ON >/dev/null
 cmake --build "$build" --target fretzdos fretwright_bench fretwright_bench_midi >/dev/null
-exec "$build/bench/fretwright_bench" --fretzdos "$build/cli/fretzdos" --data "$build/bench-data" "$@"
+# Paths relative to the project, so that the figures name no folder of the machine they ran on.
+cd "$root"
+exec "$(realpath --relative-to="$root" "$build")/bench/fretwright_bench" \
+  --fretzdos "$(realpath --relative-to="$root" "$build/cli/fretzdos")" \
+  --data "$(realpath --relative-to="$root" "$build/bench-data")" "$@"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang into their own folder and runs them.
-#   fuzz.sh ci   [MIDI files or folders...]  each edition's target for FUZZ_SECONDS (60) seconds and
-#                                           the chord lookup for a third of that, one process each;
+#   fuzz.sh ci   [MIDI files or folders...]  each edition's run target for FUZZ_SECONDS (60) seconds, the
+#                                           argument scan and the chord lookup for a third of that each;
 #                                           fails on any crash, hang (5 s per input), leak or overrun
 #   fuzz.sh long [MIDI files or folders...]  all targets side by side until stopped (Ctrl-C) or a
 #                                           finding; FUZZ_SECONDS (0 = no limit), FUZZ_JOBS workers
@@ -15,7 +15,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 mode=${1:-ci}
 [ $# -gt 0 ] && shift
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
-targets=(command_line windowed chord_lookup)
+targets=(fretzdos_run fretz_run command_line_args chord_lookup)
 
 case "$mode" in
   ci) seconds=${FUZZ_SECONDS:-60} ;;
@@ -47,14 +47,14 @@ run_target() {  # target, seconds, extra libFuzzer options...
   local target=$1 time=$2; shift 2
   local corpus="$build/fuzz-corpus/$target" artifacts="$build/fuzz-artifacts/$target/"
   local dict=()
-  [ "$target" = chord_lookup ] || dict=(-dict="$root/fuzz/midi.dict")
+  case $target in chord_lookup|command_line_args) ;; *) dict=(-dict="$root/fuzz/midi.dict") ;; esac
   mkdir -p "$corpus" "$artifacts"
   "$build/fuzz/fuzz_$target" "${common[@]}" -max_total_time="$time" "${dict[@]}" \
     -artifact_prefix="$artifacts" "${user_options[@]}" "$@" "$corpus" "$build/fuzz-seeds/$target"
 }
 
-target_seconds() {  # target: the chord lookup is small and gets a third of the time
-  if [ "$1" = chord_lookup ]; then echo $(( seconds / 3 )); else echo "$seconds"; fi
+target_seconds() {  # target: the chord lookup and the argument scan are small and get a third of the time
+  if [ "$1" = chord_lookup ] || [ "$1" = command_line_args ]; then echo $(( seconds / 3 )); else echo "$seconds"; fi
 }
 
 status=0
@@ -74,7 +74,7 @@ else
   pids=()
   for target in "${targets[@]}"; do
     workers=$jobs
-    [ "$target" = chord_lookup ] && workers=1
+    case $target in chord_lookup|command_line_args) workers=1 ;; esac
     run_target "$target" "$(target_seconds "$target")" -fork="$workers" >"$build/fuzz-$target.log" 2>&1 &
     pids+=($!)
     echo "fuzz_$target: $workers workers, log $build/fuzz-$target.log"

@@ -7,8 +7,8 @@ export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update
 $SUDO apt-get install -y --no-install-recommends \
   build-essential cmake ninja-build ccache pkg-config python3 \
-  libgtest-dev libgmock-dev libbenchmark-dev \
+  libgtest-dev libbenchmark-dev \
   qt6-base-dev libgl-dev libfluidsynth-dev fluidsynth timgm6mb-soundfont \
   fonts-liberation xvfb xauth poppler-utils python3-mido \
   clang libclang-rt-14-dev \
-  libxml2-utils libxml2-dev musescore3 desktop-file-utils
+  libxml2-utils libxml2-dev musescore3 desktop-file-utils qt6-svg-dev

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "text_encoding.h"
 
@@ -93,15 +94,31 @@ void write_part(JsonOut& json, const FingeredPart& fingered) {
   json.key("shift"), json.integer(fingered.shift), json.raw(",\n");
   json.raw("     ");
   json.key("notes"), json.raw("[");
+  // One line a note, formatted in place: the bulk of every document.
   for (std::size_t i = 0; i < fingered.notes.size(); ++i) {
     const FingeredNote& note = fingered.notes[i];
-    json.raw(i == 0 ? "\n      {" : ",\n      {");
-    json.key("onset"), json.integer(note.onset), json.raw(", ");
-    json.key("duration"), json.integer(note.duration), json.raw(", ");
-    json.key("pitch"), json.integer(note.pitch), json.raw(", ");
-    json.key("source_pitch"), json.integer(note.source_pitch), json.raw(", ");
-    json.key("string"), json.integer(note.string), json.raw(", ");
-    json.key("fret"), json.integer(note.fret), json.raw("}");
+    char line[256];  // the longest line takes under 170
+    char* at = line;
+    const auto literal = [&](std::string_view text) {
+      if (static_cast<std::size_t>(line + sizeof line - at) < text.size()) return;
+      std::memcpy(at, text.data(), text.size());
+      at += text.size();
+    };
+    const auto integer = [&](long long value) { at = std::to_chars(at, line + sizeof line, value).ptr; };
+    literal(i == 0 ? "\n      {\"onset\": " : ",\n      {\"onset\": ");
+    integer(note.onset);
+    literal(", \"duration\": ");
+    integer(note.duration);
+    literal(", \"pitch\": ");
+    integer(note.pitch);
+    literal(", \"source_pitch\": ");
+    integer(note.source_pitch);
+    literal(", \"string\": ");
+    integer(note.string);
+    literal(", \"fret\": ");
+    integer(note.fret);
+    literal("}");
+    json.raw(std::string_view(line, static_cast<std::size_t>(at - line)));
   }
   json.raw(fingered.notes.empty() ? "],\n" : "\n     ],\n");
   json.raw("     ");
@@ -115,7 +132,7 @@ std::string write_json(const FingeredScore& score) {
   std::string out;
   std::size_t notes = 0;
   for (const FingeredPart& part : score.parts) notes += part.notes.size();
-  out.reserve(256 + notes * 90);
+  out.reserve(256 + notes * 112);
   JsonOut json(out);
   json.raw("{\n  ");
   json.key("file"), json.text(score.file), json.raw(",\n  ");

@@ -17,7 +17,7 @@ int digits(int fret) {
 }
 
 // Characters for `ticks` of time, at least `at_least`, at most the gap limit.
-int gap_columns(Tick ticks, int division, int at_least) {
+int gap_columns(Tick ticks, int division, int at_least, int max_gap) {
   const double sixteenths = static_cast<double>(std::max<Tick>(ticks, 0)) * 4.0 / division;
   const double wanted = std::min(std::round(sixteenths), static_cast<double>(max_gap));
   return std::max(at_least, static_cast<int>(wanted));
@@ -33,7 +33,8 @@ Tick end_of(const FingeredNote& note) {
 }  // namespace
 
 TabLayout lay_out_tab(const FingeredPart& part, const std::vector<Measure>& measures, int division,
-                      const std::vector<ChordLabel>& labels) {
+                      const std::vector<ChordLabel>& labels, int max_gap) {
+  max_gap = std::max(2, max_gap);
   division = std::max(1, division);
   TabLayout layout;
   layout.rows = static_cast<int>(part.instrument.open_pitches.size());
@@ -62,7 +63,7 @@ TabLayout lay_out_tab(const FingeredPart& part, const std::vector<Measure>& meas
     measure.first_cell = layout.cells.size();
     measure.empty_count = empty_run;
     // A lone empty measure keeps its time; the text of a run is drawn above it.
-    measure.width = empty_run == 1 ? 1 + gap_columns(empty_extent, division, 1)
+    measure.width = empty_run == 1 ? 1 + gap_columns(empty_extent, division, 1, max_gap)
                                    : static_cast<int>(std::to_string(empty_run).size()) + 12;
     layout.measures.push_back(measure);
     empty_run = 0;
@@ -90,8 +91,8 @@ TabLayout lay_out_tab(const FingeredPart& part, const std::vector<Measure>& meas
     while (next_note < order.size() && notes[order[next_note]].onset < stop) {
       const Tick onset = notes[order[next_note]].onset;
       column = layout.cells.size() == measure.first_cell
-                   ? 1 + gap_columns(onset - start, division, 0)
-                   : column + gap_columns(onset - previous_onset, division, width + 1);
+                   ? 1 + gap_columns(onset - start, division, 0, max_gap)
+                   : column + gap_columns(onset - previous_onset, division, width + 1, max_gap);
       previous_onset = onset;
 
       std::size_t group_end = next_note;
@@ -127,7 +128,7 @@ TabLayout lay_out_tab(const FingeredPart& part, const std::vector<Measure>& meas
     }
     measure.cell_count = layout.cells.size() - measure.first_cell;
     const Tick measure_end = last ? std::max(start + measures[m].length, last_end) : stop;
-    measure.width = column + gap_columns(measure_end - previous_onset, division, width + 1);
+    measure.width = column + gap_columns(measure_end - previous_onset, division, width + 1, max_gap);
     layout.measures.push_back(measure);
   }
   return layout;

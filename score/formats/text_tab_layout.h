@@ -40,8 +40,7 @@ struct TabLayout {
 // One character a sixteenth note, but never less than a blank dash between
 // two cells and never more than `max_gap` characters for one gap, so that
 // long rests stay short. Runs of empty measures become one measure.
-inline constexpr int max_gap = 24;
 TabLayout lay_out_tab(const FingeredPart& part, const std::vector<Measure>& measures, int division,
-                      const std::vector<ChordLabel>& labels);
+                      const std::vector<ChordLabel>& labels, int max_gap);
 
 }  // namespace fretwright::score

@@ -16,7 +16,7 @@
 namespace fretwright::score {
 namespace {
 
-constexpr int narrowest_width = 40;
+constexpr int narrowest_width = 20;
 
 void append_number(std::string& out, long long value) {
   char buffer[24];
@@ -198,7 +198,9 @@ std::string write_text_tab(const FingeredScore& score, const FormatOptions& layo
       end = std::max(end, note.onset > std::numeric_limits<Tick>::max() - duration ? note.onset : note.onset + duration);
     }
     const std::vector<Measure> measures = measures_until(score.meter_map, std::max(1, score.division), end);
-    const TabLayout tab = lay_out_tab(part, measures, score.division, name_chords(part));
+    // A gap never takes more than half a line, so a cell and the gap after it fit one.
+    const int room = width - static_cast<int>(name_width) - 1;
+    const TabLayout tab = lay_out_tab(part, measures, score.division, name_chords(part), std::clamp(room / 2, 2, 24));
     write_systems(tab, row_names, width, out);
   }
   return out;

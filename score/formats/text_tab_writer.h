@@ -9,7 +9,7 @@
 namespace fretwright::score {
 
 // Lines end in "\n"; every line but chord lines fits `layout.width` (at least
-// 40) unless one cell is wider. The result is valid UTF-8.
+// 20) unless one cell is wider. The result is valid UTF-8.
 std::string write_text_tab(const FingeredScore& score, const FormatOptions& layout);
 
 }  // namespace fretwright::score

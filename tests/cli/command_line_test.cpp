@@ -27,11 +27,13 @@ std::string read_file(const std::string& path) {
   return s.str();
 }
 
-// Runs fretzdos in `dir` with `args`, feeding `input` on standard input.
-Result run_fretzdos(const std::string& dir, const std::vector<std::string>& args, const std::string& input = "") {
+// Runs fretzdos in `dir` with `args`, feeding `input` on standard input;
+// standard output goes to stdout.txt unless `output` names another file.
+Result run_fretzdos(const std::string& dir, const std::vector<std::string>& args, const std::string& input = "",
+                    const std::string& output = "stdout.txt") {
   std::string command = "cd " + quote(dir) + " && printf %s " + quote(input) + " | " + quote(FRETZDOS_PATH);
   for (const auto& a : args) command += " " + quote(a);
-  command += " > stdout.txt";
+  command += " > " + quote(output) + " 2> stderr.txt";
   int raw = std::system(command.c_str());
   Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(dir + "/stdout.txt")};
   return r;
@@ -149,6 +151,22 @@ TEST_F(CommandLineTest, EngineErrorsFollowTheOutputWrittenSoFar) {
   const std::string tail = "\nRequesting MIDI file 'cut.mid':\nERROR: Can't find track 3 !\n";
   ASSERT_GE(r.output.size(), tail.size());
   EXPECT_EQ(r.output.substr(r.output.size() - tail.size()), tail);
+}
+
+// A full device takes nothing: the run names the output and the system's
+// reason, and the status is 255, not the 1 of a completed conversion. When
+// standard output is the full one, the message goes to standard error.
+TEST_F(CommandLineTest, WriteFailuresAreReported) {
+  Result to_file = run_fretzdos(dir(), {"-n", "/dev/full", "-h", "file.mid"});
+  EXPECT_EQ(to_file.status, 255);
+  EXPECT_EQ(to_file.output, "\nRequesting MIDI file 'file.mid':\nERROR: Can't write to '/dev/full': No space left on device.\n");
+
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"-h", "file.mid"}, {"-v"}}) {
+    Result to_console = run_fretzdos(dir(), args, "", "/dev/full");
+    EXPECT_EQ(to_console.status, 255) << args[0];
+    EXPECT_NE(read_file(dir() + "/stderr.txt").find("ERROR: Can't write to standard output: No space left on device.\n"),
+              std::string::npos);
+  }
 }
 
 TEST_F(CommandLineTest, WaitForReturnWithInputThatEndsEarly) {

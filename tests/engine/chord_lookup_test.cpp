@@ -48,8 +48,11 @@ TEST(ChordLookup, TypedNames) {
       {"C", " C "},       {"c", " C "},      {" C\t", " C "},   {"C \r\n", " C "}, {"D-", " C#"},
       {"C-", " B "},      {"F-", " E "},     {"B-", " A#"},     {"E-m", "D#m"},    {"B-m7", "A#m7"},
       {"F-7", " E7"},     {"c#m", "C#m"},    {"a m", " Am"},    {"Am 7", "Am7"},   {"G#m7", "G#m7"},
-      {"Am7", "Am7"},     {"C7", " C7"},     {"Db", nullptr},   {"H", nullptr},    {"Cmaj7", nullptr},
+      {"Am7", "Am7"},     {"C7", " C7"},     {"Dm", " Dm"},     {"H", nullptr},    {"Cmaj7", nullptr},
       {"C9", nullptr},    {"Csus4", nullptr}, {"B-E-", nullptr}, {"C#m7x", nullptr}, {"", nullptr},
+      // "b" after the root is a flat, as guitarists type it.
+      {"Bb", " A#"},      {"Ebm7", "D#m7"},  {"Db", " C#"},     {"bb", " A#"},     {"Cb", " B "},
+      {" Abm", "G#m"},    {"B", " B "},      {"Bm", " Bm"},     {"Bbb", nullptr},  {"Cmb", nullptr},
   };
   for (const Case& c : cases) {
     const Lookup result = look_up(c.typed);
@@ -89,7 +92,7 @@ TEST(ChordLookup, FingeringRows) {
 TEST(ChordLookup, TypedNameIsTrimmedAndRewrittenInPlace) {
   EXPECT_EQ(look_up("B-E-  \t").name, "a#E-");
   EXPECT_EQ(look_up(" C- ").name, " b ");
-  EXPECT_EQ(look_up("Db").name, "Db");
+  EXPECT_EQ(look_up("Db").name, "c#");
 }
 
 TEST(ChordLookup, NamesEqualIgnoresBlanksAndCase) {

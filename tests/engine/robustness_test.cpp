@@ -1,5 +1,6 @@
-// Random and truncated files through whole runs of both editions: every run
-// must end (with any result) without a crash, a hang or a bad access.
+// Random, truncated and mutated files through whole runs of both editions:
+// every run ends with 1, or with 0 after a report, closes its output and
+// writes no more than the run's bar budget allows.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -31,10 +32,20 @@ Bytes realistic_file(std::mt19937& random) {
   return midi_file(tracks, static_cast<int>(random() % 3), static_cast<int>(random() % 500));
 }
 
+// The most a run may write: each column of the bar budget (a million and 8 a
+// note) or of a note costs at most a share of a full tab line with every row,
+// and each input byte at most a few debug lines.
+std::size_t output_bound(const ConversionSettings& s, std::size_t file_size) {
+  const std::size_t width = static_cast<std::size_t>(std::max<int>(2, s.tab_line_count));
+  const std::size_t line = 10 * (3 * width + 2) + 2;  // six strings, channel, special, two chord rows, end
+  const std::size_t per_column = line / (width - 1) + 1;
+  return per_column * (1'000'000 + 9 * file_size) + 512 * file_size + 65536;
+}
+
 void run_all_ways(const Bytes& bytes, std::mt19937& random) {
   for (Edition edition : {Edition::command_line, Edition::windowed}) {
     Harness h(edition);
-    ConversionSettings& s = h.engine.settings;
+    ConversionSettings& s = h.settings;
     unsigned flags = static_cast<unsigned>(random());
     s.debug = flags & 1;
     s.suggest_transpose = (flags >> 1) & 1;
@@ -55,7 +66,13 @@ void run_all_ways(const Bytes& bytes, std::mt19937& random) {
       s.transpose = static_cast<std::int8_t>(static_cast<int>(random() % 81) - 40);
       s.tuning = static_cast<std::int16_t>(random() % 4);
     }
-    h.run(bytes);
+    const int result = h.run(bytes);
+    ASSERT_TRUE(result == 0 || result == 1) << result;
+    if (result == 0) {
+      ASSERT_FALSE(h.reports.empty());
+    }
+    ASSERT_FALSE(h.engine.output().is_open());
+    ASSERT_LE(h.text.size(), output_bound(s, bytes.size()));
   }
 }
 

@@ -113,9 +113,13 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenFile{"data before any status", midi_file({concat({{0, 60, 80}, two_notes, end_of_track()})}), 2,
                    "without a status"},
         BrokenFile{"not midi", Bytes{'R', 'I', 'F', 'F', 1, 2, 3, 4, 5}, -1, "no MThd header"},
-        BrokenFile{"empty file", Bytes{}, -1, "no MThd header"},
+        BrokenFile{"empty file", Bytes{}, -1, "the file is empty"},
         BrokenFile{"header cut short", Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1}, -1, "inside its MThd header"},
-        BrokenFile{"header alone", header(1, 1), -1, "no track"}),
+        BrokenFile{"header alone", header(1, 1), -1, "no track"},
+        BrokenFile{"no track but unknown chunks", concat({header(1, 1), {'M', 'X', 'r', 'k', 0, 0, 0, 1, 0}}), -1,
+                   "1 unknown chunks skipped"},
+        BrokenFile{"bad key signature", midi_file({concat({testing::meta(0, 0x59, {9, 0}), two_notes, end_of_track()})}),
+                   2, "1 malformed key signatures ignored"}),
     [](const ::testing::TestParamInfo<BrokenFile>& param) { return "case" + std::to_string(param.index); });
 
 TEST(MidiFileReader, PairsNotesAsPlayed) {

@@ -28,6 +28,8 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"ascii", "Guitar 1", "Guitar 1"},
         EncodingCase{"utf-8 kept", "Caf\xC3\xA9 \xE6\x97\xA5", "Caf\xC3\xA9 \xE6\x97\xA5"},
         EncodingCase{"latin-1 e acute", "Caf\xE9", "Caf\xC3\xA9"},
+        EncodingCase{"latin-1 letter that is also a shift-jis lead", "Guit\xE9r", "Guit\xC3\xA9r"},
+        EncodingCase{"shift-jis kanji after ascii", "Song\xE9\x95", "Song\xE9\xAB\x9F"},
         EncodingCase{"latin-1 lone upper byte is not katakana", "M\xDCller", "M\xC3\x9Cller"},
         EncodingCase{"windows-1252 quotes and euro", "\x93x\x94 \x80", "\xE2\x80\x9Cx\xE2\x80\x9D \xE2\x82\xAC"},
         EncodingCase{"shift-jis nihon", "\x93\xFA\x96\x7B", "\xE6\x97\xA5\xE6\x9C\xAC"},

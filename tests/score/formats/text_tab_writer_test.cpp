@@ -57,7 +57,7 @@ TEST(TextTabWriter, SystemsWrapAndKeepSimultaneousNotesInOneColumn) {
   }
   FingeredScore score = example_score();
   score.parts = {guitar_part("Long", notes)};
-  for (int width : {40, 57, 80, 200}) {
+  for (int width : {20, 40, 57, 80, 200}) {
     FormatOptions layout;
     layout.width = width;
     const std::vector<std::string> lines = lines_of(write_text_tab(score, layout));
@@ -72,7 +72,7 @@ TEST(TextTabWriter, SystemsWrapAndKeepSimultaneousNotesInOneColumn) {
       std::vector<bool> starts(lines[i].size(), false), inside(lines[i].size(), false);
       for (std::size_t r = i; r < i + 6; ++r) {
         ASSERT_EQ(lines[r].size(), lines[i].size()) << lines[r];
-        for (std::size_t c = 4; c < lines[r].size(); ++c) {
+        for (std::size_t c = 3; c < lines[r].size(); ++c) {
           if (!std::isdigit(static_cast<unsigned char>(lines[r][c]))) continue;
           if (std::isdigit(static_cast<unsigned char>(lines[r][c - 1]))) {
             inside[c] = true;
