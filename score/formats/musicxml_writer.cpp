@@ -1,11 +1,13 @@
 #include "musicxml_writer.h"
 
+#include <libxml/xmlIO.h>
 #include <libxml/xmlwriter.h>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <new>
 #include <string_view>
 
 #include "chord_naming.h"
@@ -68,16 +70,16 @@ class Markup {
 // Once a call fails the rest do nothing and the document comes out empty.
 class XmlOut {
  public:
-  XmlOut() : buffer_(xmlBufferCreateSize(1 << 20)) {
-    if (buffer_) {
-      xmlBufferSetAllocationScheme(buffer_, XML_BUFFER_ALLOC_DOUBLEIT);
-      writer_ = xmlNewTextWriterMemory(buffer_, 0);
-    }
+  // The writer's output goes straight into the document string, so a large
+  // score is held once, not twice.
+  explicit XmlOut(std::size_t expected_size) {
+    document_.reserve(expected_size);
+    xmlOutputBufferPtr output = xmlOutputBufferCreateIO(&XmlOut::append, nullptr, &document_, nullptr);
+    if (output) writer_ = xmlNewTextWriter(output);  // owns the output buffer from here on
     ok_ = writer_ != nullptr;
   }
   ~XmlOut() {
     if (writer_) xmlFreeTextWriter(writer_);
-    if (buffer_) xmlBufferFree(buffer_);
   }
   XmlOut(const XmlOut&) = delete;
   XmlOut& operator=(const XmlOut&) = delete;
@@ -141,12 +143,19 @@ class XmlOut {
     if (ok_) check(xmlTextWriterEndDocument(writer_));
     if (ok_) check(xmlTextWriterFlush(writer_));
     if (!ok_) return {};
-    return std::string(reinterpret_cast<const char*>(xmlBufferContent(buffer_)),
-                       static_cast<std::size_t>(xmlBufferLength(buffer_)));
+    return std::move(document_);
   }
 
  private:
   static const xmlChar* to_xml(const char* name) { return reinterpret_cast<const xmlChar*>(name); }
+  static int append(void* context, const char* bytes, int length) {
+    try {
+      static_cast<std::string*>(context)->append(bytes, static_cast<std::size_t>(length));
+    } catch (const std::bad_alloc&) {
+      return -1;
+    }
+    return length;
+  }
   // xmlTextWriterWriteString takes a terminated string.
   const xmlChar* escaped_source(std::string_view value) {
     scratch_.assign(value);
@@ -157,7 +166,7 @@ class XmlOut {
     return std::string_view(digits_.data(), static_cast<std::size_t>(result.ptr - digits_.data()));
   }
 
-  xmlBufferPtr buffer_ = nullptr;
+  std::string document_;
   xmlTextWriterPtr writer_ = nullptr;
   bool ok_ = false;
   std::string scratch_;
@@ -556,7 +565,9 @@ std::string write_musicxml(const FingeredScore& score, const FormatOptions& layo
     source = &empty_guitar;
   }
   const RhythmGrid grid(*source, layout.quantize);
-  XmlOut out;
+  std::size_t notes = 0;
+  for (const FingeredPart& part : source->parts) notes += part.notes.size();
+  XmlOut out(4096 + notes * 1024);
   if (xmlTextWriterPtr raw = out.raw()) {
     out.check(xmlTextWriterStartDocument(raw, nullptr, "UTF-8", nullptr));
     out.check(xmlTextWriterWriteDTD(raw, reinterpret_cast<const xmlChar*>("score-partwise"),
