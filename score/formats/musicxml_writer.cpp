@@ -73,7 +73,7 @@ class XmlOut {
   // The writer's output goes straight into the document string, so a large
   // score is held once, not twice.
   explicit XmlOut(std::size_t expected_size) {
-    document_.reserve(expected_size);
+    document_.reserve(std::min<std::size_t>(expected_size, std::size_t{1} << 28));
     xmlOutputBufferPtr output = xmlOutputBufferCreateIO(&XmlOut::append, nullptr, &document_, nullptr);
     if (output) writer_ = xmlNewTextWriter(output);  // owns the output buffer from here on
     ok_ = writer_ != nullptr;
@@ -84,7 +84,7 @@ class XmlOut {
   XmlOut(const XmlOut&) = delete;
   XmlOut& operator=(const XmlOut&) = delete;
 
-  xmlTextWriterPtr raw() { return ok_ ? writer_ : nullptr; }
+  xmlTextWriterPtr writer() { return ok_ ? writer_ : nullptr; }
   void check(int result) {
     if (result < 0) ok_ = false;
   }
@@ -568,9 +568,9 @@ std::string write_musicxml(const FingeredScore& score, const FormatOptions& layo
   std::size_t notes = 0;
   for (const FingeredPart& part : source->parts) notes += part.notes.size();
   XmlOut out(4096 + notes * 1024);
-  if (xmlTextWriterPtr raw = out.raw()) {
-    out.check(xmlTextWriterStartDocument(raw, nullptr, "UTF-8", nullptr));
-    out.check(xmlTextWriterWriteDTD(raw, reinterpret_cast<const xmlChar*>("score-partwise"),
+  if (xmlTextWriterPtr writer = out.writer()) {
+    out.check(xmlTextWriterStartDocument(writer, nullptr, "UTF-8", nullptr));
+    out.check(xmlTextWriterWriteDTD(writer, reinterpret_cast<const xmlChar*>("score-partwise"),
                                     reinterpret_cast<const xmlChar*>("-//Recordare//DTD MusicXML 4.0 Partwise//EN"),
                                     reinterpret_cast<const xmlChar*>("http://www.musicxml.org/dtds/partwise.dtd"),
                                     nullptr));
