@@ -1,11 +1,14 @@
 #include "musicxml_writer.h"
 
+#include <libxml/entities.h>
+#include <libxml/xmlIO.h>
 #include <libxml/xmlwriter.h>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <new>
 #include <string_view>
 
 #include "chord_naming.h"
@@ -68,21 +71,21 @@ class Markup {
 // Once a call fails the rest do nothing and the document comes out empty.
 class XmlOut {
  public:
-  XmlOut() : buffer_(xmlBufferCreateSize(1 << 20)) {
-    if (buffer_) {
-      xmlBufferSetAllocationScheme(buffer_, XML_BUFFER_ALLOC_DOUBLEIT);
-      writer_ = xmlNewTextWriterMemory(buffer_, 0);
-    }
+  // The writer's output goes straight into the document string, so a large
+  // score is held once, not twice.
+  explicit XmlOut(std::size_t expected_size) {
+    document_.reserve(std::min<std::size_t>(expected_size, std::size_t{1} << 28));
+    xmlOutputBufferPtr output = xmlOutputBufferCreateIO(&XmlOut::append, nullptr, &document_, nullptr);
+    if (output) writer_ = xmlNewTextWriter(output);  // owns the output buffer from here on
     ok_ = writer_ != nullptr;
   }
   ~XmlOut() {
     if (writer_) xmlFreeTextWriter(writer_);
-    if (buffer_) xmlBufferFree(buffer_);
   }
   XmlOut(const XmlOut&) = delete;
   XmlOut& operator=(const XmlOut&) = delete;
 
-  xmlTextWriterPtr raw() { return ok_ ? writer_ : nullptr; }
+  xmlTextWriterPtr writer() { return ok_ ? writer_ : nullptr; }
   void check(int result) {
     if (result < 0) ok_ = false;
   }
@@ -141,12 +144,19 @@ class XmlOut {
     if (ok_) check(xmlTextWriterEndDocument(writer_));
     if (ok_) check(xmlTextWriterFlush(writer_));
     if (!ok_) return {};
-    return std::string(reinterpret_cast<const char*>(xmlBufferContent(buffer_)),
-                       static_cast<std::size_t>(xmlBufferLength(buffer_)));
+    return std::move(document_);
   }
 
  private:
   static const xmlChar* to_xml(const char* name) { return reinterpret_cast<const xmlChar*>(name); }
+  static int append(void* context, const char* bytes, int length) {
+    try {
+      static_cast<std::string*>(context)->append(bytes, static_cast<std::size_t>(length));
+    } catch (const std::bad_alloc&) {
+      return -1;
+    }
+    return length;
+  }
   // xmlTextWriterWriteString takes a terminated string.
   const xmlChar* escaped_source(std::string_view value) {
     scratch_.assign(value);
@@ -157,7 +167,7 @@ class XmlOut {
     return std::string_view(digits_.data(), static_cast<std::size_t>(result.ptr - digits_.data()));
   }
 
-  xmlBufferPtr buffer_ = nullptr;
+  std::string document_;
   xmlTextWriterPtr writer_ = nullptr;
   bool ok_ = false;
   std::string scratch_;
@@ -206,10 +216,10 @@ std::string file_stem(const std::string& path) {
 
 // Something placed at a position of a measure above the first staff.
 struct Mark {
-  enum class Kind { tempo, chord };
+  enum class Kind { tempo, chord, words };
   Tick offset = 0;  // from the start of the measure
   Kind kind = Kind::tempo;
-  std::uint32_t value = 0;  // microseconds a quarter, or the chord index
+  std::uint32_t value = 0;  // microseconds a quarter, the chord index, or the index of a text
 };
 
 bool is_standard_guitar(const Instrument& instrument) {
@@ -233,6 +243,7 @@ class PartWriter {
         if (!tempo_marks_.empty() && tempo_marks_.back().first == at) tempo_marks_.pop_back();
         tempo_marks_.push_back({at, change.microseconds_per_quarter});
       }
+      place_texts();
     }
   }
 
@@ -260,6 +271,7 @@ class PartWriter {
                                  measure.denominator != grid_.measures()[m - 1].denominator;
       if (m == 0 || key_changed || meter_changed) write_attributes(m == 0, key_changed, fifths, minor, measure, meter_changed);
       collect_marks(measure.start, measure_end);
+      measure_start_ = measure.start;
       const RhythmMeasure& laid = layout_.measures[m];
       const std::uint32_t end = laid.first_event + laid.event_count;
       std::uint32_t second_voice = laid.first_event;
@@ -331,8 +343,36 @@ class PartWriter {
     out_.close();
   }
 
+  // Markers, and lyrics that fall on no onset of the first voice, stand above
+  // the staff as words; the other lyrics go under their notes.
+  void place_texts() {
+    std::vector<Tick> onsets;
+    for (std::size_t m = 0; m < grid_.measures().size(); ++m) {
+      const RhythmMeasure& laid = layout_.measures[m];
+      for (std::uint32_t e = laid.first_event; e < laid.first_event + laid.event_count; ++e) {
+        const RhythmEvent& event = layout_.events[e];
+        if (event.voice == 1 && event.chord >= 0 && !event.tied_from_previous) {
+          onsets.push_back(grid_.measures()[m].start + event.offset);
+        }
+      }
+    }
+    for (std::size_t t = 0; t < score_.texts.size(); ++t) {
+      const TextEvent& text = score_.texts[t];
+      if (text.kind != TextEvent::Kind::lyric && text.kind != TextEvent::Kind::marker) continue;
+      if (text_to_utf8(text.bytes).empty()) continue;
+      const Tick at = grid_.position(text.tick);
+      const bool on_note = text.kind == TextEvent::Kind::lyric && std::binary_search(onsets.begin(), onsets.end(), at) &&
+                           (lyrics_.empty() || lyrics_.back().first != at);
+      (on_note ? lyrics_ : words_marks_).push_back({at, static_cast<std::uint32_t>(t)});
+    }
+  }
+
   void collect_marks(Tick start, Tick end) {
     marks_.clear();
+    while (next_words_ < words_marks_.size() && words_marks_[next_words_].first < end) {
+      const auto& [at, value] = words_marks_[next_words_++];
+      marks_.push_back({std::max<Tick>(0, at - start), Mark::Kind::words, value});
+    }
     while (next_tempo_ < tempo_marks_.size() && tempo_marks_[next_tempo_].first < end) {
       const auto& [at, value] = tempo_marks_[next_tempo_++];
       marks_.push_back({std::max<Tick>(0, at - start), Mark::Kind::tempo, value});
@@ -363,14 +403,31 @@ class PartWriter {
         write_note(event, staff, nullptr, false);
         continue;
       }
+      const TextEvent* lyric = nullptr;
+      if (with_marks && !event.tied_from_previous) {
+        const Tick at = measure_start_ + event.offset;
+        while (next_lyric_ < lyrics_.size() && lyrics_[next_lyric_].first < at) ++next_lyric_;
+        if (next_lyric_ < lyrics_.size() && lyrics_[next_lyric_].first == at) lyric = &score_.texts[lyrics_[next_lyric_++].second];
+      }
       const RhythmChord& chord = layout_.chords[static_cast<std::size_t>(event.chord)];
       for (std::uint32_t k = 0; k < chord.count; ++k) {
-        write_note(event, staff, &part_.notes[layout_.chord_notes[chord.first + k]], k > 0);
+        write_note(event, staff, &part_.notes[layout_.chord_notes[chord.first + k]], k > 0, k == 0 ? lyric : nullptr);
       }
     }
   }
 
   void write_mark(const Mark& mark, Tick event_offset) {
+    if (mark.kind == Mark::Kind::words) {
+      out_.open_line("direction");
+      out_.attribute("placement", "above");
+      out_.open("direction-type");
+      out_.element("words", text_to_utf8(score_.texts[mark.value].bytes));
+      out_.close();
+      if (mark.offset > event_offset) out_.element("offset", static_cast<long>(mark.offset - event_offset));
+      out_.element("staff", 1);
+      out_.close();
+      return;
+    }
     if (mark.kind == Mark::Kind::tempo) {
       out_.open_line("direction");
       out_.attribute("placement", "above");
@@ -427,7 +484,8 @@ class PartWriter {
 
   // Notes are most of a document and hold only numbers and fixed names:
   // each goes out as one piece of markup.
-  void write_note(const RhythmEvent& event, int staff, const FingeredNote* note, bool in_chord) {
+  void write_note(const RhythmEvent& event, int staff, const FingeredNote* note, bool in_chord,
+                  const TextEvent* lyric = nullptr) {
     Markup& m = note_markup_;
     m.clear();
     m.raw("\n");
@@ -481,6 +539,16 @@ class PartWriter {
       }
       m.close("notations");
     }
+    if (lyric != nullptr) {
+      // The one text in a note: escaped by libxml2.
+      xmlChar* escaped = xmlEncodeSpecialChars(nullptr, reinterpret_cast<const xmlChar*>(text_to_utf8(lyric->bytes).c_str()));
+      if (escaped != nullptr) {
+        m.raw("<lyric number=\"1\"><syllabic>single</syllabic>");
+        m.element("text", reinterpret_cast<const char*>(escaped));
+        m.raw("</lyric>");
+        xmlFree(escaped);
+      }
+    }
     m.close("note");
     out_.raw(m.text());
   }
@@ -495,6 +563,11 @@ class PartWriter {
   bool flats_ = false;
   std::vector<std::pair<Tick, std::uint32_t>> tempo_marks_;
   std::vector<std::pair<Tick, std::uint32_t>> chord_marks_;
+  std::vector<std::pair<Tick, std::uint32_t>> words_marks_;
+  std::vector<std::pair<Tick, std::uint32_t>> lyrics_;  // position and index of a text
+  std::size_t next_words_ = 0;
+  std::size_t next_lyric_ = 0;
+  Tick measure_start_ = 0;
   std::size_t next_tempo_ = 0;
   std::size_t next_chord_ = 0;
   std::vector<Mark> marks_;
@@ -556,10 +629,12 @@ std::string write_musicxml(const FingeredScore& score, const FormatOptions& layo
     source = &empty_guitar;
   }
   const RhythmGrid grid(*source, layout.quantize);
-  XmlOut out;
-  if (xmlTextWriterPtr raw = out.raw()) {
-    out.check(xmlTextWriterStartDocument(raw, nullptr, "UTF-8", nullptr));
-    out.check(xmlTextWriterWriteDTD(raw, reinterpret_cast<const xmlChar*>("score-partwise"),
+  std::size_t notes = 0;
+  for (const FingeredPart& part : source->parts) notes += part.notes.size();
+  XmlOut out(4096 + notes * 1024);
+  if (xmlTextWriterPtr writer = out.writer()) {
+    out.check(xmlTextWriterStartDocument(writer, nullptr, "UTF-8", nullptr));
+    out.check(xmlTextWriterWriteDTD(writer, reinterpret_cast<const xmlChar*>("score-partwise"),
                                     reinterpret_cast<const xmlChar*>("-//Recordare//DTD MusicXML 4.0 Partwise//EN"),
                                     reinterpret_cast<const xmlChar*>("http://www.musicxml.org/dtds/partwise.dtd"),
                                     nullptr));

@@ -2,11 +2,12 @@
 """Checks the MusicXML that `fretwright convert` writes for every MIDI file of a folder.
 
   check_musicxml.py schema    --fretwright PROG --midi DIR --schemas DIR [-j N]
-  check_musicxml.py musescore --fretwright PROG --midi DIR --musescore PROG [-j N] [--require-fingering]
+  check_musicxml.py musescore --fretwright PROG --midi DIR --musescore PROG [-j N] [--max-mb N] [--require-fingering]
 
 schema: every document validates against the MusicXML 4.0 schema (xmllint, offline, with its catalog).
 musescore: MuseScore opens every document and writes it back as MusicXML; every note of the tablature
 staves comes back in its measure with its pitch, and (with --require-fingering) its string and fret.
+MuseScore takes minutes for a document of tens of MB, so documents above --max-mb (8) are left out.
 Files that do not convert are counted, not checked. Exits 77 (skipped) when the folder or a tool is missing.
 """
 import argparse
@@ -96,24 +97,48 @@ def tab_notes(path):
     return {key: sorted(value, key=lambda n: (n[0], n[1] or 0, n[2] or 0)) for key, value in notes.items()}
 
 
-def check_musescore(documents, musescore, jobs, require_fingering):
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+def balanced(documents, count):
+    """`count` batches of about the same size, the largest documents first."""
+    batches = [[] for _ in range(count)]
+    sizes = [0] * count
+    for item in sorted(documents, key=lambda d: -os.path.getsize(d[1])):
+        smallest = sizes.index(min(sizes))
+        batches[smallest].append(item)
+        sizes[smallest] += os.path.getsize(item[1])
+    return [b for b in batches if b]
 
-    def run_batch(batch):
-        # One MuseScore run converts a whole batch: it is slow to start.
+
+def check_musescore(documents, musescore, jobs, require_fingering, max_mb):
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    too_large = [d for d in documents if os.path.getsize(d[1]) > max_mb * 1e6]
+    documents = [d for d in documents if os.path.getsize(d[1]) <= max_mb * 1e6]
+    for midi, document in too_large:
+        print("left out (%.1f MB): %s" % (os.path.getsize(document) / 1e6, midi))
+
+    def run(batch):
         handle, job = tempfile.mkstemp(suffix=".json")
         with os.fdopen(handle, "w") as out:
             json.dump([{"in": d, "out": d + ".back.musicxml"} for _, d in batch], out)
         try:
             subprocess.run([musescore, "-j", job], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                           env=env, timeout=1800)
+                           env=env, timeout=900)
+        except subprocess.TimeoutExpired:
+            pass
         finally:
             os.unlink(job)
+
+    def run_batch(batch):
+        # One MuseScore run converts a whole batch, as it is slow to start; a document that
+        # one run left without output gets a run of its own.
+        run(batch)
+        for item in batch:
+            if not os.path.exists(item[1] + ".back.musicxml"):
+                run([item])
         return batch
 
     unopened, notes, pitch_lost, fingering_changed, files_changed = [], 0, 0, 0, 0
     with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
-        for batch in pool.map(run_batch, chunks(documents, jobs * 2)):
+        for batch in pool.map(run_batch, balanced(documents, jobs)):
             for midi, document in batch:
                 back = document + ".back.musicxml"
                 if not os.path.exists(back):
@@ -140,9 +165,10 @@ def check_musescore(documents, musescore, jobs, require_fingering):
                 files_changed += changed
     for midi in unopened:
         print("not opened: %s" % midi)
-    print("%d documents opened and written back, %d not; %d notes, %d not back with their pitch in their measure; "
-          "%d with another string or fret (in %d documents)"
-          % (len(documents) - len(unopened), len(unopened), notes, pitch_lost, fingering_changed, files_changed))
+    print("%d documents opened and written back, %d not, %d left out; %d notes, %d not back with their pitch in "
+          "their measure; %d with another string or fret (in %d documents)"
+          % (len(documents) - len(unopened), len(unopened), len(too_large), notes, pitch_lost, fingering_changed,
+             files_changed))
     return not unopened and pitch_lost == 0 and (not require_fingering or fingering_changed == 0)
 
 
@@ -154,6 +180,7 @@ def main():
     parser.add_argument("--schemas")
     parser.add_argument("--musescore", default="mscore3")
     parser.add_argument("--require-fingering", action="store_true")
+    parser.add_argument("--max-mb", type=float, default=8)
     parser.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 1)
     parser.add_argument("--keep", help="write the documents into this folder and keep them")
     args = parser.parse_args()
@@ -174,7 +201,7 @@ def main():
         if args.check == "schema":
             ok = check_schema(documents, args.schemas, args.jobs)
         else:
-            ok = check_musescore(documents, args.musescore, args.jobs, args.require_fingering)
+            ok = check_musescore(documents, args.musescore, args.jobs, args.require_fingering, args.max_mb)
     finally:
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)

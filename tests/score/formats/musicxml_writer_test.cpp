@@ -131,6 +131,21 @@ TEST(MusicXmlWriter, TextsFromTheFileCannotBreakTheDocument) {
   EXPECT_EQ(written.find('\x01'), std::string::npos);
 }
 
+TEST(MusicXmlWriter, LyricsGoUnderTheirNotesAndMarkersAbove) {
+  FingeredScore score = example_score();
+  score.texts.push_back({0, TextEvent::Kind::lyric, "Rock & <roll>"});
+  score.texts.push_back({120, TextEvent::Kind::lyric, "off"});  // on no onset of the first voice
+  score.texts.push_back({384, TextEvent::Kind::marker, "Verse \x02"});
+  XmlDocument parsed(write_musicxml(score, FormatOptions{}));
+  ASSERT_NE(parsed.doc, nullptr);
+  std::vector<std::string> lyrics;
+  each_element(xmlDocGetRootElement(parsed.doc), "lyric", [&](xmlNodePtr n) { lyrics.push_back(text_of(n)); });
+  EXPECT_EQ(lyrics, std::vector<std::string>{"singleRock & <roll>"});
+  std::vector<std::string> words;
+  each_element(xmlDocGetRootElement(parsed.doc), "words", [&](xmlNodePtr n) { words.push_back(text_of(n)); });
+  EXPECT_EQ(words, (std::vector<std::string>{"off", "Verse "}));
+}
+
 TEST(MusicXmlWriter, AScoreWithoutPartsIsStillADocument) {
   FingeredScore score = example_score();
   score.parts.clear();
