@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <new>
 #include <system_error>
 
@@ -95,6 +96,16 @@ int TabBuffer::show_single_track(const char* file_name, int track_number, const 
 
 const char* TabBuffer::store_text(std::string_view text) {
   if (!buffer_) return nullptr;
+  // Typing may make the text longer than the last load: the buffer grows with
+  // it, so that a save never loses what was typed.
+  if (text.size() >= size_ && text.size() < std::numeric_limits<std::uint32_t>::max() - tab_buffer_spare) {
+    const auto size = static_cast<std::uint32_t>(text.size()) + tab_buffer_spare;
+    std::unique_ptr<char[]> grown(new (std::nothrow) char[size]);
+    if (grown) {
+      buffer_ = std::move(grown);
+      size_ = size;
+    }
+  }
   const std::size_t length = std::min<std::size_t>(text.size(), size_ - 1);
   std::memcpy(buffer_.get(), text.data(), length);
   buffer_[length] = '\0';
