@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "fingering.h"
+#include "fit.h"
 #include "score.h"
 
 namespace fretwright::score {
 
 enum class Format { musicxml, alphatex, text, json };
-enum class Strategy { optimal, nearest, lowest };
-enum class Fit { automatic, none, transpose };
 
 // How the writers lay the music out.
 struct FormatOptions {

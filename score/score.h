@@ -76,7 +76,7 @@ struct Part {
 };
 
 struct SkippedTrack {
-  int track = 0;
+  int track = 0;  // Track::index
   std::string reason;  // e.g. "percussion (channel 10)", "no notes"
 };
 
@@ -101,15 +101,17 @@ struct FingeredNote {
 };
 
 struct Playability {
-  long chords = 0;
+  long chords = 0;  // groups of notes that start together
   long notes = 0;
   long notes_folded = 0;
-  long hard_violations = 0;
-  long avoidable_violations = 0;
-  double travel_per_chord = 0;
-  long shifts = 0;
-  double mean_fret = 0;
-  double cost = 0;
+  long hard_violations = 0;       // chords over the span, with two notes on a string or over four fingers
+  long avoidable_violations = 0;  // of those, chords that some fingering plays within the limits
+  double travel_per_chord = 0;    // travel / chords
+  long shifts = 0;                // changes of hand position of more than 3 frets
+  double mean_fret = 0;           // of fretted notes
+  double cost = 0;                // of the fingering, under the optimal search's cost model
+  double travel = 0;              // frets the hand position (lowest fretted fret) moves in all
+  long fretted_notes = 0;
 };
 
 struct FingeredPart {

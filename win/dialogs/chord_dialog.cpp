@@ -1,5 +1,6 @@
 #include "chord_dialog.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -71,8 +72,22 @@ void ChordDialog::display_clicked() {
   diagram_field_->setPlainText(text);
 }
 
+// Enter looks the chord up as Display does and Esc closes as Close does,
+// whichever control has the focus.
 void ChordDialog::keyPressEvent(QKeyEvent* event) {
-  if (!ignore_enter_and_escape(*event)) QDialog::keyPressEvent(event);
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      event->accept();
+      display_clicked();
+      return;
+    case Qt::Key_Escape:
+      event->accept();
+      accept();
+      return;
+    default:
+      QDialog::keyPressEvent(event);
+  }
 }
 
 }  // namespace fretwright::win

@@ -12,7 +12,7 @@ namespace fretwright::win {
 
 // Dialog 100 "Display Chord"; exec() it modally. Display looks the typed
 // name up and shows its fingering diagram in medium_font; the last diagram
-// stays until the next one found. Enter and Esc do nothing.
+// stays until the next one found. Enter looks up, Esc closes.
 class ChordDialog : public QDialog {
   Q_OBJECT
 

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -174,7 +175,13 @@ void OptionPanel::close_clicked() {
   accept();
 }
 
+// Esc closes as the Close button does, with its checks; Enter does nothing.
 void OptionPanel::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    close_clicked();
+    return;
+  }
   if (!ignore_enter_and_escape(*event)) QDialog::keyPressEvent(event);
 }
 

@@ -14,7 +14,7 @@ using fretwright::ConversionSettings;
 // Dialog 112 "Option Panel"; exec() it modally. Check boxes and radio buttons
 // change `settings` at once; the number fields are taken over only by Close,
 // after their checks. Closing from the frame keeps the clicks and drops the
-// typed numbers; Enter and Esc do nothing.
+// typed numbers; Esc acts as Close, Enter does nothing.
 class OptionPanel : public QDialog {
   Q_OBJECT
 

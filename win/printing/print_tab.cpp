@@ -1,15 +1,15 @@
 #include "print_tab.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
+
+#include "print_layout.h"
 
 namespace fretwright::win {
 namespace {
 
 constexpr int track_separator = 250;
-// An empty line within this many rows of the foot of a page ends the page.
-constexpr int rows_kept_for_a_block = 9;
-// Rows of the physical page not used for text.
-constexpr int spare_rows = 6;
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -39,40 +39,28 @@ void report_dialog_error(const PrintUi& ui, std::uint32_t code) {
   show(ui, QString::asprintf("Setup Error %x.", static_cast<unsigned>(code)));
 }
 
-// A fresh dialog record: default printer, printer's own settings, one copy.
-void clear_choice(PrinterLayer& printer) {
-  printer.printer_choice = PrintDialogRecord{};
-  printer.printer_choice.owner = printer.dialog_owner();
-  printer.printer_choice.copies = 1;
-}
-
-// Prints the part from the file's current position; false once a failure
-// has been reported.
-bool print_lines(PrinterDevice& device, const PrintUi& ui, std::FILE* file, int track_number,
-                 int line_height, int lines_per_page) {
-  int row = 0;
-  std::string line;
-  for (;;) {
-    ++row;
-    if (row >= lines_per_page) {
-      if (!device.end_page()) {
+// Prints the rows laid out for `lines`; false once a failure has been reported.
+bool print_rows(PrintJob& job, const PrintUi& ui, const std::vector<std::string>& lines,
+                const std::vector<PlacedRow>& rows, int line_height) {
+  int page = 0;
+  for (const PlacedRow& placed : rows) {
+    for (; page < placed.page; ++page) {
+      if (!job.end_page()) {
         show(ui, "Couldn't output NEWFRAME.");
         return false;
       }
-      row = 0;
     }
-    if (!read_print_line(file, track_number, line)) break;
-    if (line.empty() && lines_per_page - row < rows_kept_for_a_block) row = lines_per_page;
-    if (!device.draw_text(0, row * line_height, line)) {
+    const std::string_view text = std::string_view(lines[placed.line]).substr(placed.offset, placed.length);
+    if (!job.draw_text(0, placed.row * line_height, text)) {
       show(ui, "Couldn't output tabulature text.");
       return false;
     }
   }
-  if (!device.end_page()) {
+  if (!job.end_page()) {
     show(ui, "Couldn't output NEWFRAME.");
     return false;
   }
-  if (!device.end_document()) {
+  if (!job.end_document()) {
     show(ui, "Couldn't Print Document.");
     return false;
   }
@@ -98,11 +86,9 @@ bool read_print_line(std::FILE* file, int track_number, std::string& line) {
   }
 }
 
-bool open_printer(PrinterLayer& printer, const PrintUi& ui) {
-  PrintDialogRecord& choice = printer.printer_choice;
-  if (!printer.printer_prepared) clear_choice(printer);
-  choice.flags = dialog_no_selection | dialog_no_page_numbers;
-  if (!printer.show_print_dialog(choice)) {
+bool open_printer(PrinterLayer& printer, const PrintUi& ui, std::unique_ptr<PrintJob>& job) {
+  if (!printer.printer_prepared()) printer.choose_default_printer();
+  if (!printer.show_dialog(PrintDialogForm::print)) {
     const std::uint32_t code = printer.dialog_error();
     if (code == 0) {
       show(ui, "Print Canceled.");
@@ -111,21 +97,19 @@ bool open_printer(PrinterLayer& printer, const PrintUi& ui) {
     }
     return false;
   }
-  if (!choice.names) {
+  if (!printer.has_device_name()) {
     show(ui, "Unable to Print, no Device Name.");
     return false;
   }
-  const PrinterSettings* settings = choice.settings ? &*choice.settings : nullptr;
-  choice.device = printer.create_device(*choice.names, settings);
-  printer.printer_prepared = true;
+  job = printer.create_job();
+  printer.set_printer_prepared();
   return true;
 }
 
 void print_setup(PrinterLayer& printer, const PrintUi& ui) {
-  clear_choice(printer);
-  printer.printer_choice.flags = dialog_no_selection | dialog_no_page_numbers | dialog_setup_form;
-  if (printer.show_print_dialog(printer.printer_choice)) {
-    printer.printer_prepared = true;
+  printer.choose_default_printer();
+  if (printer.show_dialog(PrintDialogForm::setup)) {
+    printer.set_printer_prepared();
     return;
   }
   const std::uint32_t code = printer.dialog_error();
@@ -143,25 +127,31 @@ void print_tab_file(PrinterLayer& printer, const PrintUi& ui, const std::string&
     show(ui, QString::asprintf("Can't find track %d to print.", track_number));
     return;
   }
-  if (!open_printer(printer, ui)) return;
-  // The job owns the device from here on, whatever path it takes.
-  std::unique_ptr<PrinterDevice> device = std::move(printer.printer_choice.device);
-  if (!device || !device->start_document(print_job_name)) {
+  std::vector<std::string> lines;
+  std::size_t widest = 0;
+  for (std::string line; read_print_line(file.get(), track_number, line);) {
+    widest = std::max(widest, line.size());
+    lines.push_back(std::move(line));
+  }
+  std::unique_ptr<PrintJob> job;
+  if (!open_printer(printer, ui, job)) return;
+  // The job owns the printer's document from here on, whatever path it takes.
+  if (!job || !job->start_document(print_job_name)) {
     show(ui, "Can't start printing.");
     return;
   }
-  const TextMetrics metrics = device->text_metrics();
-  const int line_height = metrics.height + metrics.external_leading;
-  PageSize page;
+  PageSize area;
+  // The whole job in one size: the largest in which its widest line fits.
+  const PrintFont font = job->text_area(area) ? choose_print_font(*job, area.width, widest) : PrintFont{};
+  const int line_height = font.metrics.height + font.metrics.external_leading;
   // A font without height would leave no rows to count pages by.
-  if (!device->physical_page_size(page) || line_height <= 0) {
+  if (line_height <= 0 || area.height < line_height) {
     show(ui, "Can't retrieve print PageSize.");
     return;
   }
-  const int lines_per_page = page.height / line_height - spare_rows;
+  const int lines_per_page = area.height / line_height;
   set_wait(ui, true);
-  print_lines(*device, ui, file.get(), track_number, line_height, lines_per_page);
-  device.reset();
+  print_rows(*job, ui, lines, lay_out_rows(lines, font.columns, lines_per_page), line_height);
   set_wait(ui, false);
 }
 

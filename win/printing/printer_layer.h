@@ -1,17 +1,11 @@
 #pragma once
-// The printer layer of the windowed edition: the print and print-setup dialogs,
-// and a device to print pages of text on. One real implementation over Qt Print
-// Support (qt_printer_layer.h) and one that records what is printed, for tests
-// (recording_printer_layer.h).
-#include <QPageLayout>
-#include <QPrinter>
+// The printer layer of the windowed edition: one printer kept for the run of the
+// program, the print and print-setup dialogs that choose it, and print jobs on it.
+// One real implementation over Qt Print Support (qt_printer_layer.h); the tests
+// have one that records what is printed.
 #include <cstdint>
 #include <memory>
-#include <optional>
-#include <string>
 #include <string_view>
-
-class QWidget;
 
 namespace fretwright::win {
 
@@ -19,34 +13,11 @@ namespace fretwright::win {
 inline constexpr std::uint32_t dialog_failure = 0xFFFF;
 inline constexpr std::uint32_t printer_not_found = 0x100B;
 
-// Dialog flags.
-inline constexpr unsigned dialog_no_selection = 0x01;
-inline constexpr unsigned dialog_no_page_numbers = 0x02;
-inline constexpr unsigned dialog_setup_form = 0x04;
-
-// The names block a dialog returns: which printer, through which driver, on
-// which port. The Qt layer uses driver "native" (a system printer named by
-// device) or "pdf" (device "PDF", port = the PDF file to write).
-struct PrinterNames {
-  std::string driver;
-  std::string device;
-  std::string port;
-  bool operator==(const PrinterNames&) const = default;
-};
-
-// The settings block a dialog returns: the device settings of the printer.
-struct PrinterSettings {
-  QPageLayout page_layout;
-  int copies = 1;
-  bool collate = true;
-  QPrinter::ColorMode colour_mode = QPrinter::Color;
-  QPrinter::DuplexMode duplex = QPrinter::DuplexNone;
-};
-
 struct TextMetrics {
   int height = 0;            // ascent + descent
   int ascent = 0;
   int external_leading = 0;  // room the font wants between rows
+  int advance = 0;           // the width of every character of the monospaced font
 };
 
 struct PageSize {
@@ -54,58 +25,53 @@ struct PageSize {
   int height = 0;
 };
 
-// A printer device for one print job. Coordinates are device units from the
-// top left of the printable area.
-class PrinterDevice {
+// One print job: a document on the printer chosen. Coordinates are device units
+// from the top left of the text area. A job destroyed before its document ends
+// is aborted.
+class PrintJob {
  public:
-  virtual ~PrinterDevice() = default;
+  virtual ~PrintJob() = default;
   virtual bool start_document(std::string_view job_name) = 0;
   virtual bool end_page() = 0;
   virtual bool end_document() = 0;
-  // The whole sheet, unprintable margins included.
-  virtual bool physical_page_size(PageSize& size) = 0;
-  // Of the device's default font, which is monospaced.
-  virtual TextMetrics text_metrics() = 0;
+  // The area the text may cover: the printable area of the page less its margins.
+  virtual bool text_area(PageSize& size) = 0;
+  // Makes the printer's monospaced font at `points` the font of the text.
+  virtual TextMetrics use_font(double points) = 0;
   // Draws a row of text whose cell has its top left corner at (x, y).
   virtual bool draw_text(int x, int y, std::string_view text) = 0;
 };
 
-// The print dialog record: what the dialog starts from and what it returns.
-struct PrintDialogRecord {
-  QWidget* owner = nullptr;
-  std::optional<PrinterSettings> settings;  // none: the printer's own
-  std::optional<PrinterNames> names;        // none: the default printer
-  unsigned flags = 0;
-  int copies = 0;
-  std::unique_ptr<PrinterDevice> device;    // the print job's device
-};
+// The print form chooses the printer for a job now; the setup form only chooses
+// it, for the jobs to come. Neither offers a selection or page numbers.
+enum class PrintDialogForm { print, setup };
 
 class PrinterLayer {
  public:
-  explicit PrinterLayer(QWidget* owner) : dialog_owner_(owner) {}
+  PrinterLayer() = default;
   virtual ~PrinterLayer() = default;
   PrinterLayer(const PrinterLayer&) = delete;
   PrinterLayer& operator=(const PrinterLayer&) = delete;
 
-  // Shows the print dialog, in its setup form when record.flags asks for it,
-  // starting from the record's names and settings. True when the user
-  // confirmed; the record then holds the choice (names may still be none).
-  virtual bool show_print_dialog(PrintDialogRecord& record) = 0;
-  // Why the last show_print_dialog returned false: 0 for a cancel.
-  virtual std::uint32_t dialog_error() = 0;
-  // A device for the named printer with the given settings (null: the
-  // printer's own); null when it cannot be made.
-  virtual std::unique_ptr<PrinterDevice> create_device(const PrinterNames& names,
-                                                       const PrinterSettings* settings) = 0;
+  // Forgets the last choice: the system's default printer, its own settings, one copy.
+  virtual void choose_default_printer() = 0;
+  // Shows the dialog on the printer kept. True when the user confirmed; the
+  // printer kept is then the one chosen.
+  virtual bool show_dialog(PrintDialogForm form) = 0;
+  // Why the last show_dialog returned false: 0 for a cancel.
+  virtual std::uint32_t dialog_error() const = 0;
+  // Whether the printer chosen has a name to print on.
+  virtual bool has_device_name() const = 0;
+  // A job on the printer chosen; null when it cannot be made.
+  virtual std::unique_ptr<PrintJob> create_job() = 0;
 
-  QWidget* dialog_owner() const { return dialog_owner_; }
-
-  // Kept for the run of the program, shared by printing and print setup.
-  PrintDialogRecord printer_choice;
-  bool printer_prepared = false;
+  // Set once a dialog has chosen a printer: from then on a print dialog starts
+  // from the last choice instead of the default printer.
+  bool printer_prepared() const { return printer_prepared_; }
+  void set_printer_prepared() { printer_prepared_ = true; }
 
  private:
-  QWidget* dialog_owner_;
+  bool printer_prepared_ = false;
 };
 
 }  // namespace fretwright::win

@@ -4,60 +4,24 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPrinterInfo>
 #include <QPushButton>
+#include <QStringDecoder>
+#include <cmath>
 
 #include "print_tab.h"
 
 namespace fretwright::win {
 namespace {
 
-constexpr char pdf_driver[] = "pdf";
-constexpr char native_driver[] = "native";
-
-void apply_names(QPrinter& printer, const PrinterNames& names) {
-  if (names.driver == pdf_driver) {
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(names.port));
-  } else {
-    printer.setOutputFormat(QPrinter::NativeFormat);
-    printer.setPrinterName(QString::fromStdString(names.device));
-  }
-}
-
-void apply_settings(QPrinter& printer, const PrinterSettings& settings) {
-  printer.setPageLayout(settings.page_layout);
-  printer.setCopyCount(settings.copies);
-  printer.setCollateCopies(settings.collate);
-  printer.setColorMode(settings.colour_mode);
-  printer.setDuplex(settings.duplex);
-}
-
-// None for a system printer without a name: nothing to print on.
-std::optional<PrinterNames> names_of(const QPrinter& printer) {
-  if (printer.outputFormat() == QPrinter::PdfFormat)
-    return PrinterNames{pdf_driver, "PDF", printer.outputFileName().toStdString()};
-  if (printer.printerName().isEmpty()) return std::nullopt;
-  return PrinterNames{native_driver, printer.printerName().toStdString(), ""};
-}
-
-PrinterSettings settings_of(const QPrinter& printer) {
-  PrinterSettings settings;
-  settings.page_layout = printer.pageLayout();
-  settings.copies = printer.copyCount();
-  settings.collate = printer.collateCopies();
-  settings.colour_mode = printer.colorMode();
-  settings.duplex = printer.duplex();
-  return settings;
-}
-
-void prepare_dialog(QPrintDialog& dialog, unsigned flags) {
+void prepare_dialog(QPrintDialog& dialog, PrintDialogForm form) {
   dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
   dialog.setOption(QAbstractPrintDialog::PrintShowPageSize, true);
   dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
   dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-  dialog.setOption(QAbstractPrintDialog::PrintSelection, (flags & dialog_no_selection) == 0);
-  dialog.setOption(QAbstractPrintDialog::PrintPageRange, (flags & dialog_no_page_numbers) == 0);
-  if ((flags & dialog_setup_form) == 0) return;
+  dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+  dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+  if (form != PrintDialogForm::setup) return;
   // The setup form only chooses the printer: it confirms with OK, not Print.
   dialog.setWindowTitle(QStringLiteral("Print Setup"));
   for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>()) {
@@ -67,24 +31,31 @@ void prepare_dialog(QPrintDialog& dialog, unsigned flags) {
   }
 }
 
-class QtPrinterDevice : public PrinterDevice {
+// The tab text holds file names as the system spells them: UTF-8 where the
+// bytes are valid UTF-8, Latin-1 otherwise.
+QString printable_text(std::string_view bytes) {
+  const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = utf8(view);
+  if (!utf8.hasError()) return text;
+  return QString::fromLatin1(view);
+}
+
+class QtPrintJob : public PrintJob {
  public:
-  QtPrinterDevice() : printer_(QPrinter::HighResolution), font_(default_printer_font()) {}
-  ~QtPrinterDevice() override {
+  explicit QtPrintJob(QPrinter& printer)
+      : printer_(printer),
+        margin_(static_cast<int>(std::ceil(print_margin_mm / 25.4 * printer.resolution()))) {}
+  ~QtPrintJob() override {
     if (painter_.isActive()) {
       printer_.abort();
       painter_.end();
     }
   }
 
-  QPrinter& printer() { return printer_; }
-
   bool start_document(std::string_view job_name) override {
     printer_.setDocName(QString::fromLatin1(job_name.data(), static_cast<qsizetype>(job_name.size())));
-    if (!painter_.begin(&printer_)) return false;
-    painter_.setFont(font_);
-    ascent_ = QFontMetrics(font_, &printer_).ascent();
-    return true;
+    return painter_.begin(&printer_);
   }
 
   // QPrinter starts a page when asked to end one, so the sheet is only started
@@ -100,16 +71,23 @@ class QtPrinterDevice : public PrinterDevice {
     return painter_.end();
   }
 
-  bool physical_page_size(PageSize& size) override {
-    const QRect sheet = printer_.pageLayout().fullRectPixels(printer_.resolution());
-    if (sheet.isEmpty()) return false;
-    size = PageSize{sheet.width(), sheet.height()};
+  // The painter's origin is the top left of the printable area.
+  bool text_area(PageSize& size) override {
+    const QRect printable = printer_.pageLayout().paintRectPixels(printer_.resolution());
+    const int width = printable.width() - 2 * margin_;
+    const int height = printable.height() - 2 * margin_;
+    if (width <= 0 || height <= 0) return false;
+    size = PageSize{width, height};
     return true;
   }
 
-  TextMetrics text_metrics() override {
-    const QFontMetrics metrics(font_, &printer_);
-    return TextMetrics{metrics.height(), metrics.ascent(), metrics.leading()};
+  TextMetrics use_font(double points) override {
+    const QFont font = printer_font(points);
+    if (painter_.isActive()) painter_.setFont(font);
+    const QFontMetrics metrics(font, &printer_);
+    ascent_ = metrics.ascent();
+    return TextMetrics{metrics.height(), metrics.ascent(), metrics.leading(),
+                       metrics.horizontalAdvance(QLatin1Char('M'))};
   }
 
   bool draw_text(int x, int y, std::string_view text) override {
@@ -118,65 +96,71 @@ class QtPrinterDevice : public PrinterDevice {
       if (!printer_.newPage()) return false;
       page_ended_ = false;
     }
-    painter_.drawText(QPoint(x, y + ascent_),
-                      QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    painter_.drawText(QPoint(margin_ + x, margin_ + y + ascent_), printable_text(text));
     return true;
   }
 
  private:
-  QPrinter printer_;
+  QPrinter& printer_;
   QPainter painter_;
-  QFont font_;
+  int margin_;
   int ascent_ = 0;
   bool page_ended_ = false;
 };
 
 }  // namespace
 
-QFont default_printer_font() {
+QFont printer_font(double points) {
   QFont font(QStringLiteral("Courier New"));
   font.setStyleHint(QFont::TypeWriter);
   font.setFixedPitch(true);
-  font.setPointSize(10);
+  font.setPointSizeF(points);
   return font;
 }
 
 QtPrinterLayer::QtPrinterLayer(QWidget* owner, PrintDialogRunner run_dialog)
-    : PrinterLayer(owner), run_dialog_(std::move(run_dialog)) {
+    : owner_(owner), run_dialog_(std::move(run_dialog)), printer_(QPrinter::HighResolution) {
   if (!run_dialog_) run_dialog_ = [](QPrintDialog& dialog) { return dialog.exec(); };
+  default_layout_ = printer_.pageLayout();
+  choose_default_printer();
 }
 
-bool QtPrinterLayer::show_print_dialog(PrintDialogRecord& record) {
+void QtPrinterLayer::choose_default_printer() {
+  printer_.setOutputFileName(QString());
+  printer_.setOutputFormat(QPrinter::NativeFormat);
+  const QPrinterInfo system_default = QPrinterInfo::defaultPrinter();
+  printer_.setPrinterName(system_default.printerName());
+  printer_.setPageLayout(system_default.isNull()
+                             ? default_layout_
+                             : QPageLayout(system_default.defaultPageSize(), QPageLayout::Portrait,
+                                           default_layout_.margins(), default_layout_.units()));
+  printer_.setCopyCount(1);
+  printer_.setCollateCopies(true);
+  printer_.setDuplex(QPrinter::DuplexNone);
+  // Names the PDF file the dialog offers.
+  printer_.setDocName(QString::fromLatin1(print_job_name));
+}
+
+bool QtPrinterLayer::show_dialog(PrintDialogForm form) {
   dialog_error_ = 0;
-  // Without names the dialog starts from the system's default printer.
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setDocName(QString::fromLatin1(print_job_name));  // names the PDF file the dialog offers
-  if (record.names) apply_names(printer, *record.names);
-  if (record.settings) {
-    apply_settings(printer, *record.settings);
-  } else if (record.copies > 0) {
-    printer.setCopyCount(record.copies);
-  }
-  QPrintDialog dialog(&printer, record.owner);
-  prepare_dialog(dialog, record.flags);
+  QPrintDialog dialog(&printer_, owner_);
+  prepare_dialog(dialog, form);
   if (run_dialog_(dialog) != QDialog::Accepted) return false;
-  if (!printer.isValid()) {
+  if (!printer_.isValid()) {
     dialog_error_ = printer_not_found;
     return false;
   }
-  record.names = names_of(printer);
-  record.settings = settings_of(printer);
-  record.copies = printer.copyCount();
   return true;
 }
 
-std::unique_ptr<PrinterDevice> QtPrinterLayer::create_device(const PrinterNames& names,
-                                                             const PrinterSettings* settings) {
-  auto device = std::make_unique<QtPrinterDevice>();
-  apply_names(device->printer(), names);
-  if (settings) apply_settings(device->printer(), *settings);
-  if (!device->printer().isValid()) return nullptr;
-  return device;
+bool QtPrinterLayer::has_device_name() const {
+  if (printer_.outputFormat() == QPrinter::PdfFormat) return !printer_.outputFileName().isEmpty();
+  return !printer_.printerName().isEmpty();
+}
+
+std::unique_ptr<PrintJob> QtPrinterLayer::create_job() {
+  if (!printer_.isValid()) return nullptr;
+  return std::make_unique<QtPrintJob>(printer_);
 }
 
 std::unique_ptr<PrinterLayer> make_qt_printer_layer(QWidget* owner) {

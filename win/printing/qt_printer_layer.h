@@ -1,13 +1,16 @@
 #pragma once
-// The printer layer over Qt Print Support: QPrintDialog for the print and
-// print-setup dialogs (the system's printers, or a PDF file), QPrinter and
-// QPainter for the device.
+// The printer layer over Qt Print Support: one QPrinter for the run of the
+// program, chosen in QPrintDialog (a system printer, or a PDF file) and painted
+// on with QPainter.
 #include <QFont>
+#include <QPageLayout>
+#include <QPrinter>
 #include <functional>
 
 #include "printer_layer.h"
 
 class QPrintDialog;
+class QWidget;
 
 namespace fretwright::win {
 
@@ -15,20 +18,27 @@ namespace fretwright::win {
 // it modally. Tests replace it to set the printer up without a dialog.
 using PrintDialogRunner = std::function<int(QPrintDialog& dialog)>;
 
-// Courier New at 10 points, or the closest monospaced face the system has.
-QFont default_printer_font();
+// Courier New at `points`, or the closest monospaced face the system has.
+QFont printer_font(double points);
+
+// Inside the printable area on every side.
+inline constexpr double print_margin_mm = 15.0;
 
 class QtPrinterLayer : public PrinterLayer {
  public:
   explicit QtPrinterLayer(QWidget* owner, PrintDialogRunner run_dialog = {});
 
-  bool show_print_dialog(PrintDialogRecord& record) override;
-  std::uint32_t dialog_error() override { return dialog_error_; }
-  std::unique_ptr<PrinterDevice> create_device(const PrinterNames& names,
-                                               const PrinterSettings* settings) override;
+  void choose_default_printer() override;
+  bool show_dialog(PrintDialogForm form) override;
+  std::uint32_t dialog_error() const override { return dialog_error_; }
+  bool has_device_name() const override;
+  std::unique_ptr<PrintJob> create_job() override;
 
  private:
+  QWidget* owner_;
   PrintDialogRunner run_dialog_;
+  QPrinter printer_;
+  QPageLayout default_layout_;
   std::uint32_t dialog_error_ = 0;
 };
 

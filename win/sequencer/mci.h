@@ -1,6 +1,8 @@
 #pragma once
 // A small command-string interface to a MIDI sequencer device, in the manner of
-// the multimedia command strings of the windowed platform.
+// the multimedia command strings of the windowed platform. The real one reads
+// each string into a typed command (sequencer_command.h) for a sequencer
+// (sequencer.h) over FluidSynth.
 #include <cstdint>
 #include <memory>
 
@@ -20,7 +22,8 @@ class MciInterface {
 };
 
 // The real layer: FluidSynth with the first General MIDI sound font found in the
-// standard places, played through the system's default audio output.
+// standard places, played through the audio driver FRETWRIGHT_AUDIO_DRIVER names,
+// or else the first that works of FluidSynth's default and the desktop drivers.
 std::unique_ptr<MciInterface> make_fluidsynth_mci();
 // The same layer with its sound-font search and audio output chosen by `options`.
 std::unique_ptr<MciInterface> make_fluidsynth_mci(const SequencerOptions& options);

@@ -36,6 +36,9 @@ const char* text_of(std::uint32_t code) {
     case no_audio_output:
       return "No audio output could be opened. Check that a sound device is present and not "
              "held by another program.";
+    case audio_driver_failed:
+      return "The audio driver named by FRETWRIGHT_AUDIO_DRIVER cannot be opened. Name another one "
+             "(pipewire, pulseaudio, alsa or jack) or unset the variable.";
     case synthesizer_failed:
       return "The synthesizer could not be started. Close other programs and try again.";
     default:

@@ -17,6 +17,7 @@ inline constexpr std::uint32_t not_a_midi_file = 310;
 inline constexpr std::uint32_t no_sound_font = 311;
 inline constexpr std::uint32_t no_audio_output = 312;
 inline constexpr std::uint32_t synthesizer_failed = 313;
+inline constexpr std::uint32_t audio_driver_failed = 314;
 
 // The text of `code`; a code the layer does not give has a text of its own too.
 const char* text_of(std::uint32_t code);

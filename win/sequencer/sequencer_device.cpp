@@ -4,35 +4,28 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
-#include <vector>
 
+#include "limited_render.h"
 #include "mci_errors.h"
 
 namespace fretwright::win {
 
 namespace {
 
-// Far beyond any real MIDI file; a larger file is not read into memory.
-constexpr std::uintmax_t largest_midi_file = 16u << 20;
-constexpr std::size_t midi_header_size = 14;
-
-std::uint32_t read_midi_file(const std::string& file_name, std::vector<char>& bytes) {
+// Any file that starts like a Standard MIDI File is handed to the player, whatever
+// its size; the player reads it itself.
+std::uint32_t check_midi_file(const std::string& file_name) {
   namespace fs = std::filesystem;
   std::error_code error;
   const fs::file_status status = fs::status(file_name, error);
   if (status.type() == fs::file_type::not_found) return mci_error::file_not_found;
   if (error || !fs::is_regular_file(status)) return mci_error::file_unreadable;
-  const std::uintmax_t size = fs::file_size(file_name, error);
-  if (error) return mci_error::file_unreadable;
-  if (size < midi_header_size || size > largest_midi_file) return mci_error::not_a_midi_file;
-
   std::ifstream in(file_name, std::ios::binary);
   if (!in) return mci_error::file_unreadable;
-  bytes.resize(static_cast<std::size_t>(size));
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (in.gcount() < static_cast<std::streamsize>(midi_header_size)) return mci_error::file_unreadable;
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  if (std::memcmp(bytes.data(), "MThd", 4) != 0) return mci_error::not_a_midi_file;
+  char tag[4] = {};
+  in.read(tag, sizeof tag);
+  if (in.gcount() != sizeof tag || std::memcmp(tag, "MThd", sizeof tag) != 0)
+    return mci_error::not_a_midi_file;
   return 0;
 }
 
@@ -54,8 +47,7 @@ void silence(fluid_synth_t* synth) {
 std::uint32_t SequencerDevice::open(const std::string& file_name, const SequencerOptions& options,
                                     std::unique_ptr<Synthesizer>& spare,
                                     std::unique_ptr<SequencerDevice>& device) {
-  std::vector<char> bytes;
-  if (const std::uint32_t error = read_midi_file(file_name, bytes); error != 0) return error;
+  if (const std::uint32_t error = check_midi_file(file_name); error != 0) return error;
 
   std::unique_ptr<SequencerDevice> opened(new SequencerDevice);
   if (spare) {
@@ -69,13 +61,16 @@ std::uint32_t SequencerDevice::open(const std::string& file_name, const Sequence
   opened->player_ = new_fluid_player(opened->synthesizer_->synth());
   if (opened->player_ == nullptr) {
     error = mci_error::synthesizer_failed;
-  } else if (fluid_player_add_mem(opened->player_, bytes.data(), bytes.size()) != FLUID_OK) {
-    error = mci_error::not_a_midi_file;
+  } else if (fluid_player_add(opened->player_, file_name.c_str()) != FLUID_OK) {
+    error = mci_error::file_unreadable;
   } else {
+    double sample_rate = 44100.0;
+    fluid_settings_getnum(opened->synthesizer_->settings(), "synth.sample-rate", &sample_rate);
+    opened->limiter_.emplace(sample_rate);
     // Last, so that the output starts only once everything it plays is in place.
-    opened->driver_ =
-        new_fluid_audio_driver(opened->synthesizer_->settings(), opened->synthesizer_->synth());
-    if (opened->driver_ == nullptr) error = mci_error::no_audio_output;
+    opened->driver_ = opened->synthesizer_->open_output(&SequencerDevice::render, opened.get());
+    if (opened->driver_ == nullptr)
+      error = options.audio_driver.empty() ? mci_error::no_audio_output : mci_error::audio_driver_failed;
   }
   if (error != 0) {
     spare = opened->close();
@@ -104,6 +99,11 @@ void SequencerDevice::release_player() {
   player_ = nullptr;
 }
 
+int SequencerDevice::render(void* data, int length, int, float*[], int channel_count, float* out[]) {
+  auto& device = *static_cast<SequencerDevice*>(data);
+  return render_limited(device.synthesizer_->synth(), *device.limiter_, length, channel_count, out);
+}
+
 std::uint32_t SequencerDevice::set_tempo(int percent) {
   if (percent < 1 || percent > 100000) return mci_error::value_out_of_range;
   if (fluid_player_set_tempo(player_, FLUID_PLAYER_TEMPO_INTERNAL, percent / 100.0) != FLUID_OK)
@@ -114,6 +114,11 @@ std::uint32_t SequencerDevice::set_tempo(int percent) {
 std::uint32_t SequencerDevice::seek(int tick) {
   if (fluid_player_get_status(player_) == FLUID_PLAYER_PLAYING) fluid_player_stop(player_);
   if (fluid_player_seek(player_, tick) != FLUID_OK) return mci_error::value_out_of_range;
+  return 0;
+}
+
+std::uint32_t SequencerDevice::stop() {
+  if (fluid_player_stop(player_) != FLUID_OK) return mci_error::synthesizer_failed;
   return 0;
 }
 

@@ -4,10 +4,12 @@
 // FluidSynth's threads.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <fluidsynth.h>
 
+#include "peak_limiter.h"
 #include "sequencer_options.h"
 #include "synthesizer.h"
 
@@ -35,14 +37,20 @@ class SequencerDevice {
   // Stops the music and moves to `tick` of the file.
   std::uint32_t seek(int tick);
   std::uint32_t play();
+  // Stops the music where it stands; the notes sounding end.
+  std::uint32_t stop();
 
  private:
   SequencerDevice() = default;
   void release_player();
+  // The audio output's callback.
+  static int render(void* data, int length, int effect_count, float* effects[], int channel_count,
+                    float* out[]);
 
   std::unique_ptr<Synthesizer> synthesizer_;
   fluid_player_t* player_ = nullptr;
   fluid_audio_driver_t* driver_ = nullptr;
+  std::optional<PeakLimiter> limiter_;
 };
 
 }  // namespace fretwright::win

@@ -1,24 +1,32 @@
 #include "synthesizer.h"
 
+#include <algorithm>
+
+#include "audio_drivers.h"
 #include "mci_errors.h"
 #include "sound_font.h"
 
 namespace fretwright::win {
+
+namespace {
+
+constexpr char file_driver[] = "file";
+
+}  // namespace
 
 std::uint32_t Synthesizer::create(const SequencerOptions& options,
                                   std::unique_ptr<Synthesizer>& synthesizer) {
   std::unique_ptr<Synthesizer> created(new Synthesizer);
   created->settings_ = new_fluid_settings();
   if (created->settings_ == nullptr) return mci_error::synthesizer_failed;
-  // The audio output is opened later, by each device, from these settings.
-  if (!options.audio_driver.empty() &&
-      fluid_settings_setstr(created->settings_, "audio.driver", options.audio_driver.c_str()) !=
-          FLUID_OK)
-    return mci_error::no_audio_output;
+  created->audio_drivers_ =
+      audio_driver_candidates(options.audio_driver, fluid_default_audio_driver(), fluid_audio_drivers());
   if (!options.audio_file_name.empty() &&
       fluid_settings_setstr(created->settings_, "audio.file.name",
                             options.audio_file_name.c_str()) != FLUID_OK)
     return mci_error::no_audio_output;
+  if (fluid_settings_setnum(created->settings_, "synth.gain", playback_gain) != FLUID_OK)
+    return mci_error::synthesizer_failed;
 
   created->synth_ = new_fluid_synth(created->settings_);
   if (created->synth_ == nullptr) return mci_error::synthesizer_failed;
@@ -31,6 +39,19 @@ std::uint32_t Synthesizer::create(const SequencerOptions& options,
 Synthesizer::~Synthesizer() {
   if (synth_ != nullptr) delete_fluid_synth(synth_);
   if (settings_ != nullptr) delete_fluid_settings(settings_);
+}
+
+fluid_audio_driver_t* Synthesizer::open_output(fluid_audio_func_t render, void* data) {
+  for (auto driver = audio_drivers_.begin(); driver != audio_drivers_.end(); ++driver) {
+    if (fluid_settings_setstr(settings_, "audio.driver", driver->c_str()) != FLUID_OK) continue;
+    fluid_audio_driver_t* output = *driver == file_driver
+                                       ? new_fluid_audio_driver(settings_, synth_)
+                                       : new_fluid_audio_driver2(settings_, render, data);
+    if (output == nullptr) continue;
+    std::rotate(audio_drivers_.begin(), driver, driver + 1);
+    return output;
+  }
+  return nullptr;
 }
 
 }  // namespace fretwright::win

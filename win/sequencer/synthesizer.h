@@ -3,12 +3,19 @@
 // one between devices, since loading a large sound font takes a noticeable time.
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <fluidsynth.h>
 
 #include "sequencer_options.h"
 
 namespace fretwright::win {
+
+// FluidSynth's own gain of 0.2 leaves a guitar piece near -21 dBFS; five times
+// that brings a General MIDI file of a few voices to between -9 and -3 dBFS. A
+// denser file would clip at this gain: the audio output's limiter turns it down.
+inline constexpr double playback_gain = 1.0;
 
 class Synthesizer {
  public:
@@ -22,11 +29,18 @@ class Synthesizer {
   fluid_settings_t* settings() const { return settings_; }
   fluid_synth_t* synth() const { return synth_; }
 
+  // Opens an audio output on the first of the candidate drivers that works and
+  // tries that one first from then on. The output asks `render` for its sound;
+  // FluidSynth's file output, which cannot, renders the synthesizer directly.
+  // Null when no driver works.
+  fluid_audio_driver_t* open_output(fluid_audio_func_t render, void* data);
+
  private:
   Synthesizer() = default;
 
   fluid_settings_t* settings_ = nullptr;
   fluid_synth_t* synth_ = nullptr;
+  std::vector<std::string> audio_drivers_;
 };
 
 }  // namespace fretwright::win

@@ -1,14 +1,24 @@
 #include "main_window.h"
 
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "chord_dialog.h"
 #include "display_fonts.h"
+#include "export_dialog.h"
+#include "file_writer.h"
 #include "mci.h"
 #include "menu_commands.h"
 #include "option_panel.h"
@@ -26,6 +36,9 @@ namespace {
 
 constexpr char background_brush_property[] = "bkbrush";
 
+constexpr char fresh_file_name[] = "fretzxx.new";
+constexpr char save_changes_question[] = "The tabulature has been changed.  Save the changes?";
+
 std::string local_path(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 }  // namespace
@@ -33,7 +46,13 @@ std::string local_path(const QString& path) { return QFile::encodeName(path).toS
 MainWindow::MainWindow(Platform& platform)
     : platform_(platform),
       engine_(Edition::windowed, [this](const char* message) { report_error(message); }),
+      temporary_folder_(QDir::tempPath() + "/fretz-XXXXXX"),
       edit_window_(new QPlainTextEdit(this)) {
+  // Without a folder of its own every run fails to open its output and says so.
+  if (temporary_folder_.isValid()) {
+    temporary_file_name_ = local_path(temporary_folder_.filePath(temporary_tab_file));
+    fresh_file_name_ = local_path(temporary_folder_.filePath(fresh_file_name));
+  }
   setObjectName("FRETWRIGHT");
   setWindowTitle(QString::asprintf(main_window_title_format, program_version));
   setWindowIcon(tab_icon());
@@ -48,6 +67,11 @@ MainWindow::MainWindow(Platform& platform)
   edit_window_->setUndoRedoEnabled(true);
   setCentralWidget(edit_window_);
   setFocusProxy(edit_window_);
+  // MIDI files dropped anywhere on the window open as Open Midifile would;
+  // text dragged inside the edit window moves as before.
+  setAcceptDrops(true);
+  edit_window_->installEventFilter(this);
+  edit_window_->viewport()->installEventFilter(this);
 
   small_font_ = make_display_font(small_font_height);
   medium_font_ = make_display_font(medium_font_height);
@@ -79,15 +103,18 @@ QAction* MainWindow::add_command(QMenu* menu, const QString& text, int number) {
 void MainWindow::create_menus() {
   menuBar()->setObjectName("TABMENU");
   QMenu* file = menuBar()->addMenu("&File");
-  add_command(file, "&Open Midifile", command::open_midifile);
-  add_command(file, "&Save Tabulature", command::save_tabulature);
+  add_command(file, "&Open Midifile", command::open_midifile)->setShortcut(QKeySequence::Open);
+  recent_menu_ = file->addMenu("Open &Recent");
+  build_recent_menu();
+  add_command(file, "&Save Tabulature", command::save_tabulature)->setShortcut(QKeySequence::Save);
+  add_command(file, "&Export…", command::export_file)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
   add_command(file, "&Close Tabulature", command::close_tabulature);
-  add_command(file, "Print &All Tab", command::print_all_tab);
+  add_command(file, "Print &All Tab", command::print_all_tab)->setShortcut(QKeySequence::Print);
   add_command(file, "Print &Track Tab", command::print_track_tab);
   add_command(file, "&Print Setup", command::print_setup);
   add_command(file, "Play &Midifile", command::play_midifile);
   add_command(file, "Stop Mi&difile", command::stop_midifile);
-  add_command(file, "&Quit", command::quit);
+  add_command(file, "&Quit", command::quit)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
   QMenu* edit = menuBar()->addMenu("&Edit");
   add_command(edit, "&Undo", command::undo);
@@ -122,7 +149,97 @@ void MainWindow::create_menus() {
   add_command(colors, "&Invert", command::invert);
 
   QMenu* help = menuBar()->addMenu("&Help");
-  add_command(help, "&FRETWRIGHT", command::help);
+  add_command(help, "&FRETWRIGHT", command::help)->setShortcut(QKeySequence(Qt::Key_F1));
+
+  for (QAction* action : findChildren<QAction*>()) {
+    if (!action->shortcut().isEmpty()) menu_shortcuts_ << action->shortcut();
+  }
+}
+
+void MainWindow::build_recent_menu() {
+  recent_menu_->clear();
+  const QStringList& files = recent_files_.files();
+  for (int i = 0; i < files.size(); ++i) {
+    // A name's own '&' marks no mnemonic.
+    QString name = QFileInfo(files[i]).fileName();
+    name.replace('&', "&&");
+    QAction* action = add_command(recent_menu_, QString("&%1 %2").arg(i + 1).arg(name), command::first_recent_file + i);
+    action->setStatusTip(files[i]);
+    action->setToolTip(files[i]);
+  }
+  recent_menu_->setEnabled(!files.isEmpty());
+}
+
+// Ctrl+E and the like are also keys of the edit window (end of line); the
+// menu's shortcuts take them first.
+bool MainWindow::is_menu_shortcut(const QKeyEvent& key) const {
+  const QKeySequence pressed(key.keyCombination());
+  return menu_shortcuts_.contains(pressed);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::ShortcutOverride:
+      if (watched == edit_window_ && is_menu_shortcut(*static_cast<QKeyEvent*>(event))) {
+        event->ignore();
+        return true;
+      }
+      break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      auto* drag = static_cast<QDragMoveEvent*>(event);
+      if (!drag->mimeData()->hasUrls()) break;
+      // A drag of files is the window's, whether it opens them or not.
+      if (dropped_midi_file(drag->mimeData()).isEmpty()) {
+        drag->ignore();
+      } else {
+        drag->acceptProposedAction();
+      }
+      return true;
+    }
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(event);
+      if (!drop->mimeData()->hasUrls()) break;
+      dropEvent(drop);
+      return true;
+    }
+    default:
+      break;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+QString MainWindow::dropped_midi_file(const QMimeData* data) {
+  const QList<QUrl> urls = data->urls();
+  if (urls.size() != 1 || !urls.front().isLocalFile()) return {};
+  const QString path = urls.front().toLocalFile();
+  const QFileInfo info(path);
+  if (!info.isFile()) return {};
+  const QString suffix = info.suffix().toLower();
+  if (suffix == "mid" || suffix == "midi" || suffix == "kar" || suffix == "smf") return path;
+  QFile file(path);
+  if (file.open(QIODevice::ReadOnly) && file.read(4) == "MThd") return path;
+  return {};
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (dropped_midi_file(event->mimeData()).isEmpty()) {
+    event->ignore();
+  } else {
+    event->acceptProposedAction();
+  }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  const QString path = dropped_midi_file(event->mimeData());
+  if (path.isEmpty()) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  // The drag's source waits until the drop returns; the conversion and its
+  // boxes come after.
+  open_at_start(path);
 }
 
 void MainWindow::dispatch(int number) {
@@ -185,11 +302,17 @@ void MainWindow::dispatch(int number) {
       break;
     }
     case command::invert: invert_colours(); break;
-    case command::help: platform_.open_help(edit_window_, help_file_name, help_index_command, 0); break;
-    case command::play_midifile: play_midifile(false); break;
-    case command::stop_midifile: play_midifile(true); break;
+    case command::help: platform_.show_help_index(edit_window_, help_file_name); break;
+    case command::play_midifile: play_midifile(); break;
+    case command::stop_midifile: stop_midifile(); break;
     case command::close_tabulature: close_tabulature(); break;
+    case command::export_file: export_midifile(); break;
     default:
+      if (number >= command::first_recent_file && number < command::first_recent_file + recent_files_kept) {
+        const int index = number - command::first_recent_file;
+        if (index < recent_files_.files().size()) open_midi_file(recent_files_.files()[index]);
+        break;
+      }
       if (number >= command::foreground_black && number < command::foreground_black + 5) {
         set_foreground(menu_colours[number - command::foreground_black]);
       } else if (number >= command::background_black && number < command::background_black + 5) {
@@ -254,41 +377,105 @@ void MainWindow::handle_posted_requests() {
 // Opening, saving and closing.
 
 void MainWindow::open_midifile() {
+  if (!may_discard_changes()) return;
   const auto path = platform_.open_file_dialog(this, {"Load Midifile", "MID", "*.mid", "mid"});
   if (!path) return;
-  midi_file_name_ = local_path(*path);
+  convert_and_show(*path);
+}
+
+void MainWindow::open_at_start(const QString& path) {
+  QMetaObject::invokeMethod(this, [this, path] { open_midi_file(path); }, Qt::QueuedConnection);
+}
+
+bool MainWindow::open_midi_file(const QString& path) {
+  if (!may_discard_changes()) return false;
+  return convert_and_show(path);
+}
+
+// The run writes a fresh file; the tabulature shown, its track items, its
+// temporary file and the file to play are replaced only once it has been
+// converted and loaded, so that a failure leaves them all as they were.
+bool MainWindow::convert_and_show(const QString& path) {
+  const std::string file_name = local_path(path);
+  engine_.set_temporary_file_name(fresh_file_name_);
   platform_.set_cursor(CursorShape::wait);
-  selected_track_ = 0;
-  const int result = engine_.run_conversion(settings_, midi_file_name_);
+  const int result = engine_.run_conversion(settings_, file_name);
   platform_.set_cursor(CursorShape::arrow);
-  if (result == 0) return;
-  if (load_tab_file(true) <= 0) {
-    report_error("Can't read temporary TAB file.");
-    return;
+  const auto discard_fresh_file = [this] { std::remove(fresh_file_name_.c_str()); };
+  if (result == 0) {
+    discard_fresh_file();
+    return false;
   }
+  TabBuffer loaded;
+  const int loaded_result = loaded.load_tab_file(
+      fresh_file_name_.c_str(), true, [this](const char* text, const char* caption) {
+        platform_.message_box(this, QString::fromLatin1(text), QString::fromLatin1(caption), BoxIcon::none);
+      });
+  std::error_code error;
+  if (loaded_result > 0) std::filesystem::rename(fresh_file_name_, temporary_file_name_, error);
+  if (loaded_result <= 0 || error) {
+    discard_fresh_file();
+    report_error("Can't read temporary TAB file.");
+    return false;
+  }
+  tab_buffer_ = std::move(loaded);
+  show_tab_text();
+  selected_track_ = 0;
+  midi_file_name_ = file_name;
+  recent_files_.add(path);
+  build_recent_menu();
   const auto tracks = static_cast<std::int16_t>(engine_.state().track_count);
   show_box(this, QString::asprintf("%d tracks read in.", tracks), "Note:");
   build_tracks_menu(tracks);
+  return true;
 }
 
-void MainWindow::save_tabulature() {
+bool MainWindow::save_tabulature() {
   if (!tab_buffer_.exists()) {
     show_box(this, "No tabulature to write out.");
-    return;
+    return false;
   }
   const auto path = platform_.save_file_dialog(this, {"Save Tabulature", "TAB", "*.tab", "tab"});
-  if (!path) return;
-  std::FILE* file = std::fopen(local_path(*path).c_str(), "wb");
-  if (file == nullptr) {
+  if (!path) return false;
+  // Unchanged, the view is saved as the bytes the run wrote.
+  const QString shown = view_text();
+  TabEncoding encoding = view_encoding_;
+  const char* text = shown == shown_text_ ? tab_buffer_.text()
+                                          : tab_buffer_.store_text(tab_text_from_view(shown, encoding));
+  const FileWriteResult written = write_whole_file(*path, QByteArrayView(text, qstrlen(text)));
+  if (written.outcome == WriteOutcome::not_opened) {
     show_box(this, "Can't open tabulature file for write.");
-    return;
+    return false;
   }
-  const char* text = tab_buffer_.store_text(tab_text_from_view(edit_window_->toPlainText()));
-  std::fputs(text, file);
-  std::fclose(file);
+  if (written.outcome == WriteOutcome::failed) {
+    show_box(this, QString("Can't write tabulature file %1: %2.").arg(QDir::toNativeSeparators(*path), written.reason));
+    return false;
+  }
+  view_encoding_ = encoding;
+  shown_text_ = shown;
+  return true;
+}
+
+bool MainWindow::may_discard_changes() {
+  if (!view_changed()) return true;
+  switch (platform_.ask_save_changes(this, save_changes_question)) {
+    case SaveChoice::save: return save_tabulature();
+    case SaveChoice::discard: return true;
+    case SaveChoice::cancel: break;
+  }
+  return false;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (may_discard_changes()) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
 }
 
 void MainWindow::close_tabulature() {
+  if (!may_discard_changes()) return;
   remove_temporary_file();
   tab_buffer_.release();
   edit_window_->setFocus();
@@ -298,28 +485,47 @@ void MainWindow::close_tabulature() {
 }
 
 void MainWindow::quit() {
+  if (!may_discard_changes()) return;
   remove_temporary_file();
   tab_buffer_.release();
   platform_.post_quit(0);
 }
 
-void MainWindow::remove_temporary_file() { std::remove(engine_.temporary_file_name().c_str()); }
+void MainWindow::remove_temporary_file() {
+  if (!temporary_file_name_.empty()) std::remove(temporary_file_name_.c_str());
+}
 
 // Track views.
 
+void MainWindow::show_tab_text() {
+  const std::string_view text = tab_buffer_.text();
+  view_encoding_ = tab_encoding(text);
+  shown_text_ = view_text_from_tab(text, view_encoding_);
+  edit_window_->setPlainText(shown_text_);
+}
+
+QString MainWindow::view_text() const {
+  // toPlainText() would turn no-break spaces into blanks.
+  QString text = edit_window_->document()->toRawText();
+  text.replace(QChar::ParagraphSeparator, QChar('\n'));
+  return text;
+}
+
 int MainWindow::load_tab_file(bool new_buffer) {
   const int result = tab_buffer_.load_tab_file(
-      engine_.temporary_file_name().c_str(), new_buffer,
-      [this](const char* text, const char* caption) {
+      temporary_file_name_.c_str(), new_buffer, [this](const char* text, const char* caption) {
         platform_.message_box(this, QString::fromLatin1(text), QString::fromLatin1(caption), BoxIcon::none);
       });
-  if (result > 0) edit_window_->setPlainText(view_text_from_tab(tab_buffer_.text()));
+  if (result > 0) show_tab_text();
   return result;
 }
 
 int MainWindow::show_single_track(int track_number) {
-  const int result = tab_buffer_.show_single_track(engine_.temporary_file_name().c_str(), track_number);
-  if (result != 0) edit_window_->setPlainText(view_text_from_tab(tab_buffer_.text()));
+  const int result = tab_buffer_.show_single_track(
+      temporary_file_name_.c_str(), track_number, [this](const char* text, const char* caption) {
+        platform_.message_box(this, QString::fromLatin1(text), QString::fromLatin1(caption), BoxIcon::none);
+      });
+  if (result != 0) show_tab_text();
   return result;
 }
 
@@ -328,6 +534,7 @@ void MainWindow::show_all_tracks() {
     show_box(this, "Open a MIDI file first.");
     return;
   }
+  if (!may_discard_changes()) return;
   if (load_tab_file(false) <= 0) {
     report_error("Can't read temporary tab file.");
     return;
@@ -336,6 +543,7 @@ void MainWindow::show_all_tracks() {
 }
 
 void MainWindow::show_track(int track_number) {
+  if (!may_discard_changes()) return;
   if (show_single_track(track_number) != 0) {
     selected_track_ = static_cast<std::int16_t>(track_number);
   } else {
@@ -363,6 +571,43 @@ void MainWindow::build_tracks_menu(int track_count) {
   }
 }
 
+// Export: the MIDI file of the tabulature shown, through the score library.
+
+void MainWindow::export_midifile() {
+  if (!tab_buffer_.exists() || midi_file_name_.empty()) {
+    show_box(this, "No Midifile to export.");
+    return;
+  }
+  ExportDialog dialog(this, export_options_);
+  if (platform_.run_modal(dialog) != QDialog::Accepted) return;
+  export_options_ = dialog.options();
+  const score::Format format = export_options_.format;
+  const QString extension = QString::fromLatin1(score::format_suffix(format)).mid(1);
+  const auto path = platform_.save_file_dialog(this, {"Export", format_title(format), "*." + extension, extension});
+  if (!path) return;
+
+  std::string document;
+  platform_.set_cursor(CursorShape::wait);
+  const score::ConvertResult result = score::convert_file(midi_file_name_, export_options_, document);
+  platform_.set_cursor(CursorShape::arrow);
+  if (!result.ok) {
+    show_box(this, QString::fromStdString(result.message));
+    return;
+  }
+  if (document.empty()) {
+    show_box(this, QString("This build of FRETWRIGHT cannot write %1 yet.").arg(format_title(format)));
+    return;
+  }
+  const QString shown_path = QDir::toNativeSeparators(*path);
+  const FileWriteResult written =
+      write_whole_file(*path, QByteArrayView(document.data(), static_cast<qsizetype>(document.size())));
+  if (written.outcome != WriteOutcome::written) {
+    show_box(this, QString("Can't write export file %1: %2.").arg(shown_path, written.reason));
+    return;
+  }
+  statusBar()->showMessage(QString("Exported %1 to %2.").arg(format_title(format), shown_path));
+}
+
 // Options, playback and printing.
 
 void MainWindow::save_options() {
@@ -377,7 +622,7 @@ void MainWindow::load_options() {
   load_options_file(*path, settings_, this, stop_box());
 }
 
-void MainWindow::play_midifile(bool then_stop) {
+void MainWindow::play_midifile() {
   if (!tab_buffer_.exists() || midi_file_name_.empty()) {
     show_box(this, "No Midifile to play.");
     return;
@@ -385,12 +630,15 @@ void MainWindow::play_midifile(bool then_stop) {
   if (!mci_) return;
   play_midi_file(*mci_, midi_file_name_, edit_window_,
                  [this](const char* text) { show_box(edit_window_, QString::fromLatin1(text)); });
-  // Stop plays first, so that the device ends closed whatever was open.
-  if (then_stop) stop_midi_file(*mci_, edit_window_);
+}
+
+// Closes whatever plays, even after Close Tabulature; with nothing open it does nothing.
+void MainWindow::stop_midifile() {
+  if (mci_) stop_midi_file(*mci_, edit_window_);
 }
 
 void MainWindow::print_tab(int track_number) {
-  if (printer_) print_tab_file(*printer_, print_ui(), engine_.temporary_file_name(), track_number);
+  if (printer_) print_tab_file(*printer_, print_ui(), temporary_file_name_, track_number);
 }
 
 // Display.

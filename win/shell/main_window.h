@@ -3,16 +3,21 @@
 // the display fonts and colours, and the dispatch of every menu command.
 #include <QFont>
 #include <QMainWindow>
+#include <QTemporaryDir>
 #include <cstdint>
 #include <deque>
 #include <memory>
 
 #include "colours.h"
+#include "convert.h"
 #include "engine.h"
 #include "platform.h"
+#include "recent_files.h"
 #include "tab_buffer.h"
+#include "tab_text.h"
 
 class QMenu;
+class QMimeData;
 class QPlainTextEdit;
 
 namespace fretwright::win {
@@ -43,37 +48,71 @@ class MainWindow : public QMainWindow {
 
   // Every menu command arrives here with its number; other numbers are ignored.
   void dispatch(int command);
+  // Converts and shows `path` as Open Midifile does once its dialog has
+  // chosen it (asking first about unsaved changes); true when shown.
+  bool open_midi_file(const QString& path);
+  // Opens `path` so once the message loop runs: the file named on the
+  // command line, shown in the window that is already up.
+  void open_at_start(const QString& path);
   // The engine's error report: a stop box owned by the edit window.
   void report_error(const char* text);
 
   QPlainTextEdit* edit_window() const { return edit_window_; }
   QMenu* tracks_menu() const { return tracks_menu_; }
+  QMenu* recent_menu() const { return recent_menu_; }
   Engine& engine() { return engine_; }
-  // What the window hands to each run, and the track shown alone (0 for all).
+  // What the window hands to each run.
   ConversionSettings& settings() { return settings_; }
-  const std::string& midi_file_name() const { return midi_file_name_; }
-  std::int16_t selected_track() const { return selected_track_; }
   const TabBuffer& tab_buffer() const { return tab_buffer_; }
+  // The temporary tab file, in a folder of this window's own.
+  const std::string& temporary_file_name() const { return temporary_file_name_; }
+  // The file the shown tabulature was made from: the one Play plays.
+  const std::string& midi_file_name() const { return midi_file_name_; }
+  // 0 while all tracks are shown, else the track shown alone.
+  std::int16_t selected_track() const { return selected_track_; }
+  TabEncoding view_encoding() const { return view_encoding_; }
   const Colours& colours() const { return colours_; }
   const QFont& small_font() const { return small_font_; }
   const QFont& medium_font() const { return medium_font_; }
   const QFont& huge_font() const { return huge_font_; }
 
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void create_menus();
+  void build_recent_menu();
+  // The MIDI file a drag brings, if it brings one.
+  static QString dropped_midi_file(const QMimeData* data);
+  // Whether the edit window would take `key` for itself instead of a menu's shortcut.
+  bool is_menu_shortcut(const QKeyEvent& key) const;
   QAction* add_command(QMenu* menu, const QString& text, int command);
   void post_edit_request(EditRequest request);
   void handle_posted_requests();
 
   void open_midifile();
-  void save_tabulature();
+  // True when the tab text has been written.
+  bool save_tabulature();
+  // True when the command may go on: nothing unsaved, or the user saved or
+  // discarded it.
+  bool may_discard_changes();
+  bool convert_and_show(const QString& path);
+  void show_tab_text();
+  // The edit window's text, every character as typed.
+  QString view_text() const;
+  bool view_changed() const { return tab_buffer_.exists() && view_text() != shown_text_; }
   void close_tabulature();
   void quit();
   void show_all_tracks();
   void show_track(int track_number);
+  void export_midifile();
   void save_options();
   void load_options();
-  void play_midifile(bool then_stop);
+  void play_midifile();
+  void stop_midifile();
   void print_tab(int track_number);
   void set_foreground(std::uint32_t colour);
   void set_background(std::uint32_t colour);
@@ -93,11 +132,24 @@ class MainWindow : public QMainWindow {
   Platform& platform_;
   Engine engine_;
   ConversionSettings settings_;
+  // Each running copy converts into a folder of its own, removed at the end.
+  QTemporaryDir temporary_folder_;
+  std::string temporary_file_name_;
+  std::string fresh_file_name_;
   std::string midi_file_name_;
   std::int16_t selected_track_ = 0;
   TabBuffer tab_buffer_;
+  TabEncoding view_encoding_ = TabEncoding::utf8;
+  // The text last loaded or saved: the edit window holds changes not saved
+  // while it shows anything else.
+  QString shown_text_;
   QPlainTextEdit* edit_window_;
   QMenu* tracks_menu_ = nullptr;
+  QMenu* recent_menu_ = nullptr;
+  RecentFiles recent_files_;
+  // The choices of the last export, offered again by the next.
+  score::ConvertOptions export_options_;
+  QList<QKeySequence> menu_shortcuts_;
   QFont small_font_;
   QFont medium_font_;
   QFont huge_font_;

@@ -30,6 +30,9 @@ inline constexpr int help = 531;
 inline constexpr int play_midifile = 533;
 inline constexpr int stop_midifile = 534;
 inline constexpr int close_tabulature = 535;
+// Commands of this edition beyond the classic menu.
+inline constexpr int export_file = 600;
+inline constexpr int first_recent_file = 610;  // to 617: the Open Recent items, newest first
 // Track item k + 1 carries first_track + k; numbers from track_limit on are no items.
 inline constexpr int first_track = 1000;
 inline constexpr int track_limit = 2000;

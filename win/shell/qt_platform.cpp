@@ -48,6 +48,22 @@ void QtPlatform::message_box(QWidget* owner, const QString& text, const QString&
   if (waiting_) QApplication::restoreOverrideCursor();
 }
 
+SaveChoice QtPlatform::ask_save_changes(QWidget* owner, const QString& text) {
+  QMessageBox box(QMessageBox::Warning, QString(default_box_caption), text,
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, owner);
+  box.setObjectName("ask_save_changes");
+  box.setDefaultButton(QMessageBox::Save);
+  box.setEscapeButton(QMessageBox::Cancel);
+  if (waiting_) QApplication::setOverrideCursor(Qt::ArrowCursor);
+  const int answer = box.exec();
+  if (waiting_) QApplication::restoreOverrideCursor();
+  switch (answer) {
+    case QMessageBox::Save: return SaveChoice::save;
+    case QMessageBox::Discard: return SaveChoice::discard;
+    default: return SaveChoice::cancel;
+  }
+}
+
 std::optional<QString> QtPlatform::open_file_dialog(QWidget* owner, const FileDialogSetup& setup) {
   return run_file_dialog(owner, setup, QFileDialog::AcceptOpen);
 }
@@ -56,14 +72,14 @@ std::optional<QString> QtPlatform::save_file_dialog(QWidget* owner, const FileDi
   return run_file_dialog(owner, setup, QFileDialog::AcceptSave);
 }
 
-void QtPlatform::open_help(QWidget* owner, const QString& help_file, int command, long /*data*/) {
+void QtPlatform::show_help_index(QWidget* owner, const QString& help_file) {
   const QString document = find_help_document(help_file);
   if (document.isEmpty()) {
     message_box(owner, "Cannot find the help file " + help_file + '.', "Help", BoxIcon::stop);
     return;
   }
   if (!help_viewer_) help_viewer_ = new HelpViewer(owner ? owner->window() : nullptr);
-  help_viewer_->show_document(document, command == help_index_command ? "index" : QString());
+  help_viewer_->show_document(document, "index");
 }
 
 void QtPlatform::set_cursor(CursorShape shape) {

@@ -17,9 +17,10 @@ class QtPlatform : public Platform {
 
   void message_box(QWidget* owner, const QString& text, const QString& caption,
                    BoxIcon icon) override;
+  SaveChoice ask_save_changes(QWidget* owner, const QString& text) override;
   std::optional<QString> open_file_dialog(QWidget* owner, const FileDialogSetup& setup) override;
   std::optional<QString> save_file_dialog(QWidget* owner, const FileDialogSetup& setup) override;
-  void open_help(QWidget* owner, const QString& help_file, int command, long data) override;
+  void show_help_index(QWidget* owner, const QString& help_file) override;
   void set_cursor(CursorShape shape) override;
   int run_modal(QDialog& dialog) override;
   void post_quit(int code) override;

@@ -67,7 +67,7 @@ int TabBuffer::load_tab_file(const char* file_name, bool new_buffer, const Buffe
   return 1;
 }
 
-int TabBuffer::show_single_track(const char* file_name, int track_number) {
+int TabBuffer::show_single_track(const char* file_name, int track_number, const BufferBox& box) {
   if (file_name == nullptr || *file_name == '\0') return 0;
   if (!buffer_) return 0;
   File file(std::fopen(file_name, "r"));
@@ -81,14 +81,20 @@ int TabBuffer::show_single_track(const char* file_name, int track_number) {
   }
   const std::uint32_t keep = std::min(tab_load_limit, size_ - 1);
   std::uint32_t count = 0;
+  bool cut = false;
   if (c != EOF) {
     while ((c = std::getc(file.get())) != EOF && c != separator) {
-      if (count < keep) buffer_[count++] = static_cast<char>(c);
+      if (count < keep) {
+        buffer_[count++] = static_cast<char>(c);
+      } else if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+        cut = true;  // what trim_text_end would drop anyway is no cut
+      }
     }
   }
   buffer_[count] = '\0';
   trim_text_end(buffer_.get());
   if (buffer_[0] == '\0') std::strcpy(buffer_.get(), "Empty Track.");
+  if (cut) box(track_truncated_message, "Edit Buffer");
   return 1;
 }
 

@@ -10,6 +10,7 @@ namespace fretwright::win {
 
 inline constexpr std::uint32_t tab_load_limit = 50000;
 inline constexpr std::uint32_t tab_buffer_spare = 80;
+inline constexpr char track_truncated_message[] = "Track truncated.  Only its first 50000 characters are shown.\n";
 
 // An OK box without icon, owned by the window that asked for the load.
 using BufferBox = std::function<void(const char* text, const char* caption)>;
@@ -25,9 +26,10 @@ class TabBuffer {
   // made anew to fit the file; otherwise the existing one is reused and the
   // text is cut at its end. 1 when loaded, 0 otherwise.
   int load_tab_file(const char* file_name, bool new_buffer, const BufferBox& box);
-  // The part of track n (1 = first), at most tab_load_limit characters;
-  // "Empty Track." when it holds nothing. 1 when shown, 0 otherwise.
-  int show_single_track(const char* file_name, int track_number);
+  // The part of track n (1 = first), at most tab_load_limit characters (a
+  // longer part is cut with a box that says so); "Empty Track." when it
+  // holds nothing. 1 when shown, 0 otherwise.
+  int show_single_track(const char* file_name, int track_number, const BufferBox& box);
   // Takes `text` into the buffer, cut to size() - 1 characters.
   const char* store_text(std::string_view text);
   void release();

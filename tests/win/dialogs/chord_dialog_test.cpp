@@ -87,13 +87,24 @@ TEST_F(ChordDialogTest, AnEmptyNameIsRefusedBeforeTheLookup) {
   EXPECT_TRUE(dialog->isVisible());
 }
 
-TEST_F(ChordDialogTest, EnterAndEscapeNeitherLookUpNorClose) {
-  type_into(name(), "C");
-  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) QTest::keyClick(name(), key);
-  EXPECT_EQ(name()->text(), "C");
-  EXPECT_TRUE(diagram()->toPlainText().isEmpty());
-  EXPECT_TRUE(boxes.texts.isEmpty());
+TEST_F(ChordDialogTest, EnterLooksUpAndEscapeCloses) {
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+    type_into(name(), "Am7");
+    QTest::keyClick(name(), key);
+    EXPECT_TRUE(name()->text().isEmpty());
+    EXPECT_TRUE(diagram()->toPlainText().contains(am7_rows.join('\n')));
+    diagram()->clear();
+  }
+  // From the diagram field too, and an empty name gets Display's box.
+  QTest::keyClick(diagram(), Qt::Key_Return);
+  EXPECT_EQ(boxes.texts, QStringList{"Did you enter a CHORD ?"});
   EXPECT_TRUE(dialog->isVisible());
+
+  type_into(name(), "C");
+  QTest::keyClick(name(), Qt::Key_Escape);
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(dialog->result(), QDialog::Accepted);
+  EXPECT_EQ(boxes.texts.size(), 1);
 }
 
 TEST_F(ChordDialogTest, CloseAndTheFrameBothEndTheDialog) {

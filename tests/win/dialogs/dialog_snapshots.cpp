@@ -1,4 +1,4 @@
-// Renders the option panel and the chord dialog to PNG files, for checking
+// Renders the option panel, the chord dialog and the export dialog to PNG files, for checking
 // their layout by eye: dialog_snapshots <folder>
 #include <QApplication>
 #include <QDir>
@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "chord_dialog.h"
+#include "export_dialog.h"
 #include "option_panel.h"
 
 using namespace fretwright::win;
@@ -55,5 +56,7 @@ int main(int argc, char** argv) {
   ok = save(wheat, folder, "option_panel_wheat.png") && ok;
   ok = chord_snapshot(folder, "Am7", "chord_am7.png") && ok;
   ok = chord_snapshot(folder, "B-", "chord_b_flat.png") && ok;
+  ExportDialog export_dialog(nullptr, fretwright::score::ConvertOptions{});
+  ok = save(export_dialog, folder, "export_dialog.png") && ok;
   return ok ? 0 : 1;
 }

@@ -251,18 +251,35 @@ TEST_F(OptionPanelTest, FrameCloseKeepsClicksAndDropsTypedNumbers) {
   EXPECT_TRUE(boxes.texts.isEmpty());
 }
 
-TEST_F(OptionPanelTest, EnterAndEscapeDoNothing) {
+TEST_F(OptionPanelTest, EnterDoesNothing) {
   open();
   type_into(field(113), "12");
   QWidget* const targets[] = {field(113), field(115), button(125), button(109), panel.get()};
   for (QWidget* target : targets) {
-    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
       QTest::keyClick(target, key);
       EXPECT_TRUE(panel->isVisible()) << target->objectName().toStdString() << " key " << key;
     }
   }
   EXPECT_EQ(settings.tab_line_count, 26);
   EXPECT_TRUE(boxes.texts.isEmpty());
+}
+
+// Esc is the Close button: the same checks, the typed numbers taken over.
+TEST_F(OptionPanelTest, EscapeClosesAsCloseDoes) {
+  open();
+  type_into(field(113), "27");
+  QTest::keyClick(field(113), Qt::Key_Escape);
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(boxes.texts, QStringList{"Tab Line Count value must be between 1 and 26."});
+
+  type_into(field(113), "12");
+  type_into(field(115), "-3");
+  QTest::keyClick(field(115), Qt::Key_Escape);
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_EQ(panel->result(), QDialog::Accepted);
+  EXPECT_EQ(settings.tab_line_count, 12);
+  EXPECT_EQ(settings.transpose, -3);
 }
 
 TEST_F(OptionPanelTest, TabOrderAndGroupsFollowTheTemplate) {

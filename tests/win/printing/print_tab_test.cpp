@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "print_tab.h"
@@ -14,8 +15,8 @@ using testing::numbered_lines;
 using testing::separator;
 using testing::TempFolder;
 
-// Line height 10 + 2 = 12; a page of 317 units holds 317 / 12 - 6 = 20 rows.
-constexpr int line_height = 12;
+// At 10 points: line height 10 + 2 = 12, so a text area of 240 units holds 20
+// rows of 40 characters.
 constexpr int lines_per_page = 20;
 
 struct Row {
@@ -38,8 +39,8 @@ int open_files() {
 class PrintTab : public ::testing::Test {
  protected:
   PrintTab() {
-    printer.metrics = TextMetrics{10, 8, 2};
-    printer.page_size = PageSize{240, 317};
+    printer.metrics = TextMetrics{10, 8, 2, 6};
+    printer.text_area = PageSize{240, 240};
     ui.message_box = [this](const QString& text) { messages.push_back(text.toStdString()); };
     ui.set_wait_cursor = [this](bool waiting) { cursors.push_back(waiting); };
   }
@@ -54,11 +55,14 @@ class PrintTab : public ::testing::Test {
     EXPECT_EQ(printer.jobs.size(), 1u);
     if (printer.jobs.empty()) return result;
     const RecordedJob& job = printer.jobs.front();
+    // The recording printer's metrics in proportion to the job's font size.
+    const int height = static_cast<int>(std::lround(job.points)) +
+                       static_cast<int>(std::lround(job.points / 5.0));
     for (std::size_t page = 0; page < job.pages.size(); ++page) {
       for (const PrintedText& text : job.pages[page]) {
         EXPECT_EQ(text.x, 0);
-        EXPECT_EQ(text.y % line_height, 0) << text.text;
-        result.push_back(Row{static_cast<int>(page), text.y / line_height, text.text});
+        EXPECT_EQ(text.y % height, 0) << text.text;
+        result.push_back(Row{static_cast<int>(page), text.y / height, text.text});
       }
     }
     EXPECT_TRUE(job.open_page.empty());
@@ -97,12 +101,13 @@ TEST_F(PrintTab, FirstPageStartsOneRowDownLaterPagesAtTheTop) {
   EXPECT_TRUE(job.ended);
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(cursors, (std::vector<bool>{true, false}));
-  EXPECT_EQ(printer.live_devices, 0);
+  EXPECT_EQ(printer.live_jobs, 0);
+  EXPECT_EQ(job.points, 10.0);
 }
 
-TEST_F(PrintTab, LinesPerPageComeFromThePhysicalHeightAndLineHeight) {
-  // 1000 / 12 - 6 = 77 rows: the first page holds 76 lines.
-  printer.page_size = PageSize{240, 1000};
+TEST_F(PrintTab, LinesPerPageComeFromTheTextAreaAndLineHeight) {
+  // 924 / 12 = 77 rows: the first page holds 76 lines.
+  printer.text_area = PageSize{240, 924};
   print(crlf_lines(numbered_lines(80)));
   const std::vector<Row> printed = rows();
   ASSERT_EQ(printed.size(), 80u);
@@ -127,11 +132,13 @@ TEST_F(PrintTab, EmptyLineNearTheFootEndsThePage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.empty_line);
     printer.jobs.clear();
-    std::vector<std::string> lines = numbered_lines(50);
+    // The lines after the empty one are more than a page, so that they are not
+    // moved to a page of their own as a block.
+    std::vector<std::string> lines = numbered_lines(60);
     lines[c.empty_line - 1].clear();
     print(crlf_lines(lines));
     const std::vector<Row> printed = rows();
-    ASSERT_EQ(printed.size(), 50u);
+    ASSERT_EQ(printed.size(), 60u);
     EXPECT_EQ(printed[c.empty_line - 1], c.empty);
     EXPECT_EQ(printed[c.empty_line], c.next);
   }
@@ -165,10 +172,52 @@ TEST_F(PrintTab, NoSeparatorIsPrinted) {
   EXPECT_EQ(texts(), (std::vector<std::string>{"report", "Track 1", "x"}));
 }
 
-TEST_F(PrintTab, LongLineIsPrintedWhole) {
-  const std::string long_line = std::string(126, '-') + std::string(200, '3') + "|end";
-  print(crlf_lines({"short", long_line, "after"}));
-  EXPECT_EQ(texts(), (std::vector<std::string>{"short", long_line, "after"}));
+TEST_F(PrintTab, WidestLineSetsOneFontSizeForTheWholeJob) {
+  // 40 characters fit a row at 10 points (advance 6). 60 need an advance of 4,
+  // which 7.4 points give at the most (6 x 0.74 rounds to 4). Past 6 points
+  // (advance 4, 60 characters a row) the longer lines are wrapped.
+  struct Case {
+    std::string widest;
+    double points;
+    std::vector<std::string> texts;
+  };
+  const Case cases[] = {
+      {std::string(40, 'a'), 10.0, {"short", std::string(40, 'a')}},
+      {std::string(60, 'b'), 7.4, {"short", std::string(60, 'b')}},
+      {std::string(60, 'c') + std::string(40, 'd'), 6.0, {"short", std::string(60, 'c'), std::string(40, 'd')}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.widest.size());
+    printer.jobs.clear();
+    print(crlf_lines({"short", c.widest}));
+    ASSERT_EQ(printer.jobs.size(), 1u);
+    EXPECT_NEAR(printer.jobs.front().points, c.points, 1e-9);
+    EXPECT_EQ(texts(), c.texts);
+  }
+}
+
+TEST_F(PrintTab, TabLineIsNotSplitAcrossPages) {
+  // A track header of three lines, then tab lines of nine rows each: on pages of
+  // 23 rows the empty line on row 14 is 9 rows from the foot and does not end the
+  // page, but the second tab line (rows 15 to 23) moves to the next page whole.
+  printer.text_area = PageSize{240, 23 * 12};
+  std::vector<std::string> lines = {"Track 1:", "Name: Lead.", "Time Signature: 4/4.", ""};
+  for (int tab_line = 1; tab_line <= 3; ++tab_line) {
+    for (int row = 1; row <= 9; ++row) lines.push_back("t" + std::to_string(tab_line) + " row " + std::to_string(row));
+    lines.push_back("");
+  }
+  print(crlf_lines(lines));
+  const std::vector<Row> printed = rows();
+  const auto where = [&printed](const std::string& text) {
+    for (const Row& row : printed)
+      if (row.text == text) return row;
+    return Row{-1, -1, text};
+  };
+  EXPECT_EQ(where("Track 1:"), (Row{0, 1, "Track 1:"}));
+  EXPECT_EQ(where("t1 row 9"), (Row{0, 13, "t1 row 9"}));
+  EXPECT_EQ(where("t2 row 1"), (Row{1, 0, "t2 row 1"}));
+  EXPECT_EQ(where("t2 row 9"), (Row{1, 8, "t2 row 9"}));
+  EXPECT_EQ(where("t3 row 1"), (Row{1, 10, "t3 row 1"}));
 }
 
 TEST_F(PrintTab, NoTemporaryFile) {
@@ -212,7 +261,7 @@ TEST_F(PrintTab, DialogThatGivesNoPrinter) {
     print("a line\r\n");
     EXPECT_EQ(messages, (std::vector<std::string>{c.message}));
     EXPECT_TRUE(printer.jobs.empty());
-    EXPECT_FALSE(printer.printer_prepared);
+    EXPECT_FALSE(printer.printer_prepared());
     EXPECT_TRUE(cursors.empty());
     EXPECT_EQ(open_files(), fds);
   }
@@ -222,29 +271,27 @@ TEST_F(PrintTab, PrintDialogForm) {
   print("a line\r\n");
   ASSERT_EQ(printer.dialog_calls.size(), 1u);
   const DialogCall& call = printer.dialog_calls.front();
-  EXPECT_EQ(call.flags, dialog_no_selection | dialog_no_page_numbers);
-  EXPECT_EQ(call.owner, printer.dialog_owner());
-  EXPECT_EQ(call.copies, 1);
+  EXPECT_EQ(call.form, PrintDialogForm::print);
+  EXPECT_EQ(call.owner, printer.owner());
   EXPECT_FALSE(call.names);  // the default printer
-  EXPECT_FALSE(call.had_settings);
-  EXPECT_EQ(printer.jobs.front().names.device, "Recording Printer");
-  EXPECT_TRUE(printer.jobs.front().had_settings);
-  EXPECT_TRUE(printer.printer_prepared);
+  ASSERT_TRUE(printer.jobs.front().names);
+  EXPECT_EQ(printer.jobs.front().names->device, "Recording Printer");
+  EXPECT_TRUE(printer.printer_prepared());
 }
 
-TEST_F(PrintTab, DeviceFailuresReleaseDeviceAndFile) {
+TEST_F(PrintTab, JobFailuresReleaseJobAndFile) {
   struct Case {
     const char* what;
-    DeviceFaults faults;
+    JobFaults faults;
     TextMetrics metrics;
     const char* message;
     bool waited;
   };
-  const TextMetrics normal{10, 8, 2};
+  const TextMetrics normal{10, 8, 2, 6};
   const Case cases[] = {
       {"start", {.start_document = true}, normal, "Can't start printing.", false},
-      {"page size", {.page_size = true}, normal, "Can't retrieve print PageSize.", false},
-      {"no line height", {}, TextMetrics{0, 0, 0}, "Can't retrieve print PageSize.", false},
+      {"text area", {.text_area = true}, normal, "Can't retrieve print PageSize.", false},
+      {"no line height", {}, TextMetrics{0, 0, 0, 6}, "Can't retrieve print PageSize.", false},
       {"end of the first page", {.end_page_call = 1}, normal, "Couldn't output NEWFRAME.", true},
       {"end of the last page", {.end_page_call = 3}, normal, "Couldn't output NEWFRAME.", true},
       {"draw", {.draw_call = 5}, normal, "Couldn't output tabulature text.", true},
@@ -262,15 +309,15 @@ TEST_F(PrintTab, DeviceFailuresReleaseDeviceAndFile) {
     print(file);
     EXPECT_EQ(messages, (std::vector<std::string>{c.message}));
     EXPECT_EQ(cursors, (c.waited ? std::vector<bool>{true, false} : std::vector<bool>{}));
-    EXPECT_EQ(printer.live_devices, 0);
+    EXPECT_EQ(printer.live_jobs, 0);
     EXPECT_EQ(open_files(), fds);
     ASSERT_EQ(printer.jobs.size(), 1u);
     EXPECT_FALSE(printer.jobs.front().ended);
   }
 }
 
-TEST_F(PrintTab, DeviceThatCannotBeMade) {
-  printer.fail_create_device = true;
+TEST_F(PrintTab, JobThatCannotBeMade) {
+  printer.fail_create_job = true;
   print("a line\r\n");
   EXPECT_EQ(messages, (std::vector<std::string>{"Can't start printing."}));
   EXPECT_TRUE(cursors.empty());
@@ -283,10 +330,9 @@ TEST_F(PrintTab, SetupCancelIsSilentFailureIsReported) {
   EXPECT_TRUE(messages.empty());
   print_setup(printer, ui);
   EXPECT_EQ(messages, (std::vector<std::string>{"Setup Error ffff."}));
-  EXPECT_FALSE(printer.printer_prepared);
+  EXPECT_FALSE(printer.printer_prepared());
   ASSERT_EQ(printer.dialog_calls.size(), 2u);
-  EXPECT_EQ(printer.dialog_calls[0].flags, dialog_no_selection | dialog_no_page_numbers | dialog_setup_form);
-  EXPECT_EQ(printer.dialog_calls[0].copies, 1);
+  EXPECT_EQ(printer.dialog_calls[0].form, PrintDialogForm::setup);
 }
 
 TEST_F(PrintTab, SetupChoiceIsReusedByTheNextPrint) {
@@ -299,7 +345,7 @@ TEST_F(PrintTab, SetupChoiceIsReusedByTheNextPrint) {
                             {DialogScript::Outcome::cancel, 0, {}},        // setup
                             {DialogScript::Outcome::confirm, 0, office}};  // print
   print_setup(printer, ui);
-  EXPECT_TRUE(printer.printer_prepared);
+  EXPECT_TRUE(printer.printer_prepared());
   print("x\r\n");
   print("x\r\n");
   print("x\r\n");
@@ -310,8 +356,7 @@ TEST_F(PrintTab, SetupChoiceIsReusedByTheNextPrint) {
   ASSERT_EQ(calls.size(), 6u);
   EXPECT_FALSE(calls[0].names);        // setup starts from the default printer
   EXPECT_EQ(calls[1].names, office);   // the print dialog opens on the setup choice
-  EXPECT_TRUE(calls[1].had_settings);
-  EXPECT_EQ(calls[1].flags, dialog_no_selection | dialog_no_page_numbers);
+  EXPECT_EQ(calls[1].form, PrintDialogForm::print);
   EXPECT_EQ(calls[2].names, office);   // and then on the last print's choice
   EXPECT_EQ(calls[3].names, pdf);
   EXPECT_FALSE(calls[4].names);        // every setup starts again from the default

@@ -7,7 +7,10 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "print_tab.h"
 #include "print_test_files.h"
@@ -51,14 +54,15 @@ class QtPrinter : public ::testing::Test {
     ui.set_wait_cursor = [](bool) {};
   }
 
-  // Lines per page of the PDF printer by its own metrics.
-  int pdf_lines_per_page() {
-    QtPrinterLayer layer(nullptr);
-    const auto device = layer.create_device(PrinterNames{"pdf", "PDF", folder.file("probe.pdf")}, nullptr);
-    PageSize page;
-    EXPECT_TRUE(device->physical_page_size(page));
-    const TextMetrics metrics = device->text_metrics();
-    return page.height / (metrics.height + metrics.external_leading) - 6;
+  // Lines per page and characters per row of the PDF printer at 10 points.
+  std::pair<int, int> pdf_page_at_10_points() {
+    QtPrinterLayer layer(nullptr, choose_pdf(folder.file("probe.pdf")));
+    EXPECT_TRUE(layer.show_dialog(PrintDialogForm::print));
+    const auto job = layer.create_job();
+    PageSize area;
+    EXPECT_TRUE(job->text_area(area));
+    const TextMetrics metrics = job->use_font(10);
+    return {area.height / (metrics.height + metrics.external_leading), area.width / metrics.advance};
   }
 
   TempFolder folder;
@@ -73,15 +77,15 @@ std::string tab_row(int number) {
   return row;
 }
 
-TEST_F(QtPrinter, DefaultFontIsMonospaced) {
-  const QFontInfo info(default_printer_font());
+TEST_F(QtPrinter, PrinterFontIsMonospaced) {
+  const QFontInfo info(printer_font(10));
   EXPECT_TRUE(info.fixedPitch()) << info.family().toStdString();
   EXPECT_EQ(info.pointSize(), 10);
 }
 
 TEST_F(QtPrinter, PdfHoldsTheTabLinesAndPagesFollowTheRule) {
   if (!have_pdftotext()) GTEST_SKIP() << "pdftotext is not installed";
-  const int lines_per_page = pdf_lines_per_page();
+  const int lines_per_page = pdf_page_at_10_points().first;
   ASSERT_GT(lines_per_page, 20);
   struct Case {
     int lines;
@@ -110,6 +114,167 @@ TEST_F(QtPrinter, PdfHoldsTheTabLinesAndPagesFollowTheRule) {
     }
     EXPECT_EQ(text.find(separator), std::string::npos);
   }
+}
+
+// A track of `blocks` tab lines of ten rows (six strings, channel, special and
+// two chord rows), each row named by its track, line and row.
+std::vector<std::string> track_text(int track, int blocks) {
+  std::vector<std::string> lines = {"Track " + std::to_string(track) + ":", "Name: Part " + std::to_string(track) + ".",
+                                    "Instrument: Guitar.", "Time Signature: 4/4.", ""};
+  for (int block = 0; block < blocks; ++block) {
+    for (int row = 0; row < 10; ++row) {
+      char text[64];
+      std::snprintf(text, sizeof text, "|-3--5-| t%02db%02dr%d |-7--8-|", track, block, row);
+      lines.push_back(text);
+    }
+    lines.push_back("");
+  }
+  return lines;
+}
+
+// The page (from 0) of the first line of `text` that contains `word`; -1 if none.
+int page_of(const std::string& text, const std::string& word) {
+  const std::size_t at = text.find(word);
+  if (at == std::string::npos) return -1;
+  return static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\f'));
+}
+
+TEST_F(QtPrinter, TabLinesAndTheirTrackHeaderAreNeverSplitAcrossPages) {
+  if (!have_pdftotext()) GTEST_SKIP() << "pdftotext is not installed";
+  // Tracks of different lengths, so that page ends fall at many places of a block.
+  std::vector<std::string> lines = {"File report", ""};
+  const int blocks_of[] = {3, 5, 2, 7, 4, 6, 1, 8};
+  for (int track = 1; track <= 8; ++track) {
+    const std::vector<std::string> track_lines = track_text(track, blocks_of[track - 1]);
+    lines.insert(lines.end(), track_lines.begin(), track_lines.end());
+  }
+  const std::string pdf = folder.file("blocks.pdf");
+  QtPrinterLayer layer(nullptr, choose_pdf(pdf));
+  print_tab_file(layer, ui, folder.write("fretzxx.tmp", crlf_lines(lines)), 0);
+  ASSERT_TRUE(messages.empty());
+  const std::string text = pdf_text(pdf);
+  ASSERT_GE(std::count(text.begin(), text.end(), '\f'), 4);
+  for (int track = 1; track <= 8; ++track) {
+    char first_row[16];
+    std::snprintf(first_row, sizeof first_row, "t%02db00r0", track);
+    const int header_page = page_of(text, "Track " + std::to_string(track) + ":");
+    ASSERT_GE(header_page, 0) << track;
+    EXPECT_EQ(page_of(text, "Time Signature: 4/4.\n"), page_of(text, "Track 1:"));
+    EXPECT_EQ(page_of(text, first_row), header_page) << "track " << track << " apart from its header";
+    for (int block = 0; block < blocks_of[track - 1]; ++block) {
+      char row_name[16];
+      std::snprintf(row_name, sizeof row_name, "t%02db%02dr", track, block);
+      const int page = page_of(text, std::string(row_name) + "0");
+      for (int row = 1; row < 10; ++row)
+        EXPECT_EQ(page_of(text, row_name + std::to_string(row)), page) << row_name << row << " split";
+    }
+  }
+}
+
+// The words of a PDF with their boxes, in points from the top left of the page.
+struct Word {
+  double x_min, y_min, x_max, y_max;
+  std::string text;
+};
+
+// The number after `name="` from `at` on in `html`; 0 when there is none.
+double attribute(const std::string& html, std::size_t at, const std::string& name) {
+  const std::size_t found = html.find(name + "=\"", at);
+  return found == std::string::npos ? 0.0 : std::atof(html.c_str() + found + name.size() + 2);
+}
+
+std::vector<Word> pdf_words(const std::string& pdf, double& page_width, double& page_height) {
+  std::string html;
+  const std::string command = "pdftotext -bbox '" + pdf + "' - 2>/dev/null";
+  if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
+    char chunk[4096];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) html.append(chunk, got);
+    ::pclose(pipe);
+  }
+  if (const std::size_t page = html.find("<page "); page != std::string::npos) {
+    page_width = attribute(html, page, "width");
+    page_height = attribute(html, page, "height");
+  }
+  std::vector<Word> words;
+  for (std::size_t at = html.find("<word "); at != std::string::npos; at = html.find("<word ", at + 1)) {
+    const std::size_t text_start = html.find('>', at) + 1;
+    const std::size_t text_end = html.find("</word>", text_start);
+    if (text_start == 0 || text_end == std::string::npos) break;
+    words.push_back(Word{attribute(html, at, "xMin"), attribute(html, at, "yMin"), attribute(html, at, "xMax"),
+                         attribute(html, at, "yMax"), html.substr(text_start, text_end - text_start)});
+  }
+  return words;
+}
+
+// `text` with each run of blanks made one blank.
+std::string squeeze_blanks(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    if (c != ' ' || out.empty() || out.back() != ' ') out += c;
+  return out;
+}
+
+TEST_F(QtPrinter, WideLinesFitInsideMarginsOf15Millimetres) {
+  if (!have_pdftotext()) GTEST_SKIP() << "pdftotext is not installed";
+  const int columns_at_10 = pdf_page_at_10_points().second;
+  ASSERT_GT(columns_at_10, 60);
+  // A file name line half as wide again as a row at 10 points (a smaller size
+  // fits it whole), and a line too wide for 6 points (it is wrapped).
+  const std::string file_name_line = "Filename:     /home/someone/music/" + std::string(columns_at_10, 'n') + ".mid";
+  const std::string too_wide = "|" + std::string(3 * columns_at_10, '-') + "|";
+  struct Case {
+    std::string line;
+    bool wrapped;
+  };
+  for (const Case& c : {Case{file_name_line, false}, Case{too_wide, true}}) {
+    SCOPED_TRACE(c.line.size());
+    const std::string pdf = folder.file("wide" + std::to_string(c.line.size()) + ".pdf");
+    QtPrinterLayer layer(nullptr, choose_pdf(pdf));
+    print_tab_file(layer, ui, folder.write("fretzxx.tmp", crlf_lines({"Tracks:       2", c.line, "end"})), 0);
+    ASSERT_TRUE(messages.empty());
+    // Every character is on the page, in order, whole or in rows.
+    std::string text = pdf_text(pdf);
+    std::string joined;
+    for (char ch : text)
+      if (ch != '\n' && ch != '\f') joined += ch;
+    const std::string squeezed = squeeze_blanks(joined);
+    const std::string line = squeeze_blanks(c.line);
+    EXPECT_NE(squeezed.find(line), std::string::npos) << text;
+    bool one_row = false;
+    for (std::size_t start = 0; start < text.size();) {
+      const std::size_t end = std::min(text.find('\n', start), text.size());
+      one_row |= squeeze_blanks(text.substr(start, end - start)).find(line) != std::string::npos;
+      start = end + 1;
+    }
+    EXPECT_EQ(one_row, !c.wrapped) << text;
+
+    double width = 0;
+    double height = 0;
+    const std::vector<Word> words = pdf_words(pdf, width, height);
+    ASSERT_FALSE(words.empty());
+    ASSERT_GT(width, 0);
+    const double margin = 15.0 / 25.4 * 72.0 - 0.5;   // in points, less what rounding takes
+    for (const Word& word : words) {
+      EXPECT_GE(word.x_min, margin) << word.text;
+      EXPECT_GE(word.y_min, margin) << word.text;
+      EXPECT_LE(word.x_max, width - margin) << word.text;
+      EXPECT_LE(word.y_max, height - margin) << word.text;
+    }
+  }
+}
+
+TEST_F(QtPrinter, NamesPrintAsTheSystemSpellsThem) {
+  if (!have_pdftotext()) GTEST_SKIP() << "pdftotext is not installed";
+  const std::string pdf = folder.file("names.pdf");
+  QtPrinterLayer layer(nullptr, choose_pdf(pdf));
+  // A UTF-8 folder name, and a Latin-1 byte that is no UTF-8.
+  print_tab_file(layer, ui, folder.write("fretzxx.tmp", crlf_lines({"Filename:     /music/Mes chansons \xc3\xa9 \xc3\xbc/a.mid",
+                                                                     "Name: Caf\xe9."})), 0);
+  ASSERT_TRUE(messages.empty());
+  const std::string text = pdf_text(pdf);
+  EXPECT_NE(text.find("Mes chansons \xc3\xa9 \xc3\xbc/a.mid"), std::string::npos) << text;
+  EXPECT_NE(text.find("Name: Caf\xc3\xa9."), std::string::npos) << text;
 }
 
 TEST_F(QtPrinter, PdfTitleIsTheJobName) {

@@ -21,11 +21,15 @@ namespace {
 
 using namespace fretwright::testing;
 
+enum class Song { note, rest, note_after_17_mib_of_text };
+
 // Half a second at 120 beats a minute: an eighth of rest, then middle C for an
-// eighth; or nothing.
-Bytes half_second_song(bool with_note) {
+// eighth; or nothing. The note may follow a text event that makes the file
+// larger than 16 MiB.
+Bytes half_second_song(Song kind) {
   Bytes events = meta(0, 0x51, {0x07, 0xA1, 0x20});
-  if (with_note) {
+  if (kind == Song::note_after_17_mib_of_text) append(events, text_meta(0, 0x01, std::string(17u << 20, 'x')));
+  if (kind != Song::rest) {
     append(events, note_on(48, 60, 110));
     append(events, note_on(48, 60, 0));
   } else {
@@ -106,8 +110,9 @@ int peak(const std::vector<std::int16_t>& samples) {
 }
 
 TEST(FluidSynthMci, PlaysTheNotesOfTheFileIntoTheAudioOutput) {
-  for (const bool with_note : {true, false}) {
-    TempFile midi(half_second_song(with_note));
+  for (const Song kind : {Song::note, Song::rest, Song::note_after_17_mib_of_text}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    TempFile midi(half_second_song(kind));
     const std::string wav_file = midi.dir() + "/out.wav";
     auto mci = make_fluidsynth_mci(file_output(wav_file));
     Boxes boxes;
@@ -123,7 +128,7 @@ TEST(FluidSynthMci, PlaysTheNotesOfTheFileIntoTheAudioOutput) {
     const Wav wav = read_wav(wav_file);
     ASSERT_GT(wav.samples.size(), 0u);
     ASSERT_GT(wav.seconds_at(wav.samples.size()), 0.4);
-    if (!with_note) {
+    if (kind == Song::rest) {
       EXPECT_LT(peak(wav.samples), 10);   // silence, with a little dither
       continue;
     }
@@ -136,7 +141,7 @@ TEST(FluidSynthMci, PlaysTheNotesOfTheFileIntoTheAudioOutput) {
 }
 
 TEST(FluidSynthMci, FailuresShowTheirCauseAndCure) {
-  TempFile midi(half_second_song(true));
+  TempFile midi(half_second_song(Song::note));
   TempFile not_midi(Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'j', 'u', 'n', 'k', '!', '!', '!'});
   struct Case {
     const char* what;
@@ -157,13 +162,13 @@ TEST(FluidSynthMci, FailuresShowTheirCauseAndCure) {
       {"no sound font", midi.path(), no_sound_font, mci_error::no_sound_font,
        "Install the package timgm6mb-soundfont or fluid-soundfont-gm."},
       {"output cannot be opened", midi.path(), file_output(midi.dir() + "/no/such/dir/out.wav"),
-       mci_error::no_audio_output, "No audio output could be opened."},
+       mci_error::audio_driver_failed, "FRETWRIGHT_AUDIO_DRIVER"},
       {"unknown audio driver", midi.path(), [] {
          SequencerOptions options;
          options.audio_driver = "no-such-driver";
          return options;
        }(),
-       mci_error::no_audio_output, "No audio output could be opened."},
+       mci_error::audio_driver_failed, "Name another one"},
   };
   for (const Case& c : cases) {
     auto mci = make_fluidsynth_mci(c.options);
@@ -178,7 +183,7 @@ TEST(FluidSynthMci, FailuresShowTheirCauseAndCure) {
 
 class OpenDevice : public ::testing::Test {
  protected:
-  TempFile midi{half_second_song(true), "my song! alias other.mid"};
+  TempFile midi{half_second_song(Song::note), "my song! alias other.mid"};
   std::unique_ptr<MciInterface> mci = make_fluidsynth_mci(file_output(midi.dir() + "/out.wav"));
 };
 
@@ -217,6 +222,9 @@ TEST_F(OpenDevice, CommandsAndTheirResults) {
       {"seek fretz to 48", 0},
       {"play fretz", 0},
       {"play fretz from 0", 0},
+      {"stop fretz", 0},
+      {"play fretz", 0},
+      {"stop other", mci_error::unknown_alias},
       {"", mci_error::unknown_command},
       {"rewind fretz", mci_error::unknown_command},
       {"\"play\" fretz", mci_error::unknown_command},

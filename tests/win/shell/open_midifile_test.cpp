@@ -96,7 +96,8 @@ TEST_F(ShellTest, ASecondFileRebuildsTheTracksMenu) {
 }
 
 TEST_F(ShellTest, FailedRunShowsTwoBoxesAndKeepsTheView) {
-  open(write_midi(three_track_song(), "good.mid"));
+  const std::string good = write_midi(three_track_song(), "good.mid");
+  open(good);
   const QString shown = view_text();
   platform_.boxes.clear();
   platform_.cursors.clear();
@@ -122,7 +123,7 @@ TEST_F(ShellTest, FailedRunShowsTwoBoxesAndKeepsTheView) {
   EXPECT_EQ(cursor_changes_at_box, (std::vector<std::size_t>{1, 1}));  // both during the run
   EXPECT_EQ(view_text(), shown);
   EXPECT_EQ(track_items().size(), 4);
-  EXPECT_EQ(window_->midi_file_name(), bad);
+  EXPECT_EQ(window_->midi_file_name(), good);  // what plays stays with what is shown
 }
 
 TEST_F(ShellTest, MissingFileReportsTheReaderThenTheRun) {
@@ -186,7 +187,7 @@ TEST_F(ShellTest, TrackItemsAndAllTracksFailWithoutATabulature) {
 
 TEST_F(ShellTest, AllTracksReportsAMissingTemporaryFile) {
   open(write_midi(three_track_song()));
-  std::filesystem::remove(folder_ / "fretzxx.tmp");
+  std::filesystem::remove(temporary_file_path());
   const QString shown = view_text();
   run(515);
   ASSERT_EQ(platform_.boxes.size(), 2u);
@@ -203,7 +204,7 @@ TEST_F(ShellTest, LongTabulatureIsTruncatedWithABox) {
   append(notes, end_of_track());
   open(write_midi(midi_file({notes})));
 
-  ASSERT_GT(std::filesystem::file_size(folder_ / "fretzxx.tmp"), 50000u);
+  ASSERT_GT(std::filesystem::file_size(temporary_file_path()), 50000u);
   ASSERT_EQ(platform_.boxes.size(), 2u);
   EXPECT_EQ(platform_.boxes[0].text, "Tabulature truncated.  View tracks individually.\n");
   EXPECT_EQ(platform_.boxes[0].caption, "Edit Buffer");
@@ -216,6 +217,12 @@ TEST_F(ShellTest, LongTabulatureIsTruncatedWithABox) {
   run(1000);
   EXPECT_LE(view_text().size(), 50000);
   EXPECT_TRUE(view_text().startsWith("Track 1:\n"));
+  // The track alone is cut too, and says so in the same kind of box.
+  ASSERT_EQ(platform_.boxes.size(), 3u);
+  EXPECT_EQ(platform_.boxes[2].text, "Track truncated.  Only its first 50000 characters are shown.\n");
+  EXPECT_EQ(platform_.boxes[2].caption, "Edit Buffer");
+  EXPECT_EQ(platform_.boxes[2].icon, BoxIcon::none);
+  EXPECT_EQ(platform_.boxes[2].owner, window_.get());
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTextBrowser>
 #include <QTimer>
 #include <functional>
 
@@ -49,6 +51,42 @@ TEST(QtPlatformTest, MessageBoxesShowTheirTextCaptionAndIcon) {
     platform.message_box(&owner, "3 tracks read in.", c.caption, c.icon);
     EXPECT_TRUE(answered);
   }
+}
+
+TEST(QtPlatformTest, SaveQuestionOffersSaveDiscardAndCancel) {
+  QtPlatform platform;
+  QWidget owner;
+  struct Case {
+    std::function<void(QMessageBox*)> answer;
+    SaveChoice choice;
+  };
+  const Case cases[] = {
+      {[](QMessageBox* box) { box->button(QMessageBox::Save)->click(); }, SaveChoice::save},
+      {[](QMessageBox* box) { box->button(QMessageBox::Discard)->click(); }, SaveChoice::discard},
+      {[](QMessageBox* box) { box->button(QMessageBox::Cancel)->click(); }, SaveChoice::cancel},
+      {[](QMessageBox* box) { box->reject(); }, SaveChoice::cancel},  // Esc or the frame
+  };
+  for (const Case& c : cases) {
+    answer_next_modal([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(box->text(), "Changed.");
+      EXPECT_EQ(box->parentWidget(), &owner);
+      EXPECT_EQ(box->standardButtons(), QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+      c.answer(box);
+    });
+    EXPECT_EQ(platform.ask_save_changes(&owner, "Changed."), c.choice);
+  }
+}
+
+TEST(QtPlatformTest, HelpShowsTheDocumentAtItsIndex) {
+  QtPlatform platform;
+  QWidget owner;
+  platform.show_help_index(&owner, "FRETZ.HLP");
+  HelpViewer* viewer = owner.findChild<HelpViewer*>();
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_TRUE(viewer->isVisible());
+  EXPECT_EQ(viewer->browser()->source().fragment(), "index");
 }
 
 TEST(QtPlatformTest, FileDialogsAreSetUpFromTheirDescription) {

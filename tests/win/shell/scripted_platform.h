@@ -29,8 +29,6 @@ struct RecordedFileDialog {
 struct RecordedHelp {
   QWidget* owner = nullptr;
   QString help_file;
-  int command = 0;
-  long data = 0;
 };
 
 class ScriptedPlatform : public Platform {
@@ -40,14 +38,21 @@ class ScriptedPlatform : public Platform {
     boxes.push_back({owner, text, caption, icon});
     if (on_box) on_box(boxes.back());
   }
+  SaveChoice ask_save_changes(QWidget* owner, const QString& text) override {
+    save_questions.push_back({owner, text, {}, BoxIcon::none});
+    if (save_answers.empty()) return SaveChoice::cancel;
+    const SaveChoice next = save_answers.front();
+    save_answers.pop_front();
+    return next;
+  }
   std::optional<QString> open_file_dialog(QWidget* owner, const FileDialogSetup& setup) override {
     return answer(false, owner, setup);
   }
   std::optional<QString> save_file_dialog(QWidget* owner, const FileDialogSetup& setup) override {
     return answer(true, owner, setup);
   }
-  void open_help(QWidget* owner, const QString& help_file, int command, long data) override {
-    help.push_back({owner, help_file, command, data});
+  void show_help_index(QWidget* owner, const QString& help_file) override {
+    help.push_back({owner, help_file});
   }
   void set_cursor(CursorShape shape) override { cursors.push_back(shape); }
   int run_modal(QDialog& dialog) override {
@@ -58,10 +63,13 @@ class ScriptedPlatform : public Platform {
 
   // The answers of the coming file dialogs, first first; a null text or none left: cancel.
   std::deque<QString> file_answers;
+  // The answers to the coming save questions; none left: cancel.
+  std::deque<SaveChoice> save_answers;
   std::function<void(const RecordedBox&)> on_box;
   std::function<int(QDialog&)> on_modal;
 
   std::vector<RecordedBox> boxes;
+  std::vector<RecordedBox> save_questions;
   std::vector<RecordedFileDialog> file_dialogs;
   std::vector<RecordedHelp> help;
   std::vector<CursorShape> cursors;

@@ -1,12 +1,14 @@
 #pragma once
 // The real main window on the scripted platform, run in a fresh current
-// folder of its own (the temporary tab file lies in the current folder).
+// folder of its own that holds the test's MIDI and saved files.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSettings>
+#include <QTextDocument>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -42,6 +44,7 @@ class ShellTest : public ::testing::Test {
     std::filesystem::create_directories(folder_);
     previous_folder_ = std::filesystem::current_path();
     std::filesystem::current_path(folder_);
+    QSettings().clear();
     window_ = std::make_unique<MainWindow>(platform_);
     auto mci = std::make_unique<RecordingMci>();
     auto printer = std::make_unique<RecordingPrinterLayer>(window_->edit_window());
@@ -74,7 +77,11 @@ class ShellTest : public ::testing::Test {
     QCoreApplication::processEvents();
   }
 
-  QString view_text() const { return window_->edit_window()->toPlainText(); }
+  // Every character as shown; toPlainText() would blank no-break spaces.
+  QString view_text() const {
+    QString text = window_->edit_window()->document()->toRawText();
+    return text.replace(QChar::ParagraphSeparator, QChar('\n'));
+  }
 
   QStringList track_items() const {
     QStringList texts;
@@ -82,8 +89,9 @@ class ShellTest : public ::testing::Test {
     return texts;
   }
 
-  bool temporary_file_exists() const { return std::filesystem::exists(folder_ / "fretzxx.tmp"); }
-  std::string temporary_file() const { return read_file(folder_ / "fretzxx.tmp"); }
+  std::filesystem::path temporary_file_path() const { return window_->temporary_file_name(); }
+  bool temporary_file_exists() const { return std::filesystem::exists(temporary_file_path()); }
+  std::string temporary_file() const { return read_file(temporary_file_path()); }
 
   std::filesystem::path folder_;
   std::filesystem::path previous_folder_;

@@ -31,7 +31,9 @@ class TabBufferTest : public ::testing::Test {
   }
   int show(const std::string& bytes, int track) {
     write_file(path_, bytes);
-    return buffer_.show_single_track(path_.c_str(), track);
+    return buffer_.show_single_track(path_.c_str(), track, [this](const char* text, const char* caption) {
+      boxes_.push_back(std::string(caption) + "|" + text);
+    });
   }
 
   std::filesystem::path path_;
@@ -115,8 +117,13 @@ TEST_F(TabBufferTest, SingleTrackShowsItsPartAlone) {
 
 TEST_F(TabBufferTest, SingleTrackIsCutToTheLimitAndTheBuffer) {
   ASSERT_EQ(load(std::string(60000, 'r')), 1);  // the largest buffer there is
+  boxes_.clear();
+  // Blank lines past the limit are no cut: trimming drops them anyway.
+  ASSERT_EQ(show(sep + std::string(tab_load_limit, 't') + "\r\n \r\n" + sep, 1), 1);
+  EXPECT_TRUE(boxes_.empty());
   ASSERT_EQ(show(sep + std::string(50010, 't'), 1), 1);
   EXPECT_EQ(std::string(buffer_.text()), std::string(tab_load_limit, 't'));
+  EXPECT_EQ(boxes_, std::vector<std::string>{"Edit Buffer|Track truncated.  Only its first 50000 characters are shown.\n"});
 
   ASSERT_EQ(load("small"), 1);
   ASSERT_EQ(show(sep + std::string(500, 't'), 1), 1);
@@ -126,8 +133,9 @@ TEST_F(TabBufferTest, SingleTrackIsCutToTheLimitAndTheBuffer) {
 TEST_F(TabBufferTest, SingleTrackNeedsABufferAndAFile) {
   EXPECT_EQ(show(sep + "Track 1:\r\n", 1), 0);
   ASSERT_EQ(load("x"), 1);
-  EXPECT_EQ(buffer_.show_single_track((path_.string() + ".missing").c_str(), 1), 0);
-  EXPECT_EQ(buffer_.show_single_track("", 1), 0);
+  const BufferBox no_box = [](const char*, const char*) {};
+  EXPECT_EQ(buffer_.show_single_track((path_.string() + ".missing").c_str(), 1, no_box), 0);
+  EXPECT_EQ(buffer_.show_single_track("", 1, no_box), 0);
   EXPECT_STREQ(buffer_.text(), "x");
 }
 

@@ -1,15 +1,21 @@
 #include "recording_printer_layer.h"
 
+#include <cmath>
+
 namespace fretwright::win {
 namespace {
 
-class RecordingDevice : public PrinterDevice {
+int scaled(int value, double points) {
+  return static_cast<int>(std::lround(value * points / 10.0));
+}
+
+class RecordingJob : public PrintJob {
  public:
-  RecordingDevice(RecordingPrinterLayer& layer, std::size_t job)
+  RecordingJob(RecordingPrinterLayer& layer, std::size_t job)
       : layer_(layer), job_(job), faults_(layer.faults) {
-    ++layer_.live_devices;
+    ++layer_.live_jobs;
   }
-  ~RecordingDevice() override { --layer_.live_devices; }
+  ~RecordingJob() override { --layer_.live_jobs; }
 
   bool start_document(std::string_view job_name) override {
     if (faults_.start_document) return false;
@@ -31,13 +37,18 @@ class RecordingDevice : public PrinterDevice {
     return true;
   }
 
-  bool physical_page_size(PageSize& size) override {
-    if (faults_.page_size) return false;
-    size = layer_.page_size;
+  bool text_area(PageSize& size) override {
+    if (faults_.text_area) return false;
+    size = layer_.text_area;
     return true;
   }
 
-  TextMetrics text_metrics() override { return layer_.metrics; }
+  TextMetrics use_font(double points) override {
+    job().points = points;
+    const TextMetrics& at_10 = layer_.metrics;
+    return TextMetrics{scaled(at_10.height, points), scaled(at_10.ascent, points),
+                       scaled(at_10.external_leading, points), scaled(at_10.advance, points)};
+  }
 
   bool draw_text(int x, int y, std::string_view text) override {
     if (++draw_calls_ == faults_.draw_call) return false;
@@ -50,16 +61,15 @@ class RecordingDevice : public PrinterDevice {
 
   RecordingPrinterLayer& layer_;
   std::size_t job_;
-  DeviceFaults faults_;
+  JobFaults faults_;
   int end_page_calls_ = 0;
   int draw_calls_ = 0;
 };
 
 }  // namespace
 
-bool RecordingPrinterLayer::show_print_dialog(PrintDialogRecord& record) {
-  dialog_calls.push_back(DialogCall{record.flags, record.owner, record.copies, record.names,
-                                    record.settings.has_value()});
+bool RecordingPrinterLayer::show_dialog(PrintDialogForm form) {
+  dialog_calls.push_back(DialogCall{form, owner_, choice_});
   DialogScript script;
   if (!dialog_scripts.empty()) {
     script = dialog_scripts.front();
@@ -75,18 +85,15 @@ bool RecordingPrinterLayer::show_print_dialog(PrintDialogRecord& record) {
     case DialogScript::Outcome::confirm:
       break;
   }
-  record.names = script.names;
-  record.settings = PrinterSettings{};
+  choice_ = script.names;
   return true;
 }
 
-std::unique_ptr<PrinterDevice> RecordingPrinterLayer::create_device(const PrinterNames& names,
-                                                                    const PrinterSettings* settings) {
-  if (fail_create_device) return nullptr;
+std::unique_ptr<PrintJob> RecordingPrinterLayer::create_job() {
+  if (fail_create_job) return nullptr;
   jobs.push_back(RecordedJob{});
-  jobs.back().names = names;
-  jobs.back().had_settings = settings != nullptr;
-  return std::make_unique<RecordingDevice>(*this, jobs.size() - 1);
+  jobs.back().names = choice_;
+  return std::make_unique<RecordingJob>(*this, jobs.size() - 1);
 }
 
 }  // namespace fretwright::win

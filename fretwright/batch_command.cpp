@@ -1,0 +1,277 @@
+// fretwright batch [options] SOURCE... --out DIR
+#include <sched.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "batch_progress.h"
+#include "batch_report.h"
+#include "batch_runner.h"
+#include "batch_sources.h"
+#include "commands.h"
+#include "convert_options.h"
+
+namespace fretwright::program {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* batch_usage =
+    "Usage: fretwright batch [options] SOURCE... --out DIR\n"
+    "Converts every .mid, .midi and .kar file under the SOURCE folders (recursively), and every\n"
+    "file named, into DIR with the folders mirrored, several files at a time. A SOURCE of -\n"
+    "reads the paths to convert from standard input, one a line; a relative path stays at its\n"
+    "place below DIR, absolute ones are placed below the deepest folder they all share.\n"
+    "On a terminal a progress bar shows how far it is; otherwise only errors are printed.\n"
+    "Exit status: 0 all converted, 1 some failed, 2 a usage error, 130 or 143 when stopped by\n"
+    "Ctrl-C or SIGTERM (the files under way are finished, no output is left half-written).\n"
+    "\n"
+    "  --out DIR, -o DIR  where the outputs go (required)\n"
+    "  -j N, --jobs N     files converted at once (default: the number of cores)\n"
+    "  --report FILE      one JSON line a file: path, output, status (ok, failed, skipped),\n"
+    "                     parts, notes, hard_violations, avoidable_violations, warnings,\n"
+    "                     seconds, message\n"
+    "  --resume           skip files whose output is newer than the file\n"
+    "  -0, --null         the paths on standard input end in NUL bytes (find -print0)\n"
+    "  --                 every argument after it is a SOURCE, even one starting with -\n"
+    "\n"
+    "The format is MusicXML unless --format names another.\n"
+    "\n";
+
+constexpr int max_jobs = 1024;
+
+// Set by the signal handler, read by the workers: lock-free, so safe in a handler.
+std::atomic<bool> stop_requested{false};
+std::atomic<int> stop_signal{0};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+
+extern "C" void request_stop(int signal_number) {
+  stop_signal.store(signal_number);
+  stop_requested.store(true);
+}
+
+// Ctrl-C and SIGTERM stop the batch after the files under way; a second one
+// ends the process at once (SA_RESETHAND).
+class StopOnSignals {
+ public:
+  StopOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = request_stop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, &old_interrupt_);
+    sigaction(SIGTERM, &action, &old_terminate_);
+  }
+  ~StopOnSignals() {
+    sigaction(SIGINT, &old_interrupt_, nullptr);
+    sigaction(SIGTERM, &old_terminate_, nullptr);
+  }
+  StopOnSignals(const StopOnSignals&) = delete;
+  StopOnSignals& operator=(const StopOnSignals&) = delete;
+
+ private:
+  struct sigaction old_interrupt_ {};
+  struct sigaction old_terminate_ {};
+};
+
+bool parse_jobs(const std::string& text, int& jobs) {
+  if (text.empty() || text.size() > 6) return false;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (value < 1 || value > max_jobs) return false;
+  jobs = value;
+  return true;
+}
+
+struct BatchArguments {
+  CommandOptions options;
+  std::vector<std::string> sources;
+  std::string out_dir;
+  std::string report;
+  int jobs = 0;
+  bool resume = false;
+  bool null_separated = false;
+  bool help = false;
+};
+
+// 0 when the arguments are good, else the usage error's status (printed).
+int parse_batch_arguments(const std::vector<std::string>& args, BatchArguments& parsed) {
+  const auto value_of = [&](std::size_t& i, std::string_view name, std::string& value) {
+    const std::string& arg = args[i];
+    if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 && arg[name.size()] == '=') {
+      value = arg.substr(name.size() + 1);
+      return true;
+    }
+    if (i + 1 >= args.size()) return false;
+    value = args[++i];
+    return true;
+  };
+  const auto is = [](const std::string& arg, std::string_view name) {
+    return arg == name || (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 &&
+                           name.substr(0, 2) == "--" && arg[name.size()] == '=');
+  };
+  bool only_sources = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (only_sources || arg == "-" || arg.empty() || arg[0] != '-') {
+      parsed.sources.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      only_sources = true;
+      continue;
+    }
+    if (arg == "--help" || arg == "-h") {
+      parsed.help = true;
+      return 0;
+    }
+    std::string error;
+    const int taken = parse_convert_option(args, i, parsed.options, error);
+    if (taken < 0) return usage_error("batch", error);
+    if (taken > 0) {
+      i += static_cast<std::size_t>(taken) - 1;
+      continue;
+    }
+    std::string value;
+    if (is(arg, "--out") || arg == "-o") {
+      if (!value_of(i, "--out", value) || value.empty()) return usage_error("batch", arg + " needs a folder");
+      parsed.out_dir = value;
+    } else if (is(arg, "--jobs") || arg == "-j" || (arg.size() > 2 && arg.compare(0, 2, "-j") == 0)) {
+      if (arg.size() > 2 && arg[1] == 'j') {
+        value = arg.substr(2);
+      } else if (!value_of(i, "--jobs", value)) {
+        return usage_error("batch", arg + " needs a number of jobs");
+      }
+      if (!parse_jobs(value, parsed.jobs)) {
+        return usage_error("batch", "bad value \"" + value + "\" for -j (1 to " + std::to_string(max_jobs) + ")");
+      }
+    } else if (is(arg, "--report")) {
+      if (!value_of(i, "--report", value) || value.empty()) return usage_error("batch", "--report needs a file name");
+      parsed.report = value;
+    } else if (arg == "--resume") {
+      parsed.resume = true;
+    } else if (arg == "-0" || arg == "--null") {
+      parsed.null_separated = true;
+    } else {
+      return usage_error("batch", "unknown option \"" + arg + "\"");
+    }
+  }
+  if (parsed.sources.empty()) return usage_error("batch", "no SOURCE given (files, folders, or - for a list)");
+  if (parsed.out_dir.empty()) return usage_error("batch", "no output folder given (--out DIR)");
+  return 0;
+}
+
+// The cores this process may run on (a CPU set or a container may allow
+// fewer than the machine has).
+int usable_cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return std::min(CPU_COUNT(&set), max_jobs);
+  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, static_cast<unsigned>(max_jobs)));
+}
+
+// The converter's messages start with the file's name; the report and the
+// error lines name the file already.
+std::string without_name(const std::string& message, const std::string& name) {
+  if (message.size() > name.size() + 2 && message.compare(0, name.size(), name) == 0 &&
+      message.compare(name.size(), 2, ": ") == 0) {
+    return message.substr(name.size() + 2);
+  }
+  return message;
+}
+
+}  // namespace
+
+int run_batch(const std::vector<std::string>& args) {
+  BatchArguments parsed;
+  if (const int status = parse_batch_arguments(args, parsed); status != 0) return status;
+  if (parsed.help) {
+    std::fputs(batch_usage, stdout);
+    std::fputs(convert_options_usage().data(), stdout);
+    return status_ok;
+  }
+  if (parsed.jobs == 0) parsed.jobs = usable_cores();
+  const score::ConvertOptions convert = parsed.options.convert;
+
+  std::error_code folder_error;
+  fs::create_directories(parsed.out_dir, folder_error);
+  if (folder_error || !fs::is_directory(parsed.out_dir)) {
+    std::fprintf(stderr, "fretwright batch: cannot create output folder %s: %s\n",
+                 batch::printable(parsed.out_dir).c_str(), folder_error.message().c_str());
+    return status_failed;
+  }
+
+  batch::SourceOptions source_options;
+  source_options.suffix = score::format_suffix(convert.format);
+  source_options.null_separated = parsed.null_separated;
+  const std::vector<batch::BatchItem> items = batch::collect_sources(parsed.sources, std::cin, source_options);
+
+  // From here on a signal lets the batch end cleanly: the report's
+  // temporary is removed, the outputs under way are finished.
+  stop_requested.store(false);
+  const StopOnSignals stop_on_signals;
+  batch::ReportFile report;
+  std::string report_error;
+  if (!parsed.report.empty() && !report.open(parsed.report, report_error)) {
+    std::fprintf(stderr, "fretwright batch: %s\n", batch::printable(report_error).c_str());
+    return status_failed;
+  }
+
+  const batch::Converter converter = [&convert](const fs::path& input, std::string& document,
+                                               batch::FileOutcome& outcome) {
+    const std::string name = input.string();
+    const score::ConvertResult result = score::convert_file(name, convert, document);
+    outcome.warnings = static_cast<long>(result.score.warnings.size());
+    if (!result.ok) {
+      outcome.message = without_name(result.message, name);
+      return false;
+    }
+    outcome.parts = static_cast<long>(result.score.parts.size());
+    for (const score::FingeredPart& part : result.score.parts) {
+      outcome.notes += part.playability.notes;
+      outcome.hard_violations += part.playability.hard_violations;
+      outcome.avoidable_violations += part.playability.avoidable_violations;
+    }
+    return true;
+  };
+
+  const bool terminal = ::isatty(STDERR_FILENO) == 1;
+  batch::BatchProgress progress(stderr, terminal, static_cast<long>(items.size()), report);
+  batch::RunSettings settings;
+  settings.out_dir = parsed.out_dir;
+  settings.jobs = parsed.jobs;
+  settings.resume = parsed.resume;
+
+  const auto start = std::chrono::steady_clock::now();
+  const batch::BatchSummary summary = batch::convert_all(items, settings, converter, stop_requested, progress);
+  progress.finish();
+  const bool report_written = report.finish(report_error);
+  if (!report_written) std::fprintf(stderr, "fretwright batch: %s\n", batch::printable(report_error).c_str());
+
+  if (terminal) {
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::fprintf(stderr, "%ld converted, %ld failed, %ld skipped in %.1f s\n", summary.ok, summary.failed,
+                 summary.skipped, seconds);
+  }
+  if (stop_requested.load()) {
+    std::fprintf(stderr, "fretwright batch: stopped; %ld of %zu files not converted\n", summary.not_started,
+                 items.size());
+    return 128 + stop_signal.load();
+  }
+  return summary.failed > 0 || !report_written ? status_failed : status_ok;
+}
+
+}  // namespace fretwright::program

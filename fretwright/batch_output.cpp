@@ -1,0 +1,59 @@
+#include "batch_output.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace fretwright::batch {
+namespace fs = std::filesystem;
+
+fs::path temporary_name(const fs::path& path, int writer) {
+  fs::path name = path;
+  name.replace_filename("." + path.filename().string() + ".part-" + std::to_string(::getpid()) + "-" +
+                        std::to_string(writer));
+  return name;
+}
+
+bool write_complete_file(const fs::path& path, std::string_view bytes, int writer, std::string& error) {
+  std::error_code folder_error;
+  if (path.has_parent_path()) fs::create_directories(path.parent_path(), folder_error);
+  if (folder_error) {
+    error = "cannot create folder " + path.parent_path().string() + ": " + folder_error.message();
+    return false;
+  }
+  const fs::path temporary = temporary_name(path, writer);
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) {
+    error = "cannot write " + temporary.string() + ": " + std::system_category().message(errno);
+    return false;
+  }
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t written = ::write(fd, data, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      error = "cannot write " + path.string() + ": " + std::system_category().message(written < 0 ? errno : EIO);
+      ::close(fd);
+      ::unlink(temporary.c_str());
+      return false;
+    }
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  if (::close(fd) != 0) {
+    error = "cannot write " + path.string() + ": " + std::system_category().message(errno);
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    error = "cannot rename " + temporary.string() + " to " + path.string() + ": " + std::system_category().message(errno);
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace fretwright::batch

@@ -1,0 +1,18 @@
+#pragma once
+// Outputs appear whole or not at all: written under a temporary name in the
+// folder they belong in, renamed over the final name once complete.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace fretwright::batch {
+
+// The temporary name of `path` for one writer: hidden, and distinct for
+// every process and writer, so that parallel writers never share one.
+std::filesystem::path temporary_name(const std::filesystem::path& path, int writer);
+
+// Creates the folders above `path`, writes `bytes` to its temporary name and
+// renames it to `path`. On failure nothing is left behind and `error` says why.
+bool write_complete_file(const std::filesystem::path& path, std::string_view bytes, int writer, std::string& error);
+
+}  // namespace fretwright::batch

@@ -1,0 +1,114 @@
+// fretwright convert [options] FILE.mid -o OUT
+#include <cstdio>
+
+#include "commands.h"
+#include "convert_options.h"
+#include "output_file.h"
+#include "text_encoding.h"
+
+namespace fretwright::program {
+
+namespace {
+
+constexpr const char* convert_usage =
+    "Usage: fretwright convert [options] FILE.mid -o OUT\n"
+    "Reads FILE.mid, fingers every guitar part and writes them to OUT; -o - writes to standard\n"
+    "output. The format follows OUT's suffix (.musicxml or .xml, .atex, .txt, .json) unless\n"
+    "--format names it. The first 20 warnings about the file go to standard error; a JSON\n"
+    "document holds them all.\n"
+    "\n"
+    "  -o, --output OUT  where to write (required)\n"
+    "  -q, --quiet       no warnings on standard error\n"
+    "\n";
+
+}  // namespace
+
+int run_convert(const std::vector<std::string>& args) {
+  CommandOptions options;
+  std::string input;
+  std::string output;
+  bool have_output = false;
+  bool quiet = false;
+  bool options_end = false;  // after "--" every argument is a file
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (!options_end && arg == "--") {
+      options_end = true;
+      continue;
+    }
+    if (options_end) {
+      if (!input.empty()) return usage_error("convert", "one MIDI file at a time (\"" + input + "\" and \"" + arg + "\")");
+      input = arg;
+      continue;
+    }
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(convert_usage, stdout);
+      std::fputs(convert_options_usage().data(), stdout);
+      return status_ok;
+    }
+    std::string error;
+    const int taken = parse_convert_option(args, i, options, error);
+    if (taken < 0) return usage_error("convert", error);
+    if (taken > 0) {
+      i += static_cast<std::size_t>(taken) - 1;
+      continue;
+    }
+    if (arg == "-o" || arg == "--output") {
+      if (i + 1 >= args.size()) return usage_error("convert", arg + " needs a file name (or - for standard output)");
+      output = args[++i];
+      have_output = true;
+    } else if (arg.rfind("--output=", 0) == 0) {
+      output = arg.substr(9);
+      have_output = true;
+    } else if (arg == "-q" || arg == "--quiet") {
+      quiet = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return usage_error("convert", "unknown option \"" + arg + "\"");
+    } else if (!input.empty()) {
+      return usage_error("convert", "one MIDI file at a time (\"" + input + "\" and \"" + arg + "\")");
+    } else {
+      input = arg;
+    }
+  }
+  if (input.empty()) return usage_error("convert", "no MIDI file given");
+  if (!have_output || output.empty()) return usage_error("convert", "no output given (-o OUT, or -o - for standard output)");
+  if (!options.format_given) {
+    const auto format = score::format_for_path(output);
+    if (!format) {
+      if (output != "-")
+        return usage_error("convert", "cannot tell the format from \"" + output + "\"; name it with --format");
+      options.convert.format = score::Format::json;
+    } else {
+      options.convert.format = *format;
+    }
+  }
+
+  std::string document;
+  const score::ConvertResult result = score::convert_file(input, options.convert, document);
+  if (!result.ok) {
+    std::fprintf(stderr, "fretwright: %s\n", result.message.c_str());
+    return status_failed;
+  }
+  if (!quiet) {
+    // A few on the terminal; a JSON document holds them all.
+    constexpr std::size_t shown = 20;
+    const auto& warnings = result.score.warnings;
+    for (std::size_t i = 0; i < warnings.size() && i < shown; ++i)
+      std::fprintf(stderr, "%s: warning: %s\n", input.c_str(), score::text_to_utf8(warnings[i]).c_str());
+    if (warnings.size() > shown)
+      std::fprintf(stderr, "%s: %zu more warnings\n", input.c_str(), warnings.size() - shown);
+  }
+  if (document.empty()) {
+    std::fprintf(stderr, "fretwright: the %s format cannot be written yet\n",
+                 std::string(score::format_suffix(options.convert.format)).c_str() + 1);
+    return status_failed;
+  }
+  std::string error;
+  if (!write_output(output, document, error)) {
+    std::fprintf(stderr, "fretwright: %s\n", error.c_str());
+    return status_failed;
+  }
+  return status_ok;
+}
+
+}  // namespace fretwright::program

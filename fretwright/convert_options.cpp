@@ -1,0 +1,175 @@
+#include "convert_options.h"
+
+#include <charconv>
+
+#include "instrument.h"
+
+namespace fretwright::program {
+
+namespace {
+
+bool parse_int(std::string_view text, int low, int high, int& value) {
+  int parsed = 0;
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  if (!text.empty() && text[0] == '+') ++first;
+  const auto result = std::from_chars(first, last, parsed);
+  if (result.ec != std::errc{} || result.ptr != last || first == last) return false;
+  if (parsed < low || parsed > high) return false;
+  value = parsed;
+  return true;
+}
+
+// "1,3,5-7" -> 1 3 5 6 7.
+bool parse_track_list(std::string_view text, std::vector<int>& tracks) {
+  tracks.clear();
+  std::size_t i = 0;
+  while (i <= text.size()) {
+    std::size_t end = text.find(',', i);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view item = text.substr(i, end - i);
+    const std::size_t dash = item.find('-');
+    int from = 0;
+    int to = 0;
+    if (dash == std::string_view::npos) {
+      if (!parse_int(item, 1, 65536, from)) return false;
+      to = from;
+    } else if (!parse_int(item.substr(0, dash), 1, 65536, from) || !parse_int(item.substr(dash + 1), from, 65536, to)) {
+      return false;
+    }
+    if (tracks.size() + static_cast<std::size_t>(to - from) > 65536) return false;
+    for (int t = from; t <= to; ++t) tracks.push_back(t);
+    i = end + 1;
+  }
+  return !tracks.empty();
+}
+
+bool parse_quantize(std::string_view text, int& grid) {
+  if (text == "none") {
+    grid = 0;
+    return true;
+  }
+  int value = 0;
+  if (!parse_int(text, 1, 128, value) || (value & (value - 1)) != 0) return false;
+  grid = value;
+  return true;
+}
+
+}  // namespace
+
+int parse_convert_option(const std::vector<std::string>& args, std::size_t index, CommandOptions& options,
+                         std::string& error) {
+  std::string_view arg = args[index];
+  if (arg.size() < 3 || arg.substr(0, 2) != "--") return 0;
+  std::string_view name = arg;
+  std::string_view value;
+  bool inline_value = false;
+  if (const std::size_t equals = arg.find('='); equals != std::string_view::npos) {
+    name = arg.substr(0, equals);
+    value = arg.substr(equals + 1);
+    inline_value = true;
+  }
+  score::ConvertOptions& convert = options.convert;
+  if (name == "--no-merge") {
+    if (inline_value) {
+      error = "--no-merge takes no value";
+      return -1;
+    }
+    convert.merge_voices = false;
+    return 1;
+  }
+  static constexpr std::string_view valued[] = {"--format", "--quantize", "--width",     "--fingering", "--tuning",
+                                                "--capo",   "--frets",    "--span",      "--fit",       "--transpose",
+                                                "--tracks"};
+  bool known = false;
+  for (std::string_view v : valued) known = known || v == name;
+  if (!known) return 0;
+  int taken = 1;
+  if (!inline_value) {
+    if (index + 1 >= args.size()) {
+      error = std::string(name) + " needs a value";
+      return -1;
+    }
+    value = args[index + 1];
+    taken = 2;
+  }
+  const auto bad = [&](std::string_view expected) {
+    error = "bad value \"" + std::string(value) + "\" for " + std::string(name) + " (" + std::string(expected) + ")";
+    return -1;
+  };
+  if (name == "--format") {
+    const auto format = score::format_for_name(value);
+    if (!format) return bad("musicxml, alphatex, text or json");
+    convert.format = *format;
+    options.format_given = true;
+  } else if (name == "--quantize") {
+    if (!parse_quantize(value, convert.layout.quantize)) return bad("16, 8, 32 or another power of two up to 128, or none");
+  } else if (name == "--width") {
+    if (!parse_int(value, 20, 10000, convert.layout.width)) return bad("characters a line, 20 to 10000");
+  } else if (name == "--fingering") {
+    if (value == "optimal") {
+      convert.fingering = score::Strategy::optimal;
+    } else if (value == "nearest") {
+      convert.fingering = score::Strategy::nearest;
+    } else if (value == "lowest") {
+      convert.fingering = score::Strategy::lowest;
+    } else {
+      return bad("optimal, nearest or lowest");
+    }
+  } else if (name == "--tuning") {
+    std::vector<std::uint8_t> open;
+    std::string why;
+    if (!score::parse_tuning(value, open, why)) {
+      error = "bad value for --tuning: " + why;
+      return -1;
+    }
+    convert.tuning = std::string(value);
+  } else if (name == "--capo") {
+    if (!parse_int(value, 0, score::max_frets, convert.capo)) return bad("a fret from 0 to 24");
+  } else if (name == "--frets") {
+    if (!parse_int(value, 0, score::max_frets, convert.frets)) return bad("0 to 24");
+  } else if (name == "--span") {
+    if (!parse_int(value, 1, 12, convert.span)) return bad("frets between the lowest and highest fretted note of a chord, 1 to 12");
+  } else if (name == "--fit") {
+    if (value == "auto") {
+      convert.fit = score::Fit::automatic;
+    } else if (value == "none") {
+      convert.fit = score::Fit::none;
+    } else {
+      return bad("auto or none; --transpose N shifts by N semitones");
+    }
+  } else if (name == "--transpose") {
+    if (!parse_int(value, -48, 48, convert.transpose)) return bad("semitones, -48 to 48");
+    convert.fit = score::Fit::transpose;
+  } else if (name == "--tracks") {
+    if (!parse_track_list(value, convert.tracks)) return bad("track numbers from 1, such as 2 or 1,3,5-7");
+  }
+  return taken;
+}
+
+std::string_view convert_options_usage() {
+  return "Conversion options:\n"
+         "  --format F        musicxml, alphatex, text or json (default: from the output's suffix\n"
+         "                    .musicxml/.xml, .atex, .txt, .json)\n"
+         "  --fingering S     optimal (default): the least hand travel, stretch and height within\n"
+         "                    the limits; nearest: each note on the free string nearest the hand;\n"
+         "                    lowest: each note on the free string with the lowest fret\n"
+         "  --tuning T        standard (default), drop-d, open-g, d-modal, dadgad, open-d, open-e,\n"
+         "                    half-down, seven-string, bass, bass-five, or 4 to 8 note names from\n"
+         "                    the lowest string, such as \"D2 A2 D3 G3 B3 E4\" (concert pitch)\n"
+         "  --frets N         frets of the instrument, 0 to 24 (default 24)\n"
+         "  --capo N          capo at fret N (default 0); frets are counted from the capo\n"
+         "  --span N          most frets between the lowest and highest fretted note of a chord,\n"
+         "                    1 to 12 (default 4)\n"
+         "  --fit auto|none   auto (default): shift each part by whole octaves when that puts more\n"
+         "                    of its notes on the instrument; none: no shift. Notes still off the\n"
+         "                    instrument are folded by octaves and reported one by one\n"
+         "  --transpose N     shift every part by N semitones (-48 to 48) instead\n"
+         "  --tracks LIST     only these tracks, counted from 1: 2 or 1,3,5-7\n"
+         "  --no-merge        keep voice tracks (\"Guitar:upper\", \"Guitar:lower\") as parts of their own\n"
+         "  --quantize G      notation grid: 16 (default; sixteenths and eighth triplets), 8, 32, ...\n"
+         "                    or none to keep the file's ticks\n"
+         "  --width N         characters a line of text tab (default 80)\n";
+}
+
+}  // namespace fretwright::program

@@ -1,0 +1,41 @@
+// The score library on one input: the lenient reader, parts, fit, fingering
+// and the JSON writer. The first byte picks the strategy, the fit and the
+// tuning, the rest is the MIDI file.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "convert.h"
+#include "text_encoding.h"
+
+using namespace fretwright::score;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::uint8_t choice = data[0];
+  static constexpr const char* tunings[] = {"standard", "seven-string", "bass", "C4 C4 C4 C4 C4 C4 C4 C4"};
+  ConvertOptions options;
+  options.format = Format::json;
+  options.fingering = static_cast<Strategy>(choice % 3);
+  options.fit = static_cast<Fit>((choice / 3) % 3);
+  options.transpose = (choice & 0x80) ? -13 : 7;
+  options.tuning = tunings[(choice >> 5) & 3];
+  options.frets = (choice & 0x10) ? 24 : 3;
+  options.span = 1 + (choice & 3);
+  options.merge_voices = (choice & 0x08) != 0;
+  const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+  std::string document;
+  const ConvertResult result = convert_bytes(bytes, "fuzz.mid", options, document);
+  if (!result.ok && result.message.empty()) __builtin_trap();
+  if (result.ok && !is_valid_utf8(document)) __builtin_trap();
+  for (const FingeredPart& part : result.score.parts) {
+    const auto& open = part.instrument.open_pitches;
+    for (const FingeredNote& note : part.notes) {
+      if (note.string < 1 || note.string > static_cast<int>(open.size())) __builtin_trap();
+      if (open[open.size() - static_cast<std::size_t>(note.string)] + part.instrument.capo + note.fret != note.pitch)
+        __builtin_trap();
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,578 @@
+#include "musicxml_writer.h"
+
+#include <libxml/xmlwriter.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+#include "chord_naming.h"
+#include "chords.h"
+#include "rhythm_layout.h"
+#include "text_encoding.h"
+
+namespace fretwright::score {
+
+namespace {
+
+// Markup of the writer's own numbers and fixed names, which need no escaping.
+class Markup {
+ public:
+  void clear() { text_.clear(); }
+  const std::string& text() const { return text_; }
+  void raw(std::string_view markup) { text_ += markup; }
+  void open(std::string_view name) {
+    text_ += '<';
+    text_ += name;
+    text_ += '>';
+  }
+  void close(std::string_view name) {
+    text_ += "</";
+    text_ += name;
+    text_ += '>';
+  }
+  void element(std::string_view name, std::string_view value) {
+    open(name);
+    text_ += value;
+    close(name);
+  }
+  void element(std::string_view name, long value) {
+    open(name);
+    std::array<char, 24> digits{};
+    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+    text_.append(digits.data(), result.ptr);
+    close(name);
+  }
+  void empty(std::string_view name) {
+    text_ += '<';
+    text_ += name;
+    text_ += "/>";
+  }
+  void empty(std::string_view name, std::string_view attribute, std::string_view value) {
+    text_ += '<';
+    text_ += name;
+    text_ += ' ';
+    text_ += attribute;
+    text_ += "=\"";
+    text_ += value;
+    text_ += "\"/>";
+  }
+
+ private:
+  std::string text_;
+};
+
+// libxml2's text writer behind calls that take string views and numbers.
+// Once a call fails the rest do nothing and the document comes out empty.
+class XmlOut {
+ public:
+  XmlOut() : buffer_(xmlBufferCreateSize(1 << 20)) {
+    if (buffer_) {
+      xmlBufferSetAllocationScheme(buffer_, XML_BUFFER_ALLOC_DOUBLEIT);
+      writer_ = xmlNewTextWriterMemory(buffer_, 0);
+    }
+    ok_ = writer_ != nullptr;
+  }
+  ~XmlOut() {
+    if (writer_) xmlFreeTextWriter(writer_);
+    if (buffer_) xmlBufferFree(buffer_);
+  }
+  XmlOut(const XmlOut&) = delete;
+  XmlOut& operator=(const XmlOut&) = delete;
+
+  xmlTextWriterPtr raw() { return ok_ ? writer_ : nullptr; }
+  void check(int result) {
+    if (result < 0) ok_ = false;
+  }
+
+  void open(const char* name) {
+    if (ok_) check(xmlTextWriterStartElement(writer_, to_xml(name)));
+  }
+  // A line of its own for the larger elements keeps documents readable
+  // without the cost of indenting every element.
+  void open_line(const char* name) {
+    raw("\n");
+    open(name);
+  }
+  void close() {
+    if (ok_) check(xmlTextWriterEndElement(writer_));
+  }
+  void attribute(const char* name, std::string_view value) {
+    if (!ok_) return;
+    check(xmlTextWriterStartAttribute(writer_, to_xml(name)));
+    text(value);
+    check(xmlTextWriterEndAttribute(writer_));
+  }
+  void attribute(const char* name, long value) { attribute(name, number(value)); }
+  void text(std::string_view value) {
+    if (ok_ && !value.empty()) {
+      check(xmlTextWriterWriteString(writer_, escaped_source(value)));
+    }
+  }
+  void element(const char* name, std::string_view value) {
+    open(name);
+    text(value);
+    close();
+  }
+  // Elements of the writer's own numbers and names need no escaping.
+  void element(const char* name, long value) {
+    scratch_markup_.clear();
+    scratch_markup_.element(name, value);
+    raw(scratch_markup_.text());
+  }
+  void markup(std::string_view name, std::string_view value) {
+    scratch_markup_.clear();
+    scratch_markup_.element(name, value);
+    raw(scratch_markup_.text());
+  }
+  void empty(const char* name) {
+    scratch_markup_.clear();
+    scratch_markup_.empty(name);
+    raw(scratch_markup_.text());
+  }
+  void raw(std::string_view markup) {
+    if (ok_) check(xmlTextWriterWriteRawLen(writer_, reinterpret_cast<const xmlChar*>(markup.data()),
+                                            static_cast<int>(markup.size())));
+  }
+
+  std::string finish() {
+    if (ok_) check(xmlTextWriterEndDocument(writer_));
+    if (ok_) check(xmlTextWriterFlush(writer_));
+    if (!ok_) return {};
+    return std::string(reinterpret_cast<const char*>(xmlBufferContent(buffer_)),
+                       static_cast<std::size_t>(xmlBufferLength(buffer_)));
+  }
+
+ private:
+  static const xmlChar* to_xml(const char* name) { return reinterpret_cast<const xmlChar*>(name); }
+  // xmlTextWriterWriteString takes a terminated string.
+  const xmlChar* escaped_source(std::string_view value) {
+    scratch_.assign(value);
+    return reinterpret_cast<const xmlChar*>(scratch_.c_str());
+  }
+  std::string_view number(long value) {
+    const auto result = std::to_chars(digits_.data(), digits_.data() + digits_.size(), value);
+    return std::string_view(digits_.data(), static_cast<std::size_t>(result.ptr - digits_.data()));
+  }
+
+  xmlBufferPtr buffer_ = nullptr;
+  xmlTextWriterPtr writer_ = nullptr;
+  bool ok_ = false;
+  std::string scratch_;
+  Markup scratch_markup_;
+  std::array<char, 24> digits_{};
+};
+
+constexpr std::array<const char*, 11> type_names = {"whole", "half", "quarter", "eighth", "16th", "32nd",
+                                                    "64th",  "128th", "256th", "512th", "1024th"};
+
+const char* type_name(int type) {
+  if (type < 0) return "breve";
+  return type_names[static_cast<std::size_t>(std::min(type, 10))];
+}
+
+struct Spelling {
+  char step;
+  int alter;
+};
+
+// Pitch classes spelled with sharps, or with flats in flat keys.
+Spelling spell(int pitch_class, bool flats) {
+  static constexpr std::array<Spelling, 12> sharp = {
+      {{'C', 0}, {'C', 1}, {'D', 0}, {'D', 1}, {'E', 0}, {'F', 0}, {'F', 1}, {'G', 0}, {'G', 1}, {'A', 0}, {'A', 1}, {'B', 0}}};
+  static constexpr std::array<Spelling, 12> flat = {
+      {{'C', 0}, {'D', -1}, {'D', 0}, {'E', -1}, {'E', 0}, {'F', 0}, {'G', -1}, {'G', 0}, {'A', -1}, {'A', 0}, {'B', -1}, {'B', 0}}};
+  return (flats ? flat : sharp)[static_cast<std::size_t>(pitch_class % 12)];
+}
+
+std::string tempo_text(std::uint32_t microseconds_per_quarter) {
+  const double per_minute = std::round(6e9 / microseconds_per_quarter) / 100;
+  std::array<char, 32> buffer{};
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), per_minute, std::chars_format::fixed, 2);
+  std::string text(buffer.data(), result.ptr);
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  return text;
+}
+
+std::string file_stem(const std::string& path) {
+  std::string_view name = path;
+  if (const std::size_t slash = name.find_last_of("/\\"); slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
+  return text_to_utf8(name);
+}
+
+// Something placed at a position of a measure above the first staff.
+struct Mark {
+  enum class Kind { tempo, chord };
+  Tick offset = 0;  // from the start of the measure
+  Kind kind = Kind::tempo;
+  std::uint32_t value = 0;  // microseconds a quarter, or the chord index
+};
+
+bool is_standard_guitar(const Instrument& instrument) {
+  static constexpr std::array<std::uint8_t, 6> standard = {40, 45, 50, 55, 59, 64};
+  return instrument.capo == 0 && std::equal(instrument.open_pitches.begin(), instrument.open_pitches.end(),
+                                            standard.begin(), standard.end());
+}
+
+class PartWriter {
+ public:
+  PartWriter(XmlOut& out, const FingeredScore& score, const RhythmGrid& grid, std::size_t index)
+      : out_(out), score_(score), grid_(grid), part_(score.parts[index]), first_part_(index == 0),
+        layout_(lay_out_part(part_, grid)), chord_frames_(is_standard_guitar(part_.instrument)) {
+    for (const ChordLabel& label : name_chords(part_)) {
+      chord_marks_.push_back({grid_.position(label.onset), static_cast<std::uint32_t>(label.chord)});
+    }
+    if (first_part_) {
+      for (const TempoChange& change : score_.tempo_map) {
+        if (change.microseconds_per_quarter == 0) continue;
+        const Tick at = grid_.position(change.tick);
+        if (!tempo_marks_.empty() && tempo_marks_.back().first == at) tempo_marks_.pop_back();
+        tempo_marks_.push_back({at, change.microseconds_per_quarter});
+      }
+    }
+  }
+
+  void write(const std::string& id) {
+    out_.open_line("part");
+    out_.attribute("id", id);
+    std::size_t next_key = 0;
+    int fifths = 0;
+    bool minor = false;
+    for (std::size_t m = 0; m < grid_.measures().size(); ++m) {
+      const GridMeasure& measure = grid_.measures()[m];
+      out_.open_line("measure");
+      out_.attribute("number", static_cast<long>(m + 1));
+      const Tick measure_end = measure.start + measure.length;
+      bool key_changed = m == 0;
+      while (next_key < score_.key_map.size() && grid_.position(score_.key_map[next_key].tick) <= measure.start) {
+        const KeyChange& key = score_.key_map[next_key++];
+        const int new_fifths = std::clamp(key.fifths, -7, 7);
+        key_changed = key_changed || new_fifths != fifths || key.minor != minor;
+        fifths = new_fifths;
+        minor = key.minor;
+      }
+      flats_ = fifths < 0;
+      const bool meter_changed = m == 0 || measure.numerator != grid_.measures()[m - 1].numerator ||
+                                 measure.denominator != grid_.measures()[m - 1].denominator;
+      if (m == 0 || key_changed || meter_changed) write_attributes(m == 0, key_changed, fifths, minor, measure, meter_changed);
+      collect_marks(measure.start, measure_end);
+      const RhythmMeasure& laid = layout_.measures[m];
+      const std::uint32_t end = laid.first_event + laid.event_count;
+      std::uint32_t second_voice = laid.first_event;
+      while (second_voice < end && layout_.events[second_voice].voice == 1) ++second_voice;
+      for (int staff = 1; staff <= 2; ++staff) {
+        if (staff == 2) backup(measure.length);
+        write_events(laid.first_event, second_voice, staff, staff == 1);
+        if (second_voice < end) {
+          backup(measure.length);
+          write_events(second_voice, end, staff, false);
+        }
+      }
+      out_.close();
+    }
+    out_.close();
+  }
+
+ private:
+  void write_attributes(bool first, bool key_changed, int fifths, bool minor, const GridMeasure& measure,
+                        bool meter_changed) {
+    out_.open_line("attributes");
+    if (first) out_.element("divisions", grid_.divisions());
+    if (key_changed) {
+      out_.open("key");
+      out_.element("fifths", fifths);
+      out_.markup("mode", minor ? "minor" : "major");
+      out_.close();
+    }
+    if (meter_changed) {
+      out_.open("time");
+      out_.element("beats", measure.numerator);
+      out_.element("beat-type", measure.denominator);
+      out_.close();
+    }
+    if (first) {
+      out_.element("staves", 2);
+      out_.open("clef");
+      out_.attribute("number", 1);
+      out_.markup("sign", "G");
+      out_.element("line", 2);
+      out_.element("clef-octave-change", -1);
+      out_.close();
+      out_.open("clef");
+      out_.attribute("number", 2);
+      out_.markup("sign", "TAB");
+      out_.element("line", 5);
+      out_.close();
+      write_staff_details();
+    }
+    out_.close();
+  }
+
+  void write_staff_details() {
+    const Instrument& instrument = part_.instrument;
+    out_.open("staff-details");
+    out_.attribute("number", 2);
+    out_.element("staff-lines", static_cast<long>(instrument.open_pitches.size()));
+    for (std::size_t line = 0; line < instrument.open_pitches.size(); ++line) {
+      const int pitch = instrument.open_pitches[line];
+      const Spelling name = spell(pitch % 12, false);
+      out_.open("staff-tuning");
+      out_.attribute("line", static_cast<long>(line + 1));
+      out_.markup("tuning-step", std::string_view(&name.step, 1));
+      if (name.alter != 0) out_.element("tuning-alter", name.alter);
+      out_.element("tuning-octave", pitch / 12 - 1);
+      out_.close();
+    }
+    if (instrument.capo > 0) out_.element("capo", instrument.capo);
+    out_.close();
+  }
+
+  void collect_marks(Tick start, Tick end) {
+    marks_.clear();
+    while (next_tempo_ < tempo_marks_.size() && tempo_marks_[next_tempo_].first < end) {
+      const auto& [at, value] = tempo_marks_[next_tempo_++];
+      marks_.push_back({std::max<Tick>(0, at - start), Mark::Kind::tempo, value});
+    }
+    while (next_chord_ < chord_marks_.size() && chord_marks_[next_chord_].first < end) {
+      const auto& [at, value] = chord_marks_[next_chord_++];
+      marks_.push_back({std::max<Tick>(0, at - start), Mark::Kind::chord, value});
+    }
+    std::stable_sort(marks_.begin(), marks_.end(), [](const Mark& a, const Mark& b) { return a.offset < b.offset; });
+  }
+
+  void backup(Tick duration) {
+    out_.open_line("backup");
+    out_.element("duration", static_cast<long>(duration));
+    out_.close();
+  }
+
+  void write_events(std::uint32_t from, std::uint32_t to, int staff, bool with_marks) {
+    std::size_t next_mark = 0;
+    for (std::uint32_t e = from; e < to; ++e) {
+      const RhythmEvent& event = layout_.events[e];
+      if (with_marks) {
+        while (next_mark < marks_.size() && marks_[next_mark].offset < event.offset + event.duration) {
+          write_mark(marks_[next_mark++], event.offset);
+        }
+      }
+      if (event.chord < 0) {
+        write_note(event, staff, nullptr, false);
+        continue;
+      }
+      const RhythmChord& chord = layout_.chords[static_cast<std::size_t>(event.chord)];
+      for (std::uint32_t k = 0; k < chord.count; ++k) {
+        write_note(event, staff, &part_.notes[layout_.chord_notes[chord.first + k]], k > 0);
+      }
+    }
+  }
+
+  void write_mark(const Mark& mark, Tick event_offset) {
+    if (mark.kind == Mark::Kind::tempo) {
+      out_.open_line("direction");
+      out_.attribute("placement", "above");
+      out_.open("direction-type");
+      out_.open("metronome");
+      out_.markup("beat-unit", "quarter");
+      out_.markup("per-minute", tempo_text(mark.value));
+      out_.close();
+      out_.close();
+      if (mark.offset > event_offset) out_.element("offset", static_cast<long>(mark.offset - event_offset));
+      out_.element("staff", 1);
+      out_.open("sound");
+      out_.attribute("tempo", tempo_text(mark.value));
+      out_.close();
+      out_.close();
+      return;
+    }
+    const int chord = static_cast<int>(mark.value);
+    const Spelling root = spell(chord % 12, false);
+    static constexpr std::array<const char*, 4> kinds = {"major", "minor", "major-seventh", "major-minor"};
+    static constexpr std::array<const char*, 4> suffixes = {"", "m", "7", "m7"};
+    const std::size_t type = static_cast<std::size_t>(chord / 12 % 4);
+    out_.open_line("harmony");
+    out_.open("root");
+    out_.markup("root-step", std::string_view(&root.step, 1));
+    if (root.alter != 0) out_.element("root-alter", root.alter);
+    out_.close();
+    // The table's sevenths hold the major seventh; the text keeps the name it gives them.
+    out_.open("kind");
+    out_.attribute("text", suffixes[type]);
+    out_.text(kinds[type]);
+    out_.close();
+    if (chord_frames_) write_frame(chord);
+    if (mark.offset > event_offset) out_.element("offset", static_cast<long>(mark.offset - event_offset));
+    out_.element("staff", 1);
+    out_.close();
+  }
+
+  void write_frame(int chord) {
+    const std::int16_t* frets = chord_fingerings[chord];
+    out_.open("frame");
+    out_.element("frame-strings", 6);
+    out_.element("frame-frets", 5);
+    for (int string = 6; string >= 1; --string) {
+      const int fret = frets[string - 1];
+      if (fret < 0) continue;
+      out_.open("frame-note");
+      out_.element("string", string);
+      out_.element("fret", fret);
+      out_.close();
+    }
+    out_.close();
+  }
+
+  // Notes are most of a document and hold only numbers and fixed names:
+  // each goes out as one piece of markup.
+  void write_note(const RhythmEvent& event, int staff, const FingeredNote* note, bool in_chord) {
+    Markup& m = note_markup_;
+    m.clear();
+    m.raw("\n");
+    m.open("note");
+    if (in_chord) m.empty("chord");
+    if (note == nullptr) {
+      if (event.measure_rest) {
+        m.empty("rest", "measure", "yes");
+      } else {
+        m.empty("rest");
+      }
+    } else {
+      const Spelling name = spell(note->pitch % 12, flats_);
+      m.open("pitch");
+      m.element("step", std::string_view(&name.step, 1));
+      if (name.alter != 0) m.element("alter", name.alter);
+      m.element("octave", note->pitch / 12 - 1);
+      m.close("pitch");
+    }
+    m.element("duration", event.duration);
+    if (note != nullptr) {
+      if (event.tied_from_previous) m.empty("tie", "type", "stop");
+      if (event.tied_to_next) m.empty("tie", "type", "start");
+    }
+    m.element("voice", event.voice + (staff == 2 ? 4 : 0));
+    if (!event.measure_rest) {
+      m.element("type", type_name(event.value.type));
+      for (int dot = 0; dot < event.value.dots; ++dot) m.empty("dot");
+      if (event.value.triplet) {
+        m.open("time-modification");
+        m.element("actual-notes", 3);
+        m.element("normal-notes", 2);
+        m.close("time-modification");
+      }
+    }
+    m.element("staff", staff);
+    const bool tuplet = !in_chord && (event.tuplet_start || event.tuplet_stop);
+    if (note != nullptr || tuplet) {
+      m.open("notations");
+      if (note != nullptr) {
+        if (event.tied_from_previous) m.empty("tied", "type", "stop");
+        if (event.tied_to_next) m.empty("tied", "type", "start");
+      }
+      if (tuplet && event.tuplet_start) m.raw("<tuplet type=\"start\" bracket=\"yes\"/>");
+      if (tuplet && event.tuplet_stop) m.empty("tuplet", "type", "stop");
+      if (note != nullptr) {
+        m.open("technical");
+        m.element("string", note->string);
+        m.element("fret", note->fret);
+        m.close("technical");
+      }
+      m.close("notations");
+    }
+    m.close("note");
+    out_.raw(m.text());
+  }
+
+  XmlOut& out_;
+  const FingeredScore& score_;
+  const RhythmGrid& grid_;
+  const FingeredPart& part_;
+  bool first_part_;
+  RhythmLayout layout_;
+  bool chord_frames_;
+  bool flats_ = false;
+  std::vector<std::pair<Tick, std::uint32_t>> tempo_marks_;
+  std::vector<std::pair<Tick, std::uint32_t>> chord_marks_;
+  std::size_t next_tempo_ = 0;
+  std::size_t next_chord_ = 0;
+  std::vector<Mark> marks_;
+  Markup note_markup_;
+};
+
+std::string part_name(const FingeredPart& part) {
+  std::string name = text_to_utf8(part.part.name);
+  return name.empty() ? "Guitar" : name;
+}
+
+void write_header(XmlOut& out, const FingeredScore& score) {
+  out.open_line("work");
+  out.element("work-title", file_stem(score.file));
+  out.close();
+  out.open_line("identification");
+  for (const TextEvent& text : score.texts) {
+    if (text.kind != TextEvent::Kind::copyright) continue;
+    const std::string rights = text_to_utf8(text.bytes);
+    if (!rights.empty()) out.element("rights", rights);
+  }
+  out.open("encoding");
+  out.element("software", "fretwright");
+  out.close();
+  out.close();
+  out.open_line("part-list");
+  for (std::size_t p = 0; p < score.parts.size(); ++p) {
+    const FingeredPart& part = score.parts[p];
+    const std::string id = "P" + std::to_string(p + 1);
+    out.open_line("score-part");
+    out.attribute("id", id);
+    out.element("part-name", part_name(part));
+    out.open("score-instrument");
+    out.attribute("id", id + "-I1");
+    out.element("instrument-name", part_name(part));
+    out.close();
+    out.open("midi-instrument");
+    out.attribute("id", id + "-I1");
+    out.element("midi-channel", std::clamp(part.part.channel, 0, 15) + 1);
+    if (part.part.program >= 0 && part.part.program <= 127) out.element("midi-program", part.part.program + 1);
+    out.close();
+    out.close();
+  }
+  out.close();
+}
+
+}  // namespace
+
+std::string write_musicxml(const FingeredScore& score, const FormatOptions& layout) {
+  // A document needs a part; a score without one gets an empty guitar part.
+  FingeredScore empty_guitar;
+  const FingeredScore* source = &score;
+  if (score.parts.empty()) {
+    empty_guitar = score;
+    FingeredPart part;
+    part.instrument.tuning_name = "standard";
+    part.instrument.open_pitches = {40, 45, 50, 55, 59, 64};
+    empty_guitar.parts.push_back(part);
+    source = &empty_guitar;
+  }
+  const RhythmGrid grid(*source, layout.quantize);
+  XmlOut out;
+  if (xmlTextWriterPtr raw = out.raw()) {
+    out.check(xmlTextWriterStartDocument(raw, nullptr, "UTF-8", nullptr));
+    out.check(xmlTextWriterWriteDTD(raw, reinterpret_cast<const xmlChar*>("score-partwise"),
+                                    reinterpret_cast<const xmlChar*>("-//Recordare//DTD MusicXML 4.0 Partwise//EN"),
+                                    reinterpret_cast<const xmlChar*>("http://www.musicxml.org/dtds/partwise.dtd"),
+                                    nullptr));
+  }
+  out.open("score-partwise");
+  out.attribute("version", "4.0");
+  write_header(out, *source);
+  for (std::size_t p = 0; p < source->parts.size(); ++p) {
+    PartWriter(out, *source, grid, p).write("P" + std::to_string(p + 1));
+  }
+  out.raw("\n");
+  out.close();
+  return out.finish();
+}
+
+}  // namespace fretwright::score

@@ -1,0 +1,15 @@
+#pragma once
+// MusicXML 4.0 (score-partwise): one part per guitar part, each with a staff of
+// standard notation (treble clef sounding an octave lower) and a tablature
+// staff, every note with its string and fret.
+#include <string>
+
+#include "convert.h"
+#include "score.h"
+
+namespace fretwright::score {
+
+// The whole document; empty only when the XML writer runs out of memory.
+std::string write_musicxml(const FingeredScore& score, const FormatOptions& layout);
+
+}  // namespace fretwright::score

@@ -1,0 +1,46 @@
+#pragma once
+// Where the fret numbers of one part stand in text tab: measures of cells,
+// one cell a column of simultaneous notes, spaced by the time between them.
+#include <cstddef>
+#include <vector>
+
+#include "chord_naming.h"
+#include "measures.h"
+#include "score.h"
+
+namespace fretwright::score {
+
+struct TabMark {
+  int row = 0;  // 0 = string 1, the highest
+  int fret = 0;
+};
+
+struct TabCell {
+  int column = 0;  // from the start of the measure's body
+  int width = 1;   // characters of its widest fret number
+  std::size_t first_mark = 0;
+  std::size_t mark_count = 0;
+  int chord = -1;  // a label starts here: index into fretwright::chord_names
+};
+
+struct TabMeasure {
+  std::size_t first_cell = 0;
+  std::size_t cell_count = 0;
+  int width = 0;          // characters of the body, without the closing bar line
+  long empty_count = 0;   // > 1: a run of empty measures drawn as one
+};
+
+struct TabLayout {
+  int rows = 0;
+  std::vector<TabMeasure> measures;
+  std::vector<TabCell> cells;
+  std::vector<TabMark> marks;
+};
+
+// One character a sixteenth note, but never less than a blank dash between
+// two cells and never more than `max_gap` characters for one gap, so that
+// long rests stay short. Runs of empty measures become one measure.
+TabLayout lay_out_tab(const FingeredPart& part, const std::vector<Measure>& measures, int division,
+                      const std::vector<ChordLabel>& labels, int max_gap);
+
+}  // namespace fretwright::score

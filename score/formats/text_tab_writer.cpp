@@ -1,0 +1,209 @@
+#include "text_tab_writer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+#include "chord_naming.h"
+#include "fit.h"
+#include "measures.h"
+#include "text_encoding.h"
+#include "text_tab_layout.h"
+
+namespace fretwright::score {
+namespace {
+
+constexpr int narrowest_width = 20;
+
+void append_number(std::string& out, long long value) {
+  char buffer[24];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, result.ptr);
+}
+
+// Rows of one system: the rows share the body's width, the chord line
+// goes above them with names placed at their cells' columns.
+class System {
+ public:
+  System(const std::vector<std::string>& row_names, int width)
+      : rows_(row_names.size()), prefix_(row_names.empty() ? 0 : row_names.front().size() + 1) {
+    for (std::size_t r = 0; r < rows_.size(); ++r) rows_[r] = row_names[r] + "|";
+    room_ = std::max<int>(width - static_cast<int>(prefix_), narrowest_width / 2);
+  }
+
+  int used() const { return static_cast<int>(rows_.empty() ? 0 : rows_.front().size() - prefix_); }
+  int room() const { return room_ - used(); }
+  bool empty() const { return used() == 0; }
+
+  void put_dashes(int count) {
+    for (std::string& row : rows_) row.append(static_cast<std::size_t>(count), '-');
+  }
+  void put_bar() {
+    for (std::string& row : rows_) row.push_back('|');
+  }
+  // Writes `text` over the dashes at body column `column` of `row`.
+  void put_over(int row, int column, std::string_view text) {
+    rows_[static_cast<std::size_t>(row)].replace(prefix_ + static_cast<std::size_t>(column), text.size(), text);
+  }
+  void put_label(int column, std::string_view text) {
+    const std::size_t at = std::max(prefix_ + static_cast<std::size_t>(column), label_end_);
+    if (label_.size() < at) label_.resize(at, ' ');
+    label_.append(text);
+    label_end_ = label_.size() + 1;
+  }
+
+  // Appends the system and starts a fresh one.
+  void flush(std::string& out) {
+    if (empty()) return;
+    if (!label_.empty()) out.append(label_).push_back('\n');
+    for (std::string& row : rows_) {
+      out.append(row).push_back('\n');
+      row.resize(prefix_);
+    }
+    out.push_back('\n');
+    label_.clear();
+    label_end_ = 0;
+  }
+
+ private:
+  std::vector<std::string> rows_;
+  std::size_t prefix_;
+  int room_ = 0;
+  std::string label_;
+  std::size_t label_end_ = 0;
+};
+
+void write_measure_part(System& system, const TabLayout& layout, const TabMeasure& measure, int from, int to,
+                        std::string& fret_text) {
+  const int base = system.used();
+  system.put_dashes(to - from);
+  for (std::size_t c = measure.first_cell; c < measure.first_cell + measure.cell_count; ++c) {
+    const TabCell& cell = layout.cells[c];
+    if (cell.column < from || cell.column >= to) continue;
+    for (std::size_t k = cell.first_mark; k < cell.first_mark + cell.mark_count; ++k) {
+      fret_text.clear();
+      append_number(fret_text, layout.marks[k].fret);
+      system.put_over(layout.marks[k].row, base + cell.column - from, fret_text);
+    }
+    if (cell.chord >= 0) system.put_label(base + cell.column - from, chord_display_name(cell.chord));
+  }
+  if (measure.empty_count > 1) {
+    system.put_label(base + 1, std::to_string(measure.empty_count) + " bars rest");
+  }
+  if (to == measure.width) system.put_bar();
+}
+
+// Measures go on a line while they fit; one wider than a line is cut before
+// a cell, so no fret number is ever split.
+void write_systems(const TabLayout& layout, const std::vector<std::string>& row_names, int width,
+                   std::string& out) {
+  System system(row_names, width);
+  std::vector<int> breaks;
+  std::string fret_text;
+  for (const TabMeasure& measure : layout.measures) {
+    if (measure.width + 1 > system.room() && !system.empty()) system.flush(out);
+    if (measure.width + 1 <= system.room()) {
+      write_measure_part(system, layout, measure, 0, measure.width, fret_text);
+      continue;
+    }
+    breaks.clear();
+    for (std::size_t c = measure.first_cell; c < measure.first_cell + measure.cell_count; ++c) {
+      if (layout.cells[c].column > 0) breaks.push_back(layout.cells[c].column);
+    }
+    breaks.push_back(measure.width);
+    int from = 0;
+    std::size_t next = 0;
+    while (from < measure.width) {
+      while (next < breaks.size() && breaks[next] <= from) ++next;
+      std::size_t take = next;
+      const auto cost = [&](std::size_t b) { return breaks[b] - from + (breaks[b] == measure.width ? 1 : 0); };
+      while (take + 1 < breaks.size() && cost(take + 1) <= system.room()) ++take;
+      if (cost(take) > system.room() && !system.empty()) {
+        system.flush(out);
+        continue;
+      }
+      write_measure_part(system, layout, measure, from, breaks[take], fret_text);
+      from = breaks[take];
+      if (from < measure.width) system.flush(out);
+    }
+  }
+  system.flush(out);
+}
+
+void write_part_header(const FingeredScore& score, const FingeredPart& part, std::size_t number, std::string& out) {
+  out += "Part ";
+  append_number(out, static_cast<long long>(number));
+  const std::string name = text_to_utf8(part.part.name);
+  if (!name.empty()) out += ": " + name;
+  out += '\n';
+
+  std::string names;
+  for (std::uint8_t pitch : part.instrument.open_pitches) {
+    if (!names.empty()) names += ' ';
+    names += note_name(pitch);
+  }
+  out += "Tuning: " + names;
+  const std::string tuning_name = text_to_utf8(part.instrument.tuning_name);
+  if (!tuning_name.empty() && tuning_name != names) out += " (" + tuning_name + ")";
+  out += '\n';
+  if (part.instrument.capo != 0) {
+    out += "Capo: ";
+    append_number(out, part.instrument.capo);
+    out += '\n';
+  }
+  if (part.shift != 0) {
+    out += "Transposed: ";
+    if (part.shift > 0) out += '+';
+    append_number(out, part.shift);
+    out += " semitones\n";
+  }
+  (void)score;
+}
+
+}  // namespace
+
+std::string write_text_tab(const FingeredScore& score, const FormatOptions& layout) {
+  const int width = std::max(layout.width, narrowest_width);
+  std::string out;
+  const std::string file = text_to_utf8(score.file);
+  if (!file.empty()) out += file + '\n';
+  if (!score.tempo_map.empty() && score.tempo_map.front().microseconds_per_quarter > 0) {
+    out += "Tempo: ";
+    append_number(out, std::llround(60e6 / score.tempo_map.front().microseconds_per_quarter));
+    out += '\n';
+  }
+  if (!out.empty()) out += '\n';
+
+  for (std::size_t p = 0; p < score.parts.size(); ++p) {
+    const FingeredPart& part = score.parts[p];
+    write_part_header(score, part, p + 1, out);
+    out += '\n';
+
+    const std::vector<std::uint8_t>& open = part.instrument.open_pitches;
+    if (open.empty() || part.notes.empty()) continue;
+    std::vector<std::string> row_names;
+    std::size_t name_width = 0;
+    for (std::size_t r = 0; r < open.size(); ++r) {
+      row_names.push_back(note_name(open[open.size() - 1 - r]));
+      name_width = std::max(name_width, row_names.back().size());
+    }
+    for (std::string& name : row_names) name.resize(name_width, ' ');
+
+    Tick end = 0;
+    for (const FingeredNote& note : part.notes) {
+      const Tick duration = std::max<Tick>(note.duration, 1);
+      end = std::max(end, note.onset > std::numeric_limits<Tick>::max() - duration ? note.onset : note.onset + duration);
+    }
+    const std::vector<Measure> measures = measures_until(score.meter_map, std::max(1, score.division), end);
+    // A gap never takes more than half a line, so a cell and the gap after it fit one.
+    const int room = width - static_cast<int>(name_width) - 1;
+    const TabLayout tab = lay_out_tab(part, measures, score.division, name_chords(part), std::clamp(room / 2, 2, 24));
+    write_systems(tab, row_names, width, out);
+  }
+  return out;
+}
+
+}  // namespace fretwright::score

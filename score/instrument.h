@@ -1,0 +1,30 @@
+#pragma once
+// Tunings by preset name or note names, and the instrument they make.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "score.h"
+
+namespace fretwright::score {
+
+constexpr int min_strings = 4;
+constexpr int max_strings = 8;
+constexpr int max_frets = 24;
+
+// "E2" = 40, "C#4"/"Db4" = 61, "B0" = 23; octaves from -1. Nothing for
+// anything else or a pitch outside 0..127.
+std::optional<int> parse_note_name(std::string_view name);
+
+// The preset names, in the order the help lists them.
+const std::vector<std::string_view>& tuning_preset_names();
+
+// The open pitches (lowest string first) of a preset or of note names
+// separated by blanks or commas; an error text when it is neither.
+bool parse_tuning(std::string_view tuning, std::vector<std::uint8_t>& open_pitches, std::string& error);
+
+// A whole instrument; `frets` 0..24, `capo` 0..frets.
+bool make_instrument(std::string_view tuning, int frets, int capo, Instrument& instrument, std::string& error);
+
+}  // namespace fretwright::score

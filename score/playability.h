@@ -1,0 +1,17 @@
+#pragma once
+// How playable a fingering is, measured alike for every strategy.
+#include <vector>
+
+#include "fingering.h"
+#include "score.h"
+
+namespace fretwright::score {
+
+// Notes with strings and frets, sorted by onset.
+Playability measure_playability(const std::vector<FingeredNote>& notes, const Instrument& instrument,
+                                const FingeringOptions& options);
+
+// The parts added up, as for the whole file.
+Playability add_up(const std::vector<Playability>& parts);
+
+}  // namespace fretwright::score

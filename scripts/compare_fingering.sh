@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Compares the fingering strategies over a folder of MIDI files with the built program:
+# playability of every part added up (fretwright analyse --total), and how optimal stands
+# against nearest.
+#   compare_fingering.sh [FOLDER] [fretwright options]
+# FOLDER defaults to ../shared/midi/mutopia-guitar beside the project; the options default to
+# --fit none (standard tuning). FRETWRIGHT names the program (default: build/fretwright/fretwright).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+folder=${1:-$root/../shared/midi/mutopia-guitar}
+[ $# -gt 0 ] && shift
+options=("$@")
+[ ${#options[@]} -eq 0 ] && options=(--fit none)
+program=${FRETWRIGHT:-$root/build/fretwright/fretwright}
+if [ ! -x "$program" ]; then
+  echo "$program: not built (cmake --build build --target fretwright)" >&2
+  exit 1
+fi
+if [ ! -d "$folder" ]; then
+  echo "$folder: no such folder" >&2
+  exit 1
+fi
+
+table=$(find "$folder" -type f \( -iname '*.mid' -o -iname '*.midi' -o -iname '*.kar' \) -print0 | sort -z |
+        xargs -0 "$program" analyse "${options[@]}" --total -- 2>/dev/null || true)
+if [ -z "$table" ]; then
+  echo "no MIDI file in $folder could be read" >&2
+  exit 1
+fi
+printf '%s\n\n' "$table"
+awk '
+  /avoidable violations/ { av_o = $3; av_n = $4; av_l = $5 }
+  /travel per chord/     { tr_o = $4; tr_n = $5 }
+  /^  shifts/            { sh_o = $2; sh_n = $3 }
+  /mean fret/            { mf_o = $3; mf_n = $4 }
+  END {
+    printf "optimal against nearest:\n"
+    printf "  avoidable violations  %d (nearest %d, lowest %d)          target 0        %s\n", av_o, av_n, av_l, (av_o == 0 ? "met" : "MISSED")
+    r = sh_n > 0 ? 100 * sh_o / sh_n : 0
+    printf "  shifts                %.1f %% of nearest                   target <= 40 %%  %s\n", r, (r <= 40 ? "met" : "MISSED")
+    r = tr_n > 0 ? 100 * tr_o / tr_n : 0
+    printf "  travel per chord      %.1f %% of nearest                   target <= 85 %%  %s\n", r, (r <= 85 ? "met" : "MISSED")
+    printf "  mean fret             %.3f (nearest %.3f)               target <=       %s\n", mf_o, mf_n, (mf_o <= mf_n ? "met" : "MISSED")
+  }' <<<"$table"

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include <thread>
+
+#include "commands.h"
+#include "output_file.h"
+#include "midi_builder.h"
+
+namespace fretwright::program {
+namespace {
+
+using testing::append;
+using testing::Bytes;
+
+Bytes c_major_chord() {
+  Bytes events = testing::text_meta(0, 0x03, "Guit\xE9r");  // Latin-1 in the file
+  for (int pitch : {48, 52, 55, 60, 64}) append(events, testing::note_on(0, pitch));
+  for (int pitch : {48, 52, 55, 60, 64}) append(events, testing::note_on(pitch == 48 ? 96 : 0, pitch, 0));
+  append(events, testing::end_of_track());
+  return testing::midi_file({events});
+}
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct CommandRun {
+  int status;
+  std::string err;
+};
+
+CommandRun run(int (*command)(const std::vector<std::string>&), const std::vector<std::string>& args) {
+  ::testing::internal::CaptureStderr();
+  const int status = command(args);
+  return {status, ::testing::internal::GetCapturedStderr()};
+}
+
+TEST(ConvertCommand, WritesJson) {
+  const testing::TempFile midi(c_major_chord());
+  const std::string out = midi.dir() + "/out.json";
+  const CommandRun r = run(run_convert, {midi.path(), "-o", out});
+  ASSERT_EQ(r.status, status_ok) << r.err;
+  const std::string json = read_text(out);
+  EXPECT_NE(json.find("\"division\": 96"), std::string::npos);
+  EXPECT_NE(json.find("\"name\": \"Guit\xC3\xA9r\""), std::string::npos);
+  EXPECT_NE(json.find("\"tuning\": [64, 59, 55, 50, 45, 40]"), std::string::npos);
+  EXPECT_NE(json.find("{\"onset\": 0, \"duration\": 96, \"pitch\": 48, \"source_pitch\": 48, \"string\": 5, \"fret\": 3}"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"avoidable_violations\": 0"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(out + ".tmp-" + std::to_string(::getpid()) + "-0"));
+}
+
+TEST(ConvertCommand, WritesToStandardOutput) {
+  const testing::TempFile midi(c_major_chord());
+  ::testing::internal::CaptureStdout();
+  const CommandRun r = run(run_convert, {"--fingering", "lowest", midi.path(), "-o", "-"});
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(r.status, status_ok) << r.err;
+  EXPECT_EQ(out.rfind("{\n  \"file\": ", 0), 0u) << out;
+}
+
+struct StatusCase {
+  std::vector<std::string> args;  // "IN" stands for a good MIDI file, "OUT" for a file beside it
+  int status;
+  const char* message;
+};
+
+class ConvertStatus : public ::testing::TestWithParam<StatusCase> {};
+
+TEST_P(ConvertStatus, BadUseAndUnreadableFilesAreExplained) {
+  const testing::TempFile midi(c_major_chord());
+  std::vector<std::string> args;
+  for (const std::string& a : GetParam().args)
+    args.push_back(a == "IN" ? midi.path() : a == "OUT" ? midi.dir() + "/out.json" : a);
+  const CommandRun r = run(run_convert, args);
+  EXPECT_EQ(r.status, GetParam().status);
+  EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConvertStatus,
+    ::testing::Values(
+        StatusCase{{"--span", "x", "IN", "-o", "OUT"}, status_usage, "bad value \"x\" for --span"},
+        StatusCase{{"--bogus", "IN", "-o", "OUT"}, status_usage, "unknown option \"--bogus\""},
+        StatusCase{{"IN"}, status_usage, "no output given"},
+        StatusCase{{"-o", "OUT"}, status_usage, "no MIDI file given"},
+        StatusCase{{"IN", "IN", "-o", "OUT"}, status_usage, "one MIDI file at a time"},
+        StatusCase{{"IN", "-o", "out.pdf"}, status_usage, "cannot tell the format"},
+        StatusCase{{"--capo", "20", "--frets", "12", "IN", "-o", "OUT"}, status_failed, "capo must be"},
+        StatusCase{{"/nonexistent/gone.mid", "-o", "OUT"}, status_failed, "/nonexistent/gone.mid: cannot open"},
+        StatusCase{{"IN", "-o", "/nonexistent/dir/out.json"}, status_failed, "/nonexistent/dir/out.json: cannot write"}),
+    [](const ::testing::TestParamInfo<StatusCase>& param) { return "case" + std::to_string(param.index); });
+
+TEST(ConvertCommand, NotMidiFailsWithItsName) {
+  const testing::TempFile junk(Bytes{'h', 'e', 'l', 'l', 'o'}, "junk.mid");
+  const CommandRun r = run(run_convert, {junk.path(), "-o", junk.dir() + "/out.json"});
+  EXPECT_EQ(r.status, status_failed);
+  EXPECT_NE(r.err.find(junk.path() + ": not a Standard MIDI File"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(junk.dir() + "/out.json"));
+}
+
+TEST(OutputFile, ReplacesFilesWholeButWritesIntoPipesAndThroughLinks) {
+  const testing::TempFile place(Bytes{});
+  const std::string file = place.dir() + "/out.json";
+  std::string error;
+  ASSERT_TRUE(write_output(file, "first", error)) << error;
+  ASSERT_TRUE(write_output(file, "second", error)) << error;
+  EXPECT_EQ(read_text(file), "second");
+
+  const std::string link = place.dir() + "/link.json";
+  std::filesystem::create_symlink(file, link);
+  ASSERT_TRUE(write_output(link, "third", error)) << error;
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(read_text(file), "third");
+
+  // A pipe stays a pipe: a rename over it would have replaced it.
+  const std::string fifo = place.dir() + "/pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = read_text(fifo); });
+  EXPECT_TRUE(write_output(fifo, "through the pipe", error)) << error;
+  reader.join();
+  EXPECT_EQ(received, "through the pipe");
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+
+  EXPECT_FALSE(write_output(place.dir(), "x", error));
+  EXPECT_NE(error.find("it is a folder"), std::string::npos);
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(place.dir())) ++entries;
+  EXPECT_EQ(entries, 4u);  // test.mid, out.json, link.json, pipe: no temporary left behind
+}
+
+TEST(AnalyseCommand, TablesEachStrategy) {
+  const testing::TempFile midi(c_major_chord());
+  ::testing::internal::CaptureStdout();
+  const CommandRun r = run(run_analyse, {midi.path()});
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(r.status, status_ok) << r.err;
+  EXPECT_NE(out.find("optimal      nearest       lowest"), std::string::npos) << out;
+  EXPECT_NE(out.find("avoidable violations"), std::string::npos);
+  EXPECT_EQ(run(run_analyse, {"--fit", "sideways", midi.path()}).status, status_usage);
+}
+
+}  // namespace
+}  // namespace fretwright::program

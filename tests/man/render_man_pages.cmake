@@ -1,0 +1,15 @@
+# cmake -DGROFF=... -DPAGES=a.1;b.1 -P render_man_pages.cmake
+if(NOT GROFF)
+  message("groff is not installed")
+  return()
+endif()
+foreach(page IN LISTS PAGES)
+  execute_process(COMMAND ${GROFF} -man -Tutf8 -ww -P-cbou ${page}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE rendered ERROR_VARIABLE warnings)
+  if(NOT status EQUAL 0 OR NOT warnings STREQUAL "")
+    message(FATAL_ERROR "${page}: groff status ${status}\n${warnings}")
+  endif()
+  if(NOT rendered MATCHES "EXIT STATUS")
+    message(FATAL_ERROR "${page}: rendered without its EXIT STATUS section")
+  endif()
+endforeach()
