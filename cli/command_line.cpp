@@ -40,7 +40,7 @@ void CommandLine::pause_for_return() {
 }
 
 void CommandLine::print_usage(const char* program_name) {
-  engine_.output.flush();
+  engine_.output().flush();
   std::fprintf(console_, "FRETWRIGHT v%s", program_version);
   std::fputs("\n", console_);
   std::fprintf(console_, "\nUsage: %s with flags:\n", program_name);
@@ -74,10 +74,10 @@ void CommandLine::print_usage(const char* program_name) {
 
 void CommandLine::fatal_error(const char* message) {
   // What the engine wrote so far comes first.
-  engine_.output.flush();
+  engine_.output().flush();
   if (message != nullptr && message[0] != '\0') {
     std::string text = "\n";
-    if (!engine_.midi_file_name.empty()) text += "Requesting MIDI file '" + engine_.midi_file_name + "':\n";
+    if (!midi_file_name_.empty()) text += "Requesting MIDI file '" + midi_file_name_ + "':\n";
     text += "ERROR: " + std::string(message) + "\n";
     std::fputs(text.c_str(), console_);
     // When the console itself fails, the message would be lost there.
@@ -97,12 +97,12 @@ std::optional<int> CommandLine::parse_command_line(int argc, char** argv) {
   const char* program_name = argc > 0 ? argv[0] : "fretzdos";
   if (argc < 2) return usage_failure(program_name);
 
-  ConversionSettings& settings = engine_.settings;
+  ConversionSettings& settings = settings_;
   bool file_name_given = false;
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];
     if (argument[0] != '-') {
-      engine_.midi_file_name = argument;
+      midi_file_name_ = argument;
       file_name_given = true;
       continue;
     }
@@ -112,7 +112,7 @@ std::optional<int> CommandLine::parse_command_line(int argc, char** argv) {
       case 'a': settings.suggest_transpose = 1; continue;
       case 'd':
         settings.debug = 1;
-        engine_.output.write("DEBUG: on.\n");
+        engine_.output().write("DEBUG: on.\n");
         continue;
       case 'f': settings.force_fit = 1; continue;
       case 'o': settings.override_errors = 1; continue;
@@ -133,19 +133,19 @@ std::optional<int> CommandLine::parse_command_line(int argc, char** argv) {
         fatal_error(format_text("Can't write output midi file to '%s'.", value).c_str());
         return exit_failure_status;
       }
-      engine_.output.open_file(file, true, "'" + std::string(value) + "'");
+      engine_.output().open_file(file, true, "'" + std::string(value) + "'");
       continue;
     }
     const int number = read_number(value);
     if (letter == 'c') {
       settings.tab_line_count = static_cast<std::int16_t>(number > INT16_MAX ? INT16_MAX : number < INT16_MIN ? INT16_MIN : number);
-      if (settings.debug) engine_.output.print("tab_line_count: %d\n", number);
+      if (settings.debug) engine_.output().print("tab_line_count: %d\n", number);
       if (number < 10) {
         fatal_error("Mininum TAB/line count must be >= 10.");
         return exit_failure_status;
       }
     } else if (letter == 't') {
-      if (settings.debug) engine_.output.print("Transpose value: %d\n", number);
+      if (settings.debug) engine_.output().print("Transpose value: %d\n", number);
       if (number < -40 || number > 40) {
         fatal_error("Transpose value must be between -40 and 40.");
         return exit_failure_status;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdio>
 #include <optional>
+#include <string>
 
 #include "engine.h"
 
@@ -26,11 +27,17 @@ class CommandLine {
   // Reads characters from the keyboard until a line feed or the end of input.
   void wait_for_line_feed();
 
+  // What the command line chose, for the run.
+  const ConversionSettings& settings() const { return settings_; }
+  const std::string& midi_file_name() const { return midi_file_name_; }
+
  private:
   int usage_failure(const char* program_name);
   void pause_for_return();
 
   Engine& engine_;
+  ConversionSettings settings_;
+  std::string midi_file_name_;
   std::FILE* console_;
   std::FILE* keyboard_;
 };

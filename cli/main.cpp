@@ -10,22 +10,22 @@ int main(int argc, char** argv) {
   Engine engine(Edition::command_line, [&front_end](const char* message) { front_end->fatal_error(message); });
   cli::CommandLine command_line(engine);
   front_end = &command_line;
-  engine.wait_for_return_key = [&engine, &command_line] {
-    engine.output.flush();
+  OutputStream& output = engine.output();
+  engine.set_wait_for_return([&output, &command_line] {
+    output.flush();
     command_line.wait_for_line_feed();
-  };
-  engine.output.open_file(stdout, false, "standard output");
-  engine.midi_file_name.clear();
+  });
+  output.open_file(stdout, false, "standard output");
 
   if (auto status = command_line.parse_command_line(argc, argv)) return *status;
-  if (engine.settings.show_version) {
-    engine.output.print("\nThis is version %s of FRETWRIGHT, completed %s.\n", program_version, completion_date);
-    engine.output.close();
-    if (!engine.output.failed()) return 0;
-    command_line.fatal_error(engine.output.failure_message().c_str());
+  if (command_line.settings().show_version) {
+    output.print("\nThis is version %s of FRETWRIGHT, completed %s.\n", program_version, completion_date);
+    output.close();
+    if (!output.failed()) return 0;
+    command_line.fatal_error(output.failure_message().c_str());
     return cli::exit_failure_status;
   }
-  const int result = engine.run_conversion();
-  engine.output.close();
+  const int result = engine.run_conversion(command_line.settings(), command_line.midi_file_name());
+  output.close();
   return engine.stopped() ? cli::exit_failure_status : result;
 }

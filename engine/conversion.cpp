@@ -1,159 +1,123 @@
 // The conversion run: reset, read the whole file into the Song, then write
 // the report and the tablature.
 #include <cstdint>
-#include <new>
 
 #include "engine.h"
 
 namespace fretwright {
 
-void Engine::close_output() { output.close(); }
-
 int Engine::close_output_checked() {
   close_output();
-  if (stopped_) return 0;
-  if (!output.failed()) return 1;
-  report(output.failure_message().c_str());
+  if (reporter_.stopped()) return 0;
+  if (!output_.failed()) return 1;
+  reporter_.report(output_.failure_message().c_str());
   return 0;
 }
 
-void Engine::add_track() {
-  const TrackRecord* previous = current_track_ < 0 ? nullptr : song_.track(static_cast<std::size_t>(current_track_));
-  std::int16_t numerator = previous ? previous->time_sig_numerator : 4;
-  std::int16_t denominator = previous ? previous->time_sig_denominator : 4;
-  try {
-    TrackRecord* track = song_.add_track();
-    track->time_sig_numerator = numerator;
-    track->time_sig_denominator = denominator;
-  } catch (const std::bad_alloc&) {
-    report(current_track_ < 0 ? "Memory exhausted!" : "Memory Exhausted!");
-    return;
-  }
-  current_track_ = static_cast<long>(song_.track_count()) - 1;
-  last_note_ = -1;
+int Engine::run_conversion(const ConversionSettings& settings, const std::string& midi_file_name) {
+  return run(settings, midi_file_name, nullptr);
 }
 
-void Engine::add_note(std::int32_t delta, std::uint8_t pitch, std::uint8_t channel) {
-  if (pitch < state_.lowest_note) state_.lowest_note = pitch;
-  if (pitch > state_.highest_note) state_.highest_note = pitch;
-  if (settings.debug) output.print_line("CH = %d.", channel);
-  if (current_track_ < 0) {
-    report("Uninitalized track !!!!");
-    return;
-  }
-  try {
-    song_.add_note(NoteNode{delta, pitch, channel, ' '});
-  } catch (const std::bad_alloc&) {
-    report("Memory Exhausted!");
-    return;
-  }
-  last_note_ = static_cast<long>(song_.total_notes()) - 1;
+int Engine::run_conversion(const ConversionSettings& settings, const std::string& midi_file_name,
+                           std::span<const std::uint8_t> bytes) {
+  return run(settings, midi_file_name, &bytes);
 }
 
-void Engine::mark_last_note(char mark) {
-  if (last_note_ >= 0) song_.note(static_cast<std::size_t>(last_note_)).mark = mark;
-}
-
-int Engine::count_empty_tracks() const { return static_cast<int>(song_.empty_track_count()); }
-
-int Engine::run_conversion() {
+int Engine::run(const ConversionSettings& settings, const std::string& midi_file_name,
+                const std::span<const std::uint8_t>* bytes) {
   const bool windowed = edition_ == Edition::windowed;
   if (windowed) close_output();
-  stopped_ = false;
+  reporter_.start_run();
+  settings_ = settings;
+  midi_file_name_ = midi_file_name;
 
-  state_.lowest_note = 255;
-  state_.highest_note = 0;
-  state_.midi_format = 0;
-  state_.track_count = 0;
-  state_.division = 96;
-  state_.current_ticks = 0;
-  state_.track_bytes_left = 0;
-  state_.track_time = 0;
-  state_.end_of_input = 0;
-  state_.pending_delta = 0;
-  current_track_ = -1;
-  last_note_ = -1;
-  song_.clear();
-  if (windowed) state_.selected_track = 0;
-  state_.active_tuning = prepare_tuning(settings);
-  clear_chords_seen();
-  prepare_grid();
+  reader_.reset();
+  decoder_.start_track();
+  builder_.free_song();
+  active_tuning_ = prepare_tuning(settings_);
+  chords_.clear_chords_seen();
+  placement_.prepare(active_tuning_, reader_.division(), 0);
 
-  if (windowed && !output.open_path(temporary_file_name.c_str(), "w")) {
-    report("Can't open temporary MIDI output file.");
+  if (windowed && !output_.open_path(temporary_file_name_.c_str(), "w")) {
+    reporter_.report("Can't open temporary MIDI output file.");
     return 0;
   }
-  if (settings.show_version) {
-    output.write_line_end();
-    output.print_line("This is version %s of FRETWRIGHT, completed %s.", program_version, completion_date);
+  if (settings_.show_version) {
+    output_.write_line_end();
+    output_.print_line("This is version %s of FRETWRIGHT, completed %s.", program_version, completion_date);
     return close_output_checked();
   }
-  if (!open_midi_file()) {
+  const int opened = bytes != nullptr ? reader_.open_midi_memory(midi_file_name_, *bytes)
+                                      : reader_.open_midi_file(midi_file_name_);
+  if (!opened) {
     close_output();
-    report("Can't read MIDI header.");
+    reporter_.report("Can't read MIDI header.");
     return 0;
   }
-  if (settings.debug) {
-    output.print_line("MIDI: type %ld.", static_cast<long>(state_.midi_format));
-    output.print_line("MIDI: tracks %ld.", static_cast<long>(state_.track_count));
-    output.print_line("MIDI: division %ld.", static_cast<long>(state_.division));
+  if (settings_.debug) {
+    output_.print_line("MIDI: type %ld.", static_cast<long>(reader_.midi_format()));
+    output_.print_line("MIDI: tracks %ld.", static_cast<long>(reader_.track_count()));
+    output_.print_line("MIDI: division %ld.", static_cast<long>(reader_.division()));
   }
+  if (!read_tracks()) return 0;
+  if (settings_.debug) output_.print_line("Division = %ld.", static_cast<long>(reader_.division()));
 
-  for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(state_.track_count) && !state_.end_of_input; ++i) {
-    if (settings.debug) output.print_line("MIDI: track %d.", static_cast<int>(i + 1));
-    if (!read_track_header()) {
-      close_output();
-      midi_file_.close();
-      report("Can't read MIDI track.");
-      return 0;
-    }
-    if (settings.debug) output.print_line("MIDI: Track len %ld.", static_cast<long>(state_.track_bytes_left));
-    add_track();
-    state_.track_time = 0;
-    state_.running_status = 0;
-    state_.pending_delta = 0;
-    while (state_.track_bytes_left > 0 && !state_.end_of_input && !stopped_) {
-      if (!read_event() && state_.track_bytes_left != 0) {
-        close_output();
-        midi_file_.close();
-        reportf("Premature end of track: %ld bytes to go.", static_cast<long>(state_.track_bytes_left));
-        return 0;
-      }
-      if (settings.debug && !windowed)
-        output.print("In loop with %ld bytes to read.\n", static_cast<long>(state_.track_bytes_left));
-    }
-    if (stopped_) break;
-    if (settings.debug) output.print_line("Total track time: %ld.", static_cast<long>(state_.track_time));
-  }
-  if (stopped_) {
-    close_output();
-    midi_file_.close();
-    return 0;
-  }
-  if (settings.debug) output.print_line("Division = %ld.", static_cast<long>(state_.division));
-
-  if (settings.print_tab) {
-    if (!settings.raw_track_only && !write_file_summary()) return 0;
-    bar_budget = bar_budget_for(static_cast<std::uint32_t>(std::min<std::size_t>(song_.total_notes(), UINT32_MAX)));
-    for (std::int32_t i = 0; i < state_.track_count && !stopped_; ++i) {
-      if (windowed) output.put(track_separator);
+  const std::int32_t track_count = reader_.track_count();
+  if (settings_.print_tab) {
+    if (!settings_.raw_track_only && !write_file_summary()) return 0;
+    placement_.prepare(active_tuning_, reader_.division(), song_.total_notes());
+    for (std::int32_t i = 0; i < track_count && !reporter_.stopped(); ++i) {
+      if (windowed) output_.put(track_separator);
       // A file cut short can announce thousands of tracks more than it holds:
       // one report of the first missing track says it all.
       const bool missing = static_cast<std::size_t>(i) >= song_.track_count();
       if (missing && i > static_cast<std::int32_t>(song_.track_count())) continue;
-      print_track(static_cast<int>(i));
+      writer_.print_track(static_cast<int>(i), song_, placement_);
     }
-    output.write_line_end();
+    output_.write_line_end();
   } else if (windowed) {
-    for (std::int32_t i = 0; i < state_.track_count; ++i) {
-      output.put(track_separator);
-      output.print_line("Skipping Track.");
+    for (std::int32_t i = 0; i < track_count; ++i) {
+      output_.put(track_separator);
+      output_.write_line("Skipping Track.");
     }
   }
-  if (settings.show_chord_line) print_chord_summary();
-  if (settings.suggest_transpose) write_note_range_analysis();
-  midi_file_.close();
+  if (settings_.show_chord_line) chords_.print_chord_summary(output_);
+  if (settings_.suggest_transpose) write_note_range_analysis();
+  reader_.close();
   return close_output_checked();
+}
+
+// Every track chunk into the Song; 0 after a failure, with both files closed.
+int Engine::read_tracks() {
+  const bool windowed = edition_ == Edition::windowed;
+  const auto track_count = static_cast<std::uint32_t>(reader_.track_count());
+  for (std::uint32_t i = 0; i < track_count && !reader_.end_of_input(); ++i) {
+    if (settings_.debug) output_.print_line("MIDI: track %d.", static_cast<int>(i + 1));
+    if (!reader_.read_track_header()) {
+      close_files();
+      reporter_.report("Can't read MIDI track.");
+      return 0;
+    }
+    if (settings_.debug) output_.print_line("MIDI: Track len %ld.", static_cast<long>(reader_.track_bytes_left()));
+    builder_.add_track();
+    decoder_.start_track();
+    while (reader_.track_bytes_left() > 0 && !reader_.end_of_input() && !reporter_.stopped()) {
+      if (!decoder_.read_event() && reader_.track_bytes_left() != 0) {
+        close_files();
+        reporter_.reportf("Premature end of track: %ld bytes to go.", static_cast<long>(reader_.track_bytes_left()));
+        return 0;
+      }
+      if (settings_.debug && !windowed)
+        output_.print("In loop with %ld bytes to read.\n", static_cast<long>(reader_.track_bytes_left()));
+    }
+    if (reporter_.stopped()) break;
+    if (settings_.debug) output_.print_line("Total track time: %ld.", static_cast<long>(decoder_.track_time()));
+  }
+  if (reporter_.stopped()) {
+    close_files();
+    return 0;
+  }
+  return 1;
 }
 
 int Engine::write_file_summary() {
@@ -162,44 +126,43 @@ int Engine::write_file_summary() {
       "Type:         Multiple Simultaneous Tracks",
       "Type:         Multiple Independent Tracks",
   };
-  output.print_line("Filename:     %s", midi_file_name.c_str());
-  if (state_.midi_format < 0 || state_.midi_format > 2) {
-    close_output();
-    midi_file_.close();
-    reportf("Unknown MIDI file type '%d'.", static_cast<int>(state_.midi_format));
+  output_.print_line("Filename:     %s", midi_file_name_.c_str());
+  if (reader_.midi_format() < 0 || reader_.midi_format() > 2) {
+    close_files();
+    reporter_.reportf("Unknown MIDI file type '%d'.", static_cast<int>(reader_.midi_format()));
     return 0;
   }
-  output.write_line(file_types[state_.midi_format]);
-  output.print_line("Tracks:       %d", static_cast<int>(state_.track_count));
-  output.print_line("Empty Tracks: %d", static_cast<int>(static_cast<std::int16_t>(count_empty_tracks())));
-  output.write_line_end();
+  output_.write_line(file_types[reader_.midi_format()]);
+  output_.print_line("Tracks:       %d", static_cast<int>(reader_.track_count()));
+  output_.print_line("Empty Tracks: %d", static_cast<int>(static_cast<std::int16_t>(builder_.count_empty_tracks())));
+  output_.write_line_end();
   return 1;
 }
 
 void Engine::write_note_range_analysis() {
   const bool windowed = edition_ == Edition::windowed;
-  output.print_line("Notes:");
-  output.write_line("------");
-  output.write_line_end();
-  const char* lowest = note_name(state_.lowest_note);
-  const char* highest = note_name(state_.highest_note);
+  output_.print_line("Notes:");
+  output_.write_line("------");
+  output_.write_line_end();
+  const char* lowest = note_name(builder_.lowest_note());
+  const char* highest = note_name(builder_.highest_note());
   if (windowed) {
-    output.print_line("Lowest note:  %s'.", lowest);
-    output.print_line("Highest note: %s'.", highest);
+    output_.print_line("Lowest note:  %s'.", lowest);
+    output_.print_line("Highest note: %s'.", highest);
   } else {
-    output.print_line("Lowest note:  %s.", lowest);
-    output.print_line("Highest note: %s.", highest);
+    output_.print_line("Lowest note:  %s.", lowest);
+    output_.print_line("Highest note: %s.", highest);
   }
-  const int d = static_cast<int>(state_.active_tuning[5]) - static_cast<int>(state_.lowest_note);
+  const int d = static_cast<int>(active_tuning_[5]) - static_cast<int>(builder_.lowest_note());
   if (d > 0)
-    output.print_line("Lowest note is low!  Suggest option: '-t %d'.", d);
+    output_.print_line("Lowest note is low!  Suggest option: '-t %d'.", d);
   else if (d < 0)
-    output.print_line("Lowest note isn't low.  Suggest option: '-t %d'.", d);
+    output_.print_line("Lowest note isn't low.  Suggest option: '-t %d'.", d);
   else if (windowed)
-    output.print_line("Suggest: No transpose option necessary.");
+    output_.print_line("Suggest: No transpose option necessary.");
   else
-    output.print_line("Suggestion: No transpose values needed.");
-  if (!windowed) output.write_line_end();
+    output_.print_line("Suggestion: No transpose values needed.");
+  if (!windowed) output_.write_line_end();
 }
 
 }  // namespace fretwright

@@ -1,31 +1,29 @@
 #include "engine.h"
 
-#include <cstdarg>
+#include <algorithm>
 #include <utility>
-
-#include "text_utils.h"
 
 namespace fretwright {
 
-Engine::Engine(Edition edition, ErrorReport report) : edition_(edition), report_(std::move(report)) {}
+Engine::Engine(Edition edition, ErrorReport report) : edition_(edition), reporter_(std::move(report), output_) {}
 
-void Engine::report(const char* message) {
-  if (stopped_) return;
-  report_(message);
-}
-
-void Engine::reportf(const char* format, ...) {
-  std::string message;
-  va_list args;
-  va_start(args, format);
-  format_text_v(message, format, args);
-  va_end(args);
-  report(message.c_str());
-}
-
-void Engine::stop_run() {
-  stopped_ = true;
-  output.drop_further_writes();
+RunState Engine::state() const {
+  RunState state;
+  state.midi_format = reader_.midi_format();
+  state.track_count = reader_.track_count();
+  state.division = reader_.division();
+  state.track_bytes_left = reader_.track_bytes_left();
+  state.end_of_input = reader_.end_of_input() ? 1 : 0;
+  state.running_status = decoder_.running_status();
+  state.pending_delta = decoder_.pending_delta();
+  state.track_time = decoder_.track_time();
+  state.last_program = decoder_.last_program();
+  state.lowest_note = builder_.lowest_note();
+  state.highest_note = builder_.highest_note();
+  state.current_ticks = placement_.current_ticks();
+  state.active_tuning = active_tuning_;
+  std::copy(chords_.chord_seen().begin(), chords_.chord_seen().end(), state.chord_seen);
+  return state;
 }
 
 const char* Engine::track_label(int index) const {

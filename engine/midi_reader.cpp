@@ -1,7 +1,7 @@
 // Header and track chunks, bytes of the current chunk, variable-length values.
-#include <cstring>
+#include "midi_reader.h"
 
-#include "engine.h"
+#include <cstring>
 
 namespace fretwright {
 
@@ -13,88 +13,107 @@ std::int32_t signed_16(const std::uint8_t* field) {
 
 }  // namespace
 
-int Engine::open_midi_file() {
-  const char* name = midi_file_name.c_str();
-  if (!midi_file_.open(name)) {
-    reportf("Can't open MIDI file '%s'.%s", name, "\r\n");
+void MidiReader::reset() {
+  midi_file_.close();
+  midi_format_ = 0;
+  track_count_ = 0;
+  division_ = 96;
+  track_bytes_left_ = 0;
+  end_of_input_ = false;
+  last_byte_was_read_ = false;
+}
+
+int MidiReader::open_midi_file(const std::string& name) {
+  if (!midi_file_.open(name.c_str())) {
+    reporter_.reportf("Can't open MIDI file '%s'.%s", name.c_str(), "\r\n");
     return 0;
   }
+  return read_header_chunk(name.c_str());
+}
+
+int MidiReader::open_midi_memory(const std::string& name, std::span<const std::uint8_t> bytes) {
+  midi_file_.open_memory(bytes);
+  return read_header_chunk(name.c_str());
+}
+
+int MidiReader::read_header_chunk(const char* name) {
   std::uint8_t header[14];
   if (midi_file_.read_block(header, sizeof header) != sizeof header) {
     midi_file_.close();
-    reportf("Can't read MIDI file header from '%s'.", name);
+    reporter_.reportf("Can't read MIDI file header from '%s'.", name);
     return 0;
   }
-  if (std::memcmp(header, "MThd", 4) != 0 && !settings.override_errors) {
+  if (std::memcmp(header, "MThd", 4) != 0 && !settings_.override_errors) {
     midi_file_.close();
-    reportf("Unknown header '%02x %02x %02x %02x'.  Not MIDI!", header[0], header[1], header[2], header[3]);
+    reporter_.reportf("Unknown header '%02x %02x %02x %02x'.  Not MIDI!", header[0], header[1], header[2], header[3]);
     return 0;
   }
-  if ((header[8] != 0 || header[9] > 2) && !settings.override_errors) {
+  if ((header[8] != 0 || header[9] > 2) && !settings_.override_errors) {
     midi_file_.close();
-    reportf("Invalid MIDI type '%d'.%s", header[8] * 256 + header[9], "\r\n");
+    reporter_.reportf("Invalid MIDI type '%d'.%s", header[8] * 256 + header[9], "\r\n");
     return 0;
   }
-  state_.midi_format = signed_16(header + 8);
-  state_.track_count = signed_16(header + 10);
-  state_.division = signed_16(header + 12);
+  midi_format_ = signed_16(header + 8);
+  track_count_ = signed_16(header + 10);
+  division_ = signed_16(header + 12);
   return 1;
 }
 
-int Engine::read_track_header() {
+int MidiReader::read_track_header() {
   std::uint8_t header[8];
   if (midi_file_.read_block(header, sizeof header) != sizeof header) {
-    reportf("Can't read MIDI track header, status=%d.", 0);
+    reporter_.reportf("Can't read MIDI track header, status=%d.", 0);
     return 0;
   }
-  if (std::memcmp(header, "MTrk", 4) != 0 && !settings.override_errors) {
-    reportf("Unknown track header '%02x %02x %02x %02x'.  Not MIDI!", header[0], header[1], header[2], header[3]);
+  if (std::memcmp(header, "MTrk", 4) != 0 && !settings_.override_errors) {
+    reporter_.reportf("Unknown track header '%02x %02x %02x %02x'.  Not MIDI!", header[0], header[1], header[2],
+                      header[3]);
     return 0;
   }
-  if (settings.debug)
-    output.print_line("Track size '%02x %02x %02x %02x'.", header[4], header[5], header[6], header[7]);
+  if (settings_.debug)
+    output_.print_line("Track size '%02x %02x %02x %02x'.", header[4], header[5], header[6], header[7]);
   std::uint32_t length = ((static_cast<std::uint32_t>(header[4]) * 256 + header[5]) * 256 + header[6]) * 256 + header[7];
-  state_.track_bytes_left = static_cast<std::int32_t>(length);
+  track_bytes_left_ = static_cast<std::int32_t>(length);
   return 1;
 }
 
-std::uint8_t Engine::read_byte() {
+std::uint8_t MidiReader::read_byte() {
   last_byte_was_read_ = false;
-  if (state_.track_bytes_left == 0) return 0;
+  if (track_bytes_left_ == 0) return 0;
   int b = midi_file_.next();
   if (b < 0) {
-    state_.end_of_input = 1;
+    end_of_input_ = true;
     return 255;
   }
-  --state_.track_bytes_left;
+  --track_bytes_left_;
   last_byte_was_read_ = true;
   last_byte_ = static_cast<std::uint8_t>(b);
   return last_byte_;
 }
 
-void Engine::push_back_last_byte() {
+void MidiReader::push_back_last_byte() {
   if (!last_byte_was_read_) return;
   midi_file_.push_back(last_byte_);
-  ++state_.track_bytes_left;
+  ++track_bytes_left_;
   last_byte_was_read_ = false;
 }
 
-std::uint8_t Engine::skip_bytes(std::uint32_t count, std::uint8_t last) {
+std::uint8_t MidiReader::skip_bytes(std::uint32_t count, std::uint8_t last) {
   std::uint32_t remaining = count;
   while (remaining > 0) {
     // Past the chunk every read gives 0, past the file 255: no need to go on.
-    if (state_.track_bytes_left == 0) return 0;
-    if (state_.end_of_input) return 255;
+    if (track_bytes_left_ == 0) return 0;
+    if (end_of_input_) return 255;
     std::uint32_t available = remaining;
-    if (state_.track_bytes_left > 0 && static_cast<std::uint32_t>(state_.track_bytes_left) < available)
-      available = static_cast<std::uint32_t>(state_.track_bytes_left);
+    if (track_bytes_left_ > 0 && static_cast<std::uint32_t>(track_bytes_left_) < available)
+      available = static_cast<std::uint32_t>(track_bytes_left_);
     std::uint8_t byte = last;
     std::size_t skipped = midi_file_.skip(available, &byte);
-    state_.track_bytes_left -= static_cast<std::int32_t>(skipped);
+    track_bytes_left_ -= static_cast<std::int32_t>(skipped);
     remaining -= static_cast<std::uint32_t>(skipped);
     if (skipped > 0) last = byte;
     if (skipped < available) {
-      state_.end_of_input = 1;
+      end_of_input_ = true;
       return 255;
     }
   }
@@ -102,12 +121,12 @@ std::uint8_t Engine::skip_bytes(std::uint32_t count, std::uint8_t last) {
   return last;
 }
 
-std::uint32_t Engine::read_var_len() {
+std::uint32_t MidiReader::read_var_len() {
   std::uint32_t value = 0;
-  while (!state_.end_of_input) {
+  while (!end_of_input_) {
     std::uint8_t c = read_byte();
-    if (state_.end_of_input) {
-      if (settings.debug) output.write("Read Var: Invalid variable length value.\n");
+    if (end_of_input_) {
+      if (settings_.debug) output_.write("Read Var: Invalid variable length value.\n");
       break;
     }
     value = (value << 7) + (c & 0x7F);

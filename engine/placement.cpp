@@ -2,7 +2,7 @@
 // on which string and fret it is played (tuning and the hand).
 #include <algorithm>
 
-#include "engine.h"
+#include "placement.h"
 
 namespace fretwright {
 
@@ -41,42 +41,76 @@ long ticks_as_long(std::uint32_t ticks) { return static_cast<std::int32_t>(ticks
 
 }  // namespace
 
-void Engine::prepare_grid() {
-  const int width = std::max<int>(2, settings.tab_line_count);
-  grid_.assign(static_cast<std::size_t>(width), TabColumn{});
-  bar_budget = bar_budget_for(0);
+std::uint32_t Placement::bar_budget_for(std::size_t notes) {
+  return 1'000'000 + 8 * static_cast<std::uint32_t>(std::min<std::size_t>(notes, 1u << 24));
+}
+
+void Placement::prepare(const Tuning& active_tuning, std::int32_t division, std::size_t total_notes) {
+  const int line_width = std::max<int>(2, settings_.tab_line_count);
+  grid_.assign(static_cast<std::size_t>(line_width), TabColumn{});
+  tuning_ = active_tuning;
+  division_ = division;
+  bar_budget_ = bar_budget_for(total_notes);
+  bar_carried_ = false;
+  current_ticks_ = 0;
   clear_grid();
 }
 
-void Engine::clear_grid() {
+void Placement::start_track() {
+  if (grid_.empty()) prepare(tuning_, division_, 0);
+  clear_grid();
+  current_ticks_ = 0;
+  fill_marker(current_column_, LABEL_TRACK_START);
+  ++current_column_;
+}
+
+void Placement::finish_track() {
+  ++current_column_;  // completes the last note's column
+  if (current_column_ >= width()) {
+    write_tab_line();
+    clear_grid();
+  }
+  fill_marker(current_column_, LABEL_TRACK_END);
+  ++current_column_;
+  write_tab_line();
+}
+
+void Placement::write_tab_line() {
+  const int columns = std::clamp(current_column_, 0, width());
+  const TabLine line{std::span<const TabColumn>(grid_.data(), static_cast<std::size_t>(columns)), width() - 1,
+                     bar_carried_};
+  if (sink_.write_tab_line(line)) bar_carried_ = false;
+}
+
+void Placement::clear_grid() {
   for (TabColumn& column : grid_) {
     std::fill(std::begin(column.frets), std::end(column.frets), NO_FRET);
     column.info_label = LABEL_EMPTY;
     column.channel = NO_CHANNEL;
     column.mark = ' ';
   }
-  last_string = 3;
-  current_column = 0;
-  last_fret = 0;
+  last_string_ = 3;
+  current_column_ = 0;
+  last_fret_ = 0;
 }
 
-void Engine::fill_marker(int column, std::uint8_t label) {
-  if (column < 0 || column >= grid_width()) return;
+void Placement::fill_marker(int column, std::uint8_t label) {
+  if (column < 0 || column >= width()) return;
   TabColumn& target = grid_column(column);
   target.mark = ' ';
   target.channel = NO_CHANNEL;
   target.info_label = label;
 }
 
-int Engine::fill_column(int column, std::uint8_t value, char mark, std::uint8_t channel) {
-  if (column < 0 || column >= grid_width()) return 0;
+int Placement::fill_column(int column, std::uint8_t value, char mark, std::uint8_t channel) {
+  if (column < 0 || column >= width()) return 0;
   TabColumn& target = grid_column(column);
   target.mark = mark;
   target.channel = channel;
-  const Tuning& tuning = state_.active_tuning;
+  const Tuning& tuning = tuning_;
   std::uint8_t n = value;
 
-  if (!settings.force_fit) {
+  if (!settings_.force_fit) {
     if (n < tuning[5]) {
       target.info_label = LABEL_TOO_LOW;
       return 0;
@@ -90,8 +124,8 @@ int Engine::fill_column(int column, std::uint8_t value, char mark, std::uint8_t 
     if (tuning[static_cast<std::size_t>(s)] == n) {
       target.frets[s] = 0;
       target.info_label = LABEL_NOTE;
-      last_fret = 0;
-      last_string = s;
+      last_fret_ = 0;
+      last_string_ = s;
       return 1;
     }
   }
@@ -105,7 +139,7 @@ int Engine::fill_column(int column, std::uint8_t value, char mark, std::uint8_t 
   for (int s = 0; s < 6; ++s) {
     const int fret = static_cast<std::uint8_t>(n - tuning[static_cast<std::size_t>(s)]);
     if (fret > highest_fret) continue;
-    const int pass = std::max({1, last_fret - fret, fret - last_fret + 1});
+    const int pass = std::max({1, last_fret_ - fret, fret - last_fret_ + 1});
     if (pass < best_pass) {
       best_pass = pass;
       best_string = s;
@@ -117,65 +151,65 @@ int Engine::fill_column(int column, std::uint8_t value, char mark, std::uint8_t 
     return 0;
   }
   target.frets[best_string] = static_cast<std::uint8_t>(best_fret);
-  last_fret = best_fret;
-  last_string = best_string;
+  last_fret_ = best_fret;
+  last_string_ = best_string;
   if (target.info_label == LABEL_EMPTY) target.info_label = LABEL_NOTE;
   return 1;
 }
 
-int Engine::place_note(std::uint8_t pitch, std::uint8_t channel, char mark, std::int32_t delta,
+int Placement::place_note(std::uint8_t pitch, std::uint8_t channel, char mark, std::int32_t delta,
                        std::int16_t numerator, std::int16_t denominator) {
-  if (grid_.empty()) prepare_grid();
-  if (current_column < 0 || current_column >= grid_width()) {
+  if (grid_.empty()) prepare(tuning_, division_, 0);
+  if (current_column_ < 0 || current_column_ >= width()) {
     write_tab_line();
     clear_grid();
   }
-  if (settings.debug) {
-    output.print_line("Note = %d, DT = %ld.", pitch, static_cast<long>(delta));
-    output.print_line("current_ticks before: %ld.", ticks_as_long(state_.current_ticks));
+  if (settings_.debug) {
+    output_.print_line("Note = %d, DT = %ld.", pitch, static_cast<long>(delta));
+    output_.print_line("current_ticks before: %ld.", ticks_as_long(current_ticks_));
   }
 
-  const std::uint32_t measure = measure_ticks(state_.division, numerator, denominator);
+  const std::uint32_t measure = measure_ticks(division_, numerator, denominator);
   auto rem = static_cast<std::uint32_t>(delta);
-  while (measure != 0 && measure <= state_.current_ticks + rem) {
-    if (bar_budget == 0) {
+  while (measure != 0 && measure <= current_ticks_ + rem) {
+    if (bar_budget_ == 0) {
       // Only a broken file runs out: the remaining measures pass without columns.
-      state_.current_ticks = (state_.current_ticks + rem) % measure;
+      current_ticks_ = (current_ticks_ + rem) % measure;
       rem = 0;
       break;
     }
-    --bar_budget;
-    if (grid_column(current_column).info_label != LABEL_EMPTY) {
-      ++current_column;
-      if (current_column >= grid_width()) {
+    --bar_budget_;
+    if (grid_column(current_column_).info_label != LABEL_EMPTY) {
+      ++current_column_;
+      if (current_column_ >= width()) {
         write_tab_line();
         clear_grid();
       }
     }
-    fill_marker(current_column, LABEL_BAR);
-    ++current_column;
-    if (current_column >= grid_width()) {
+    fill_marker(current_column_, LABEL_BAR);
+    ++current_column_;
+    if (current_column_ >= width()) {
       // The bar ends this line and opens the next one as well.
       write_tab_line();
       clear_grid();
       fill_marker(0, LABEL_BAR);
-      ++current_column;
-      bar_carried = true;
+      ++current_column_;
+      bar_carried_ = true;
     }
-    state_.current_ticks = state_.current_ticks + rem - measure;
+    current_ticks_ = current_ticks_ + rem - measure;
     rem = 0;
   }
-  state_.current_ticks += rem;
-  if (settings.debug) output.print_line("current_ticks after: %ld.", ticks_as_long(state_.current_ticks));
+  current_ticks_ += rem;
+  if (settings_.debug) output_.print_line("current_ticks after: %ld.", ticks_as_long(current_ticks_));
 
   if (delta != 0) {
-    if (grid_column(current_column).info_label != LABEL_EMPTY) ++current_column;
-    if (current_column >= grid_width()) {
+    if (grid_column(current_column_).info_label != LABEL_EMPTY) ++current_column_;
+    if (current_column_ >= width()) {
       write_tab_line();
       clear_grid();
     }
   }
-  fill_column(current_column, pitch, mark, channel);
+  fill_column(current_column_, pitch, mark, channel);
   return 1;
 }
 

@@ -49,7 +49,7 @@ class Song {
     return t == nullptr || t->note_count == 0;
   }
   std::size_t total_notes() const { return notes_.size(); }
-  NoteNode& note(std::size_t index) { return notes_[index]; }
+  void set_mark(std::size_t note, char mark) { notes_[note].mark = mark; }
 
   // Building, used by the reader: a new track starts at the end of the notes.
   // Past `max_records` the last record is reused: a 16-bit track count never

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <span>
 
 namespace fretwright {
 
@@ -18,6 +19,23 @@ struct TabColumn {
   std::uint8_t info_label;
   std::uint8_t channel;
   char mark;
+};
+
+// A finished tab line as placement hands it to the writer: its complete
+// columns, the index of the last column a line can have, and whether column
+// 0 repeats the bar that ended the previous line.
+struct TabLine {
+  std::span<const TabColumn> columns;
+  int last_possible_column;
+  bool bar_carried;
+};
+
+// Where placement hands each finished tab line.
+class TabLineSink {
+ public:
+  virtual ~TabLineSink() = default;
+  // 1 when the line was written whole; 0 after an unknown label was reported.
+  virtual int write_tab_line(const TabLine& line) = 0;
 };
 
 }  // namespace fretwright

@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine.h"
+#include "tab_writer.h"
+
+#include "placement.h"
 
 namespace fretwright {
 
@@ -53,96 +55,85 @@ void write_text_line(OutputStream& out, const char* label, const char* text) {
 
 }  // namespace
 
-void Engine::print_track(int index) {
-  const TrackRecord* track = index < 0 ? nullptr : song_.track(static_cast<std::size_t>(index));
+void TabWriter::write_track_header(int index, const TrackRecord& track) {
+  if (!settings_.raw_track_only) {
+    output_.print_line("Track %d:", index + 1);
+    write_text_line(output_, "Name: ", track.name);
+    write_text_line(output_, "Copyright Notice: ", track.copyright);
+    write_text_line(output_, "Text: ", track.text);
+    write_text_line(output_, "Instrument: ", track.instrument);
+    output_.print_line("Time Signature: %d/%d.", track.time_sig_numerator, track.time_sig_denominator);
+  }
+  output_.write_line_end();
+}
+
+void TabWriter::print_track(int index, const Song& song, Placement& placement) {
+  const TrackRecord* track = index < 0 ? nullptr : song.track(static_cast<std::size_t>(index));
   if (track == nullptr) {
-    reportf("Can't find track %d !", index + 1);
+    reporter_.reportf("Can't find track %d !", index + 1);
     return;
   }
   if (track->note_count == 0) return;
-
-  if (!settings.raw_track_only) {
-    output.print_line("Track %d:", index + 1);
-    write_text_line(output, "Name: ", track->name);
-    write_text_line(output, "Copyright Notice: ", track->copyright);
-    write_text_line(output, "Text: ", track->text);
-    write_text_line(output, "Instrument: ", track->instrument);
-    output.print_line("Time Signature: %d/%d.", track->time_sig_numerator, track->time_sig_denominator);
+  write_track_header(index, *track);
+  placement.start_track();
+  for (const NoteNode& note : song.notes_of(*track)) {
+    placement.place_note(note.pitch, note.channel, note.mark, note.delta, track->time_sig_numerator,
+                         track->time_sig_denominator);
   }
-  output.write_line_end();
-
-  if (grid_width() != std::max<int>(2, settings.tab_line_count)) prepare_grid();
-  clear_grid();
-  state_.current_ticks = 0;
-  fill_marker(current_column, LABEL_TRACK_START);
-  ++current_column;
-  for (const NoteNode& note : song_.notes_of(*track)) {
-    place_note(note.pitch, note.channel, note.mark, note.delta, track->time_sig_numerator,
-               track->time_sig_denominator);
-  }
-  ++current_column;  // completes the last note's column
-  if (current_column >= grid_width()) {
-    write_tab_line();
-    clear_grid();
-  }
-  fill_marker(current_column, LABEL_TRACK_END);
-  ++current_column;
-  write_tab_line();
+  placement.finish_track();
 }
 
-int Engine::write_tab_line() {
-  const int columns = std::clamp(current_column, 0, grid_width());
-  const int last_possible = grid_width() - 1;
+int TabWriter::write_tab_line(const TabLine& line) {
   for (int s = 0; s < 6; ++s) {
-    for (int c = 0; c < columns; ++c) {
-      const TabColumn& column = grid_column(c);
+    int c = 0;
+    for (const TabColumn& column : line.columns) {
       switch (column.info_label) {
         case LABEL_NOTE:
-          put_fret_cell(output, column.frets[s]);
+          put_fret_cell(output_, column.frets[s]);
           break;
         case LABEL_TOO_LOW:
-          put_cell(output, s == 5 ? "-?-" : "---");
+          put_cell(output_, s == 5 ? "-?-" : "---");
           break;
         case LABEL_NO_FRET:
-          put_cell(output, s == 0 ? "-?-" : "---");
+          put_cell(output_, s == 0 ? "-?-" : "---");
           break;
         case LABEL_BAR:
-          if (c == last_possible)
-            put_cell(output, "|  ");
+          if (c == line.last_possible_column)
+            put_cell(output_, "|  ");
           else if (c != 0)
-            put_cell(output, "| |");
+            put_cell(output_, "| |");
           else
-            put_cell(output, bar_carried ? "  |" : "| |");
+            put_cell(output_, line.bar_carried ? "  |" : "| |");
           break;
         case LABEL_TRACK_START:
-          put_cell(output, track_start_cells[s]);
+          put_cell(output_, track_start_cells[s]);
           break;
         case LABEL_TRACK_END:
-          put_cell(output, track_end_cells[s]);
+          put_cell(output_, track_end_cells[s]);
           break;
         default:
-          reportf("Unknown internal info label %d.", column.info_label);
+          reporter_.reportf("Unknown internal info label %d.", column.info_label);
           return 0;
       }
+      ++c;
     }
-    output.write_line_end();
+    output_.write_line_end();
   }
-  if (settings.show_channel_line) {
-    for (int c = 0; c < columns; ++c) put_channel_cell(output, grid_column(c).channel);
-    output.write_line_end();
+  if (settings_.show_channel_line) {
+    for (const TabColumn& column : line.columns) put_channel_cell(output_, column.channel);
+    output_.write_line_end();
   }
-  if (settings.show_special_line) {
-    for (int c = 0; c < columns; ++c) {
-      output.put(' ');
-      output.put(grid_column(c).mark);
-      output.put(' ');
+  if (settings_.show_special_line) {
+    for (const TabColumn& column : line.columns) {
+      output_.put(' ');
+      output_.put(column.mark);
+      output_.put(' ');
     }
-    output.write_line_end();
+    output_.write_line_end();
   }
-  if (settings.show_chord_line) write_chord_rows();
-  output.write_line_end();
-  if (settings.wait_for_return && wait_for_return_key && !stopped()) wait_for_return_key();
-  bar_carried = false;
+  if (settings_.show_chord_line) chords_.write_chord_rows(output_, line.columns);
+  output_.write_line_end();
+  if (settings_.wait_for_return && wait_for_return_key_ && !reporter_.stopped()) wait_for_return_key_();
   return 1;
 }
 

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (message == nullptr) __builtin_trap();
   });
   std::string output;
-  engine.output.open_string(&output);
+  engine.output().open_string(&output);
   char* console_text = nullptr;
   std::size_t console_size = 0;
   std::FILE* console = open_memstream(&console_text, &console_size);
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (status && *status != cli::exit_failure_status) __builtin_trap();
   if (status.has_value() != engine.stopped()) __builtin_trap();
   if (!status) {
-    const ConversionSettings& s = engine.settings;
+    const ConversionSettings& s = command_line.settings();
     if (s.tab_line_count < 10 || s.transpose < -40 || s.transpose > 40 || s.tuning < 0 || s.tuning > 3) __builtin_trap();
   }
   std::fclose(console);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "alphatex_writer.h"
 #include "instrument.h"
 #include "json_writer.h"
 #include "midi_file_reader.h"
@@ -111,7 +112,7 @@ std::string write_document(const FingeredScore& score, Format format, const Form
     case Format::musicxml:
       return write_musicxml(score, layout);
     case Format::alphatex:
-      break;
+      return write_alphatex(score, layout);
   }
   return {};
 }

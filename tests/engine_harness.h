@@ -12,24 +12,30 @@ struct Harness {
   explicit Harness(Edition edition = Edition::command_line)
       : engine(edition, [this](const char* message) { reports.emplace_back(message ? message : "(null)"); }) {}
 
-  // Converts `bytes`; the command-line edition writes into `text`, the
-  // windowed one into its temporary file, which is read back into `text`.
+  // Converts `bytes`, handed to the engine in memory under the name
+  // "test.mid"; the command-line edition writes into `text`, the windowed one
+  // into its temporary file, which is read back into `text`.
   int run(const Bytes& bytes) {
-    TempFile file(bytes);
-    return run_file(file.path(), file.dir());
+    TempFile folder({});
+    return convert(folder.dir(), [&] { return engine.run_conversion(settings, "test.mid", bytes); });
   }
 
+  // Converts the file at `path`, read by name as the programs read it.
   int run_file(const std::string& path, const std::string& dir) {
+    return convert(dir, [&] { return engine.run_conversion(settings, path); });
+  }
+
+  template <typename Run>
+  int convert(const std::string& dir, Run run_once) {
     text.clear();
-    engine.midi_file_name = path;
     if (engine.edition() == Edition::command_line) {
-      engine.output.open_string(&text);
+      engine.output().open_string(&text);
     } else {
-      engine.temporary_file_name = dir + "/fretzxx.tmp";
+      engine.set_temporary_file_name(dir + "/fretzxx.tmp");
     }
-    int result = engine.run_conversion();
+    int result = run_once();
     if (engine.edition() == Edition::windowed) {
-      std::FILE* f = std::fopen(engine.temporary_file_name.c_str(), "rb");
+      std::FILE* f = std::fopen(engine.temporary_file_name().c_str(), "rb");
       if (f) {
         char buffer[4096];
         std::size_t n;
@@ -40,6 +46,7 @@ struct Harness {
     return result;
   }
 
+  ConversionSettings settings;
   Engine engine;
   std::string text;
   std::vector<std::string> reports;

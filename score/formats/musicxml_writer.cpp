@@ -17,16 +17,63 @@ namespace fretwright::score {
 
 namespace {
 
+// Markup of the writer's own numbers and fixed names, which need no escaping.
+class Markup {
+ public:
+  void clear() { text_.clear(); }
+  const std::string& text() const { return text_; }
+  void raw(std::string_view markup) { text_ += markup; }
+  void open(std::string_view name) {
+    text_ += '<';
+    text_ += name;
+    text_ += '>';
+  }
+  void close(std::string_view name) {
+    text_ += "</";
+    text_ += name;
+    text_ += '>';
+  }
+  void element(std::string_view name, std::string_view value) {
+    open(name);
+    text_ += value;
+    close(name);
+  }
+  void element(std::string_view name, long value) {
+    open(name);
+    std::array<char, 24> digits{};
+    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+    text_.append(digits.data(), result.ptr);
+    close(name);
+  }
+  void empty(std::string_view name) {
+    text_ += '<';
+    text_ += name;
+    text_ += "/>";
+  }
+  void empty(std::string_view name, std::string_view attribute, std::string_view value) {
+    text_ += '<';
+    text_ += name;
+    text_ += ' ';
+    text_ += attribute;
+    text_ += "=\"";
+    text_ += value;
+    text_ += "\"/>";
+  }
+
+ private:
+  std::string text_;
+};
+
 // libxml2's text writer behind calls that take string views and numbers.
 // Once a call fails the rest do nothing and the document comes out empty.
 class XmlOut {
  public:
-  XmlOut() : buffer_(xmlBufferCreate()), writer_(buffer_ ? xmlNewTextWriterMemory(buffer_, 0) : nullptr) {
-    ok_ = writer_ != nullptr;
-    if (ok_) {
-      xmlTextWriterSetIndent(writer_, 1);
-      xmlTextWriterSetIndentString(writer_, reinterpret_cast<const xmlChar*>("  "));
+  XmlOut() : buffer_(xmlBufferCreateSize(1 << 20)) {
+    if (buffer_) {
+      xmlBufferSetAllocationScheme(buffer_, XML_BUFFER_ALLOC_DOUBLEIT);
+      writer_ = xmlNewTextWriterMemory(buffer_, 0);
     }
+    ok_ = writer_ != nullptr;
   }
   ~XmlOut() {
     if (writer_) xmlFreeTextWriter(writer_);
@@ -42,6 +89,12 @@ class XmlOut {
 
   void open(const char* name) {
     if (ok_) check(xmlTextWriterStartElement(writer_, to_xml(name)));
+  }
+  // A line of its own for the larger elements keeps documents readable
+  // without the cost of indenting every element.
+  void open_line(const char* name) {
+    raw("\n");
+    open(name);
   }
   void close() {
     if (ok_) check(xmlTextWriterEndElement(writer_));
@@ -63,15 +116,25 @@ class XmlOut {
     text(value);
     close();
   }
-  void element(const char* name, long value) { element(name, number(value)); }
-  void empty(const char* name) {
-    open(name);
-    close();
+  // Elements of the writer's own numbers and names need no escaping.
+  void element(const char* name, long value) {
+    scratch_markup_.clear();
+    scratch_markup_.element(name, value);
+    raw(scratch_markup_.text());
   }
-  void empty(const char* name, const char* attribute_name, std::string_view value) {
-    open(name);
-    attribute(attribute_name, value);
-    close();
+  void markup(std::string_view name, std::string_view value) {
+    scratch_markup_.clear();
+    scratch_markup_.element(name, value);
+    raw(scratch_markup_.text());
+  }
+  void empty(const char* name) {
+    scratch_markup_.clear();
+    scratch_markup_.empty(name);
+    raw(scratch_markup_.text());
+  }
+  void raw(std::string_view markup) {
+    if (ok_) check(xmlTextWriterWriteRawLen(writer_, reinterpret_cast<const xmlChar*>(markup.data()),
+                                            static_cast<int>(markup.size())));
   }
 
   std::string finish() {
@@ -98,6 +161,7 @@ class XmlOut {
   xmlTextWriterPtr writer_ = nullptr;
   bool ok_ = false;
   std::string scratch_;
+  Markup scratch_markup_;
   std::array<char, 24> digits_{};
 };
 
@@ -173,14 +237,14 @@ class PartWriter {
   }
 
   void write(const std::string& id) {
-    out_.open("part");
+    out_.open_line("part");
     out_.attribute("id", id);
     std::size_t next_key = 0;
     int fifths = 0;
     bool minor = false;
     for (std::size_t m = 0; m < grid_.measures().size(); ++m) {
       const GridMeasure& measure = grid_.measures()[m];
-      out_.open("measure");
+      out_.open_line("measure");
       out_.attribute("number", static_cast<long>(m + 1));
       const Tick measure_end = measure.start + measure.length;
       bool key_changed = m == 0;
@@ -216,12 +280,12 @@ class PartWriter {
  private:
   void write_attributes(bool first, bool key_changed, int fifths, bool minor, const GridMeasure& measure,
                         bool meter_changed) {
-    out_.open("attributes");
+    out_.open_line("attributes");
     if (first) out_.element("divisions", grid_.divisions());
     if (key_changed) {
       out_.open("key");
       out_.element("fifths", fifths);
-      out_.element("mode", minor ? "minor" : "major");
+      out_.markup("mode", minor ? "minor" : "major");
       out_.close();
     }
     if (meter_changed) {
@@ -234,13 +298,13 @@ class PartWriter {
       out_.element("staves", 2);
       out_.open("clef");
       out_.attribute("number", 1);
-      out_.element("sign", "G");
+      out_.markup("sign", "G");
       out_.element("line", 2);
       out_.element("clef-octave-change", -1);
       out_.close();
       out_.open("clef");
       out_.attribute("number", 2);
-      out_.element("sign", "TAB");
+      out_.markup("sign", "TAB");
       out_.element("line", 5);
       out_.close();
       write_staff_details();
@@ -258,7 +322,7 @@ class PartWriter {
       const Spelling name = spell(pitch % 12, false);
       out_.open("staff-tuning");
       out_.attribute("line", static_cast<long>(line + 1));
-      out_.element("tuning-step", std::string_view(&name.step, 1));
+      out_.markup("tuning-step", std::string_view(&name.step, 1));
       if (name.alter != 0) out_.element("tuning-alter", name.alter);
       out_.element("tuning-octave", pitch / 12 - 1);
       out_.close();
@@ -281,7 +345,7 @@ class PartWriter {
   }
 
   void backup(Tick duration) {
-    out_.open("backup");
+    out_.open_line("backup");
     out_.element("duration", static_cast<long>(duration));
     out_.close();
   }
@@ -308,12 +372,12 @@ class PartWriter {
 
   void write_mark(const Mark& mark, Tick event_offset) {
     if (mark.kind == Mark::Kind::tempo) {
-      out_.open("direction");
+      out_.open_line("direction");
       out_.attribute("placement", "above");
       out_.open("direction-type");
       out_.open("metronome");
-      out_.element("beat-unit", "quarter");
-      out_.element("per-minute", tempo_text(mark.value));
+      out_.markup("beat-unit", "quarter");
+      out_.markup("per-minute", tempo_text(mark.value));
       out_.close();
       out_.close();
       if (mark.offset > event_offset) out_.element("offset", static_cast<long>(mark.offset - event_offset));
@@ -329,9 +393,9 @@ class PartWriter {
     static constexpr std::array<const char*, 4> kinds = {"major", "minor", "major-seventh", "major-minor"};
     static constexpr std::array<const char*, 4> suffixes = {"", "m", "7", "m7"};
     const std::size_t type = static_cast<std::size_t>(chord / 12 % 4);
-    out_.open("harmony");
+    out_.open_line("harmony");
     out_.open("root");
-    out_.element("root-step", std::string_view(&root.step, 1));
+    out_.markup("root-step", std::string_view(&root.step, 1));
     if (root.alter != 0) out_.element("root-alter", root.alter);
     out_.close();
     // The table's sevenths hold the major seventh; the text keeps the name it gives them.
@@ -361,63 +425,64 @@ class PartWriter {
     out_.close();
   }
 
+  // Notes are most of a document and hold only numbers and fixed names:
+  // each goes out as one piece of markup.
   void write_note(const RhythmEvent& event, int staff, const FingeredNote* note, bool in_chord) {
-    out_.open("note");
-    if (in_chord) out_.empty("chord");
+    Markup& m = note_markup_;
+    m.clear();
+    m.raw("\n");
+    m.open("note");
+    if (in_chord) m.empty("chord");
     if (note == nullptr) {
       if (event.measure_rest) {
-        out_.empty("rest", "measure", "yes");
+        m.empty("rest", "measure", "yes");
       } else {
-        out_.empty("rest");
+        m.empty("rest");
       }
     } else {
       const Spelling name = spell(note->pitch % 12, flats_);
-      out_.open("pitch");
-      out_.element("step", std::string_view(&name.step, 1));
-      if (name.alter != 0) out_.element("alter", name.alter);
-      out_.element("octave", note->pitch / 12 - 1);
-      out_.close();
+      m.open("pitch");
+      m.element("step", std::string_view(&name.step, 1));
+      if (name.alter != 0) m.element("alter", name.alter);
+      m.element("octave", note->pitch / 12 - 1);
+      m.close("pitch");
     }
-    out_.element("duration", static_cast<long>(event.duration));
+    m.element("duration", event.duration);
     if (note != nullptr) {
-      if (event.tied_from_previous) out_.empty("tie", "type", "stop");
-      if (event.tied_to_next) out_.empty("tie", "type", "start");
+      if (event.tied_from_previous) m.empty("tie", "type", "stop");
+      if (event.tied_to_next) m.empty("tie", "type", "start");
     }
-    out_.element("voice", event.voice + (staff == 2 ? 4 : 0));
+    m.element("voice", event.voice + (staff == 2 ? 4 : 0));
     if (!event.measure_rest) {
-      out_.element("type", type_name(event.value.type));
-      for (int dot = 0; dot < event.value.dots; ++dot) out_.empty("dot");
+      m.element("type", type_name(event.value.type));
+      for (int dot = 0; dot < event.value.dots; ++dot) m.empty("dot");
       if (event.value.triplet) {
-        out_.open("time-modification");
-        out_.element("actual-notes", 3);
-        out_.element("normal-notes", 2);
-        out_.close();
+        m.open("time-modification");
+        m.element("actual-notes", 3);
+        m.element("normal-notes", 2);
+        m.close("time-modification");
       }
     }
-    out_.element("staff", staff);
+    m.element("staff", staff);
     const bool tuplet = !in_chord && (event.tuplet_start || event.tuplet_stop);
     if (note != nullptr || tuplet) {
-      out_.open("notations");
+      m.open("notations");
       if (note != nullptr) {
-        if (event.tied_from_previous) out_.empty("tied", "type", "stop");
-        if (event.tied_to_next) out_.empty("tied", "type", "start");
+        if (event.tied_from_previous) m.empty("tied", "type", "stop");
+        if (event.tied_to_next) m.empty("tied", "type", "start");
       }
-      if (tuplet && event.tuplet_start) {
-        out_.open("tuplet");
-        out_.attribute("type", "start");
-        out_.attribute("bracket", "yes");
-        out_.close();
-      }
-      if (tuplet && event.tuplet_stop) out_.empty("tuplet", "type", "stop");
+      if (tuplet && event.tuplet_start) m.raw("<tuplet type=\"start\" bracket=\"yes\"/>");
+      if (tuplet && event.tuplet_stop) m.empty("tuplet", "type", "stop");
       if (note != nullptr) {
-        out_.open("technical");
-        out_.element("string", note->string);
-        out_.element("fret", note->fret);
-        out_.close();
+        m.open("technical");
+        m.element("string", note->string);
+        m.element("fret", note->fret);
+        m.close("technical");
       }
-      out_.close();
+      m.close("notations");
     }
-    out_.close();
+    m.close("note");
+    out_.raw(m.text());
   }
 
   XmlOut& out_;
@@ -433,6 +498,7 @@ class PartWriter {
   std::size_t next_tempo_ = 0;
   std::size_t next_chord_ = 0;
   std::vector<Mark> marks_;
+  Markup note_markup_;
 };
 
 std::string part_name(const FingeredPart& part) {
@@ -441,10 +507,10 @@ std::string part_name(const FingeredPart& part) {
 }
 
 void write_header(XmlOut& out, const FingeredScore& score) {
-  out.open("work");
+  out.open_line("work");
   out.element("work-title", file_stem(score.file));
   out.close();
-  out.open("identification");
+  out.open_line("identification");
   for (const TextEvent& text : score.texts) {
     if (text.kind != TextEvent::Kind::copyright) continue;
     const std::string rights = text_to_utf8(text.bytes);
@@ -454,11 +520,11 @@ void write_header(XmlOut& out, const FingeredScore& score) {
   out.element("software", "fretwright");
   out.close();
   out.close();
-  out.open("part-list");
+  out.open_line("part-list");
   for (std::size_t p = 0; p < score.parts.size(); ++p) {
     const FingeredPart& part = score.parts[p];
     const std::string id = "P" + std::to_string(p + 1);
-    out.open("score-part");
+    out.open_line("score-part");
     out.attribute("id", id);
     out.element("part-name", part_name(part));
     out.open("score-instrument");
@@ -504,6 +570,7 @@ std::string write_musicxml(const FingeredScore& score, const FormatOptions& layo
   for (std::size_t p = 0; p < source->parts.size(); ++p) {
     PartWriter(out, *source, grid, p).write("P" + std::to_string(p + 1));
   }
+  out.raw("\n");
   out.close();
   return out.finish();
 }

@@ -12,7 +12,7 @@ namespace {
 // Ticks past this are taken as this, so products with the divisions stay in range.
 constexpr Tick max_tick = Tick{1} << 48;
 // More measures than any real piece holds; past it the last measure runs to the end.
-constexpr std::size_t measure_limit = 1u << 16;
+constexpr std::size_t measure_limit = 10000;
 // Values one stretch of time is split into before the rest goes into one value.
 constexpr int piece_limit = 64;
 
@@ -200,8 +200,10 @@ std::vector<Chord> assign_voices(const FingeredPart& part, const std::vector<Tic
 }
 
 // A string sounds one note at a time. Where the grid moves a short note onto
-// the next one of its string, it goes to the point before, or the next one
-// after; and a note ends where the next on its string starts.
+// the next one of its string, it goes to the grid point before when that is
+// free; and a note ends where the next one on its string starts. Notes that
+// stay together (the file starts them together on one string, or too many
+// crowd into one grid step) stay in one chord: none is moved past the end.
 void keep_strings_apart(const FingeredPart& part, const RhythmGrid& grid, std::vector<std::uint32_t>& order,
                         std::vector<Tick>& on, std::vector<Tick>& off) {
   std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
@@ -214,21 +216,15 @@ void keep_strings_apart(const FingeredPart& part, const RhythmGrid& grid, std::v
     const std::uint32_t a = order[i - 1];
     const std::uint32_t b = order[i];
     if (part.notes[a].string != part.notes[b].string) continue;
+    const bool has_before = i >= 2 && part.notes[order[i - 2]].string == part.notes[a].string;
     if (on[b] <= on[a]) {
       const Tick before = grid.point_before(on[b]);
-      const bool room = before < on[b] && (i < 2 || part.notes[order[i - 2]].string != part.notes[a].string ||
-                                           before > on[order[i - 2]]);
-      if (room) {
+      if (before < on[b] && (!has_before || before > on[order[i - 2]])) {
         on[a] = before;
-        if (i >= 2 && part.notes[order[i - 2]].string == part.notes[a].string) {
-          off[order[i - 2]] = std::min(off[order[i - 2]], before);
-        }
-      } else {
-        on[b] = on[a] + grid.shortest_after(on[a]);
-        off[b] = std::max(off[b], on[b] + grid.shortest_after(on[b]));
+        if (has_before) off[order[i - 2]] = std::min(off[order[i - 2]], before);
       }
     }
-    off[a] = std::min(off[a], on[b]);
+    if (on[b] > on[a]) off[a] = std::min(off[a], on[b]);
   }
 }
 
@@ -406,23 +402,26 @@ RhythmLayout lay_out_part(const FingeredPart& part, const RhythmGrid& grid) {
     voice_chords[static_cast<std::size_t>(chords[c].voice - 1)].push_back(static_cast<std::uint32_t>(c));
   }
 
-  // A beat with a chord starting or ending off the straight grid is written in triplets.
-  std::vector<Tick> triplet_beats;
+  // A beat where a chord of a voice starts or ends off the straight grid is
+  // written in triplets in that voice.
+  std::array<std::vector<Tick>, 2> triplet_beats;
   if (grid.quantized()) {
     for (const Chord& chord : chords) {
+      std::vector<Tick>& beats = triplet_beats[static_cast<std::size_t>(chord.voice - 1)];
       for (const Tick at : {chord.on, chord.off}) {
         const GridMeasure& measure = grid.measures()[grid.measure_at(at)];
         const Tick relative = at - measure.start;
-        if (relative % grid.straight_step() != 0) {
-          triplet_beats.push_back(measure.start + relative - relative % grid.beat());
-        }
+        if (relative % grid.straight_step() != 0) beats.push_back(measure.start + relative - relative % grid.beat());
       }
     }
-    std::sort(triplet_beats.begin(), triplet_beats.end());
-    triplet_beats.erase(std::unique(triplet_beats.begin(), triplet_beats.end()), triplet_beats.end());
+    for (std::vector<Tick>& beats : triplet_beats) {
+      std::sort(beats.begin(), beats.end());
+      beats.erase(std::unique(beats.begin(), beats.end()), beats.end());
+    }
   }
 
-  const MeasureSplitter splitter(grid, triplet_beats);
+  const std::array<MeasureSplitter, 2> splitters = {MeasureSplitter(grid, triplet_beats[0]),
+                                                    MeasureSplitter(grid, triplet_beats[1])};
   std::vector<Piece> pieces;
   std::array<std::size_t, 2> next_chord = {0, 0};
   layout.measures.resize(grid.measures().size());
@@ -446,7 +445,7 @@ RhythmLayout lay_out_part(const FingeredPart& part, const RhythmGrid& grid) {
       }
       const auto emit = [&](Tick from, Tick to, std::int32_t chord, bool tied_from, bool tied_to) {
         pieces.clear();
-        splitter.split(measure, from - measure.start, to - measure.start, pieces);
+        splitters[static_cast<std::size_t>(v)].split(measure, from - measure.start, to - measure.start, pieces);
         for (std::size_t p = 0; p < pieces.size(); ++p) {
           RhythmEvent event;
           event.offset = pieces[p].offset;

@@ -22,7 +22,7 @@ struct Scan {
 Scan scan(std::vector<std::string> args, const std::string& keyboard = "\n") {
   Engine engine(Edition::command_line, [](const char*) {});
   std::string output;
-  engine.output.open_string(&output);
+  engine.output().open_string(&output);
   char* console_text = nullptr;
   std::size_t console_size = 0;
   std::FILE* console = open_memstream(&console_text, &console_size);
@@ -39,8 +39,8 @@ Scan scan(std::vector<std::string> args, const std::string& keyboard = "\n") {
   std::fclose(keys_in);
   result.console.assign(console_text, console_size);
   std::free(console_text);
-  result.settings = engine.settings;
-  result.midi_file_name = engine.midi_file_name;
+  result.settings = command_line.settings();
+  result.midi_file_name = command_line.midi_file_name();
   result.stopped = engine.stopped();
   return result;
 }

@@ -57,23 +57,23 @@ int main(int argc, char** argv) {
   }
   std::vector<std::string> reports;
   Engine engine(Edition::windowed, [&reports](const char* message) { reports.emplace_back(message); });
+  ConversionSettings settings;
   for (int i = 3; i < argc; ++i) {
-    if (!apply_setting(engine.settings, argv[i])) {
+    if (!apply_setting(settings, argv[i])) {
       std::fprintf(stderr, "unknown setting '%s'\n", argv[i]);
       return 2;
     }
   }
-  engine.midi_file_name = argv[2];
-  engine.temporary_file_name = std::string(argv[1]) + "/fretzxx.tmp";
-  const int result = engine.run_conversion();
+  engine.set_temporary_file_name(std::string(argv[1]) + "/fretzxx.tmp");
+  const int result = engine.run_conversion(settings, argv[2]);
 
-  if (std::FILE* tab = std::fopen(engine.temporary_file_name.c_str(), "rb")) {
+  if (std::FILE* tab = std::fopen(engine.temporary_file_name().c_str(), "rb")) {
     char buffer[1 << 16];
     std::size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, tab)) > 0) std::fwrite(buffer, 1, n, stdout);
     std::fclose(tab);
   }
-  std::remove(engine.temporary_file_name.c_str());
+  std::remove(engine.temporary_file_name().c_str());
   for (const std::string& message : reports) std::printf("\n--- report: %s", message.c_str());
   return std::fflush(stdout) == 0 ? result : 3;
 }

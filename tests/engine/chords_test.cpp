@@ -59,9 +59,9 @@ TEST(Chords, RecognitionOfColumns) {
   };
   for (const Case& c : cases) {
     TabFixture f;
-    f.engine.state().active_tuning = {76, 71, 67, 62, 57, 50};  // never used for recognition
+    f.tuning = {76, 71, 67, 62, 57, 50};  // never used for recognition
     char name[5];
-    f.engine.recognise_chord(c.column, name);
+    f.chords.recognise_chord(c.column, name);
     EXPECT_STREQ(name, c.name) << c.name;
   }
 }
@@ -69,18 +69,18 @@ TEST(Chords, RecognitionOfColumns) {
 TEST(Chords, RecognitionMarksTheChordSeen) {
   TabFixture f;
   char name[5];
-  f.engine.recognise_chord(column_with({open, 1, open, 2, 3, none}), name);
-  f.engine.recognise_chord(column_with({open, 1, 1, none, 4, none}), name);
-  f.engine.recognise_chord(column_with({open, 1, open, 2, 3, 1}), name);
-  for (int i = 0; i < chord_count; ++i) EXPECT_EQ(f.engine.state().chord_seen[i], i == 0 || i == 37 ? 1 : 0) << i;
-  f.engine.clear_chords_seen();
-  for (int i = 0; i < chord_count; ++i) EXPECT_EQ(f.engine.state().chord_seen[i], 0) << i;
+  f.chords.recognise_chord(column_with({open, 1, open, 2, 3, none}), name);
+  f.chords.recognise_chord(column_with({open, 1, 1, none, 4, none}), name);
+  f.chords.recognise_chord(column_with({open, 1, open, 2, 3, 1}), name);
+  for (int i = 0; i < chord_count; ++i) EXPECT_EQ(f.chords.chord_seen()[static_cast<std::size_t>(i)], i == 0 || i == 37 ? 1 : 0) << i;
+  f.chords.clear_chords_seen();
+  for (int i = 0; i < chord_count; ++i) EXPECT_EQ(f.chords.chord_seen()[static_cast<std::size_t>(i)], 0) << i;
 }
 
 TEST(Chords, FourCharacterNameTakesASecondRow) {
   TabFixture f;
-  f.engine.settings.show_chord_line = 1;
-  f.engine.settings.raw_track_only = 1;
+  f.settings.show_chord_line = 1;
+  f.settings.raw_track_only = 1;
   f.add_track();
   for (int pitch : {76, 72, 68, 61}) f.add_note(0, static_cast<std::uint8_t>(pitch));  // C#m7 as in the table
   f.add_note(96, 67);
@@ -95,8 +95,8 @@ TEST(Chords, FourCharacterNameTakesASecondRow) {
 
 TEST(Chords, OneRowWithoutFourCharacterNames) {
   TabFixture f;
-  f.engine.settings.show_chord_line = 1;
-  f.engine.settings.raw_track_only = 1;
+  f.settings.show_chord_line = 1;
+  f.settings.raw_track_only = 1;
   f.add_track();
   f.add_note(0, 64);
   const auto lines = lines_of(f.print());
@@ -106,8 +106,9 @@ TEST(Chords, OneRowWithoutFourCharacterNames) {
 
 TEST(Chords, SummaryOfOneChord) {
   TabFixture f;
-  f.engine.state().chord_seen[0] = 1;
-  f.engine.print_chord_summary();
+  char name[5];
+  f.chords.recognise_chord(column_with({open, 1, open, 2, 3, none}), name);
+  f.chords.print_chord_summary(f.output);
   EXPECT_EQ(f.written(),
             "Chords:\r\n\r\n"
             " C :\r\n"
@@ -123,14 +124,14 @@ TEST(Chords, SummaryOfOneChord) {
 
 TEST(Chords, SummaryWithoutChords) {
   TabFixture f;
-  f.engine.print_chord_summary();
+  f.chords.print_chord_summary(f.output);
   EXPECT_EQ(f.written(), "Chords:\r\n\r\n  None.\r\n\r\n");
 }
 
 TEST(Chords, SummaryListsEachChordOnceInTableOrder) {
   TabFixture f;
-  f.engine.settings.show_chord_line = 1;
-  f.engine.settings.raw_track_only = 1;
+  f.settings.show_chord_line = 1;
+  f.settings.raw_track_only = 1;
   f.add_track();
   // Am7 (A C E G#), then C twice, then Cm (C E flat G).
   for (int pitch : {57, 64, 68, 72}) f.add_note(0, static_cast<std::uint8_t>(pitch));
@@ -143,7 +144,7 @@ TEST(Chords, SummaryListsEachChordOnceInTableOrder) {
   f.add_note(0, 63);
   f.add_note(0, 67);
   f.print();
-  f.engine.print_chord_summary();
+  f.chords.print_chord_summary(f.output);
   std::vector<std::string> names;
   for (const std::string& line : lines_of(f.written())) {
     if (line.size() >= 4 && line.back() == ':' && line != "Chords:") names.push_back(line);
@@ -153,8 +154,9 @@ TEST(Chords, SummaryListsEachChordOnceInTableOrder) {
 
 TEST(Chords, SummaryDiagramRows) {
   TabFixture f;
-  f.engine.state().chord_seen[44] = 1;  // G#m7: -1 4 4 5 -1 4
-  f.engine.print_chord_summary();
+  char name[5];
+  f.chords.recognise_chord(column_with({none, 4, 4, 5, none, 4}), name);  // G#m7 as its diagram shows it
+  f.chords.print_chord_summary(f.output);
   EXPECT_EQ(lines_of(f.written()), (std::vector<std::string>{"Chords:", "", "G#m7:", "x|------", " |---X--",
                                                              " |---X--", " |----X-", "x|------", " |---X--", "",
                                                              ""}));

@@ -30,20 +30,20 @@ TEST(Conversion, FileSummary) {
 
 TEST(Conversion, RawTrackOnlyAndSuppressedTab) {
   Harness raw;
-  raw.engine.settings.raw_track_only = 1;
+  raw.settings.raw_track_only = 1;
   raw.run(midi_file({note_on(0, 64)}));
   EXPECT_EQ(raw.text.find("Filename:"), std::string::npos);
   EXPECT_EQ(raw.text.find("Track 1:"), std::string::npos);
   EXPECT_EQ(raw.text.rfind("\r\n", 0), 0u);
 
   Harness windowed(Edition::windowed);
-  windowed.engine.settings.print_tab = 0;
+  windowed.settings.print_tab = 0;
   ASSERT_EQ(windowed.run(midi_file({note_on(0, 64), {}, note_on(0, 60)})), 1);
   const std::string skip = std::string(1, track_separator) + "Skipping Track.\r\n";
   EXPECT_EQ(windowed.text, skip + skip + skip);
 
   Harness console;
-  console.engine.settings.print_tab = 0;
+  console.settings.print_tab = 0;
   console.run(midi_file({note_on(0, 64), {}, note_on(0, 60)}));
   EXPECT_EQ(console.text, "");
 }
@@ -73,10 +73,10 @@ TEST(Conversion, NoteRangeAnalysis) {
   };
   for (const auto& c : cases) {
     Harness h;
-    h.engine.settings.print_tab = 0;
-    h.engine.settings.suggest_transpose = 1;
-    h.engine.settings.tuning = static_cast<std::int16_t>(c.tuning);
-    h.engine.settings.transpose = static_cast<std::int8_t>(c.transpose);
+    h.settings.print_tab = 0;
+    h.settings.suggest_transpose = 1;
+    h.settings.tuning = static_cast<std::int16_t>(c.tuning);
+    h.settings.transpose = static_cast<std::int8_t>(c.transpose);
     Bytes events = note_on(0, 88);
     append(events, note_on(0, c.lowest));
     h.run(midi_file({events}));
@@ -85,15 +85,15 @@ TEST(Conversion, NoteRangeAnalysis) {
     EXPECT_EQ(h.text, expected);
   }
   Harness windowed(Edition::windowed);
-  windowed.engine.settings.print_tab = 0;
-  windowed.engine.settings.suggest_transpose = 1;
+  windowed.settings.print_tab = 0;
+  windowed.settings.suggest_transpose = 1;
   windowed.run(midi_file({note_on(0, 52)}));
   EXPECT_NE(windowed.text.find("Lowest note:  E4'.\r\nHighest note: E4'.\r\nSuggest: No transpose option necessary.\r\n"),
             std::string::npos);
   // No notes at all: 255 and 0.
   Harness empty;
-  empty.engine.settings.print_tab = 0;
-  empty.engine.settings.suggest_transpose = 1;
+  empty.settings.print_tab = 0;
+  empty.settings.suggest_transpose = 1;
   empty.run(midi_file({{}}));
   EXPECT_NE(empty.text.find("Lowest note:  D#21.\r\nHighest note: C0.\r\nLowest note isn't low.  Suggest option: '-t -203'."),
             std::string::npos);
@@ -101,12 +101,11 @@ TEST(Conversion, NoteRangeAnalysis) {
 
 TEST(Conversion, VersionLineAndTemporaryFile) {
   Harness h(Edition::windowed);
-  h.engine.settings.show_version = 1;
+  h.settings.show_version = 1;
   TempFile dir({});
-  h.engine.midi_file_name = "/nonexistent.mid";
-  h.engine.temporary_file_name = dir.dir() + "/fretzxx.tmp";
-  EXPECT_EQ(h.engine.run_conversion(), 1);
-  std::FILE* f = std::fopen(h.engine.temporary_file_name.c_str(), "rb");
+  h.engine.set_temporary_file_name(dir.dir() + "/fretzxx.tmp");
+  EXPECT_EQ(h.engine.run_conversion(h.settings, "/nonexistent.mid"), 1);
+  std::FILE* f = std::fopen(h.engine.temporary_file_name().c_str(), "rb");
   ASSERT_NE(f, nullptr);
   char buffer[200] = {};
   std::fread(buffer, 1, sizeof buffer - 1, f);
@@ -115,19 +114,17 @@ TEST(Conversion, VersionLineAndTemporaryFile) {
 
   Harness blocked(Edition::windowed);
   TempFile midi(midi_file({note_on(0, 60)}));
-  blocked.engine.midi_file_name = midi.path();
-  blocked.engine.temporary_file_name = "/nonexistent-folder/fretzxx.tmp";
-  EXPECT_EQ(blocked.engine.run_conversion(), 0);
+  blocked.engine.set_temporary_file_name("/nonexistent-folder/fretzxx.tmp");
+  EXPECT_EQ(blocked.engine.run_conversion(blocked.settings, midi.path()), 0);
   EXPECT_EQ(blocked.reports, std::vector<std::string>{"Can't open temporary MIDI output file."});
 
   // A temporary file that takes nothing: the run reports it and fails, so the
   // window does not load what was never written.
   for (std::int16_t version : {0, 1}) {
     Harness full(Edition::windowed);
-    full.engine.settings.show_version = version;
-    full.engine.midi_file_name = midi.path();
-    full.engine.temporary_file_name = "/dev/full";
-    EXPECT_EQ(full.engine.run_conversion(), 0);
+    full.settings.show_version = version;
+    full.engine.set_temporary_file_name("/dev/full");
+    EXPECT_EQ(full.engine.run_conversion(full.settings, midi.path()), 0);
     EXPECT_EQ(full.reports, std::vector<std::string>{"Can't write to '/dev/full': No space left on device."});
   }
 }
@@ -144,7 +141,7 @@ TEST(Conversion, FailuresAndSecondRunStartsAfresh) {
 
   // A format passed by -o: the summary reports the unknown type after its first line.
   Harness odd;
-  odd.engine.settings.override_errors = 1;
+  odd.settings.override_errors = 1;
   EXPECT_EQ(odd.run(midi_file({note_on(0, 60)}, 7)), 0);
   EXPECT_EQ(odd.reports, std::vector<std::string>{"Unknown MIDI file type '7'."});
   EXPECT_EQ(odd.text.find("Type:"), std::string::npos);
@@ -168,8 +165,8 @@ TEST(Conversion, FailuresAndSecondRunStartsAfresh) {
   EXPECT_EQ(std::count(storm.text.begin(), storm.text.end(), track_separator), 500);
 
   Harness again;
-  again.engine.settings.suggest_transpose = 1;
-  again.engine.settings.print_tab = 0;
+  again.settings.suggest_transpose = 1;
+  again.settings.print_tab = 0;
   again.run(midi_file({note_on(0, 40), note_on(0, 90)}));
   again.run(midi_file({note_on(0, 60)}));
   EXPECT_EQ(again.engine.state().lowest_note, 60);
@@ -200,7 +197,7 @@ TEST(Conversion, EveryBarOfALongSparseFile) {
   ASSERT_LT(file.size(), 1600u);
   ASSERT_GE(ticks, 16505u);
   Harness h;
-  h.engine.settings.raw_track_only = 1;
+  h.settings.raw_track_only = 1;
   ASSERT_EQ(h.run(file), 1);
   // Bars in the first row of each tab line: "| |" inside a line, and "|  "
   // ending one line, whose "  |" opening the next is the same bar.
@@ -224,8 +221,8 @@ TEST(Conversion, EveryBarOfALongSparseFile) {
 
 TEST(Conversion, DebugTraceFrame) {
   Harness h;
-  h.engine.settings.debug = 1;
-  h.engine.settings.print_tab = 0;
+  h.settings.debug = 1;
+  h.settings.print_tab = 0;
   h.run(midi_file({note_on(0, 60)}, 0));
   EXPECT_EQ(h.text.rfind("MIDI: type 0.\r\nMIDI: tracks 1.\r\nMIDI: division 96.\r\nMIDI: track 1.\r\n"
                          "Track size '00 00 00 04'.\r\nMIDI: Track len 4.\r\n",
@@ -234,8 +231,8 @@ TEST(Conversion, DebugTraceFrame) {
       << h.text;
   EXPECT_NE(h.text.find("In loop with 0 bytes to read.\nTotal track time: 0.\r\nDivision = 96.\r\n"), std::string::npos);
   Harness windowed(Edition::windowed);
-  windowed.engine.settings.debug = 1;
-  windowed.engine.settings.print_tab = 0;
+  windowed.settings.debug = 1;
+  windowed.settings.print_tab = 0;
   windowed.run(midi_file({note_on(0, 60)}, 0));
   EXPECT_EQ(windowed.text.find("In loop"), std::string::npos);
 }

@@ -8,9 +8,9 @@ namespace {
 // Reads one track of `events` (print_tab off) and returns the harness.
 std::unique_ptr<Harness> read_track(const Bytes& events, bool debug = false, bool override_errors = false) {
   auto h = std::make_unique<Harness>();
-  h->engine.settings.print_tab = 0;
-  h->engine.settings.debug = debug;
-  h->engine.settings.override_errors = override_errors;
+  h->settings.print_tab = 0;
+  h->settings.debug = debug;
+  h->settings.override_errors = override_errors;
   h->run(midi_file({events}));
   return h;
 }
@@ -159,7 +159,7 @@ TEST(EventDecoder, TempoTimeSignatureAndOtherMetaEvents) {
 
 TEST(EventDecoder, TimeSignatureCarriesFromTrackToTrack) {
   Harness h;
-  h.engine.settings.print_tab = 0;
+  h.settings.print_tab = 0;
   Bytes second = meta(0, 0x58, {6, 3, 24, 8});
   append(second, note_on(0, 60));
   h.run(midi_file({meta(0, 0x58, {3, 2, 24, 8}), second, note_on(0, 60), note_on(0, 61)}));

@@ -42,7 +42,7 @@ TEST(MidiReader, HeaderAndTrackChunkFailures) {
   };
   for (const auto& c : cases) {
     Harness h(Edition::windowed);
-    h.engine.settings.override_errors = c.override_errors;
+    h.settings.override_errors = c.override_errors;
     TempFile file(c.bytes);
     int result = h.run_file(file.path(), file.dir());
     std::vector<std::string> expected;
@@ -54,9 +54,8 @@ TEST(MidiReader, HeaderAndTrackChunkFailures) {
 
 TEST(MidiReader, MissingFileNamesItWithLineEnd) {
   Harness h;
-  h.engine.midi_file_name = "/nonexistent/song.mid";
-  h.engine.output.open_string(&h.text);
-  EXPECT_EQ(h.engine.run_conversion(), 0);
+  h.engine.output().open_string(&h.text);
+  EXPECT_EQ(h.engine.run_conversion(h.settings, "/nonexistent/song.mid"), 0);
   ASSERT_EQ(h.reports.size(), 2u);
   EXPECT_EQ(h.reports[0], "Can't open MIDI file '/nonexistent/song.mid'.\r\n");
   EXPECT_EQ(h.reports[1], "Can't read MIDI header.");
@@ -71,8 +70,8 @@ TEST(MidiReader, VariableLengthDeltasAndTrackSizeLine) {
     Bytes events = c.delta;
     append(events, {0x90, 64, 64});
     Harness h;
-    h.engine.settings.debug = 1;
-    h.engine.settings.print_tab = 0;
+    h.settings.debug = 1;
+    h.settings.print_tab = 0;
     ASSERT_EQ(h.run(midi_file({events})), 1);
     EXPECT_NE(h.text.find("n=64,v=64,dt=" + std::to_string(c.expected) + ".\r\n"), std::string::npos) << h.text;
   }
@@ -82,8 +81,8 @@ TEST(MidiReader, VariableLengthDeltasAndTrackSizeLine) {
   append(events, meta(0, 0x20, {0}));
   ASSERT_EQ(events.size(), 300u);
   Harness h;
-  h.engine.settings.debug = 1;
-  h.engine.settings.print_tab = 0;
+  h.settings.debug = 1;
+  h.settings.print_tab = 0;
   ASSERT_EQ(h.run(midi_file({events})), 1);
   EXPECT_NE(h.text.find("Track size '00 00 01 2c'.\r\nMIDI: Track len 300.\r\n"), std::string::npos);
   EXPECT_EQ(h.engine.song().total_notes(), 98u);
@@ -95,8 +94,8 @@ TEST(MidiReader, QuantityCutByChunkOrFile) {
     Bytes events = note_on(0, 64);
     append(events, {0x81});
     Harness h;
-    h.engine.settings.debug = 1;
-    h.engine.settings.print_tab = 0;
+    h.settings.debug = 1;
+    h.settings.print_tab = 0;
     EXPECT_EQ(h.run(midi_file({events})), 1);
     EXPECT_TRUE(h.reports.empty());
   }
@@ -106,7 +105,7 @@ TEST(MidiReader, QuantityCutByChunkOrFile) {
     append(file, track(note_on(0, 64), 10));
     append(file, {0x81});
     Harness h;
-    h.engine.settings.debug = 1;
+    h.settings.debug = 1;
     EXPECT_EQ(h.run(file), 0);
     EXPECT_NE(h.text.find("Read Var: Invalid variable length value.\n"), std::string::npos);
     EXPECT_EQ(h.reports, std::vector<std::string>{"Premature end of track: 5 bytes to go."});
@@ -115,7 +114,7 @@ TEST(MidiReader, QuantityCutByChunkOrFile) {
 
 TEST(MidiReader, ZeroLengthTrackAndHugeLengthsReturnAtOnce) {
   Harness h;
-  h.engine.settings.print_tab = 0;
+  h.settings.print_tab = 0;
   EXPECT_EQ(h.run(midi_file({{}, note_on(0, 60)})), 1);
   EXPECT_EQ(h.engine.song().track_count(), 2u);
   EXPECT_TRUE(h.engine.track_is_empty(0));
@@ -126,7 +125,7 @@ TEST(MidiReader, ZeroLengthTrackAndHugeLengthsReturnAtOnce) {
   Bytes file = header(0, 1);
   append(file, track(events, 0x7FFFFFF0));
   Harness big;
-  big.engine.settings.print_tab = 0;
+  big.settings.print_tab = 0;
   EXPECT_EQ(big.run(file), 1);
   EXPECT_TRUE(big.reports.empty());
   EXPECT_EQ(big.engine.state().end_of_input, 1);

@@ -37,14 +37,14 @@ std::ostream& operator<<(std::ostream& out, const Placed& p) {
 }
 
 // Fills one pitch into a fresh column with the hand at `hand`.
-Placed place_one(Engine& engine, int hand, int pitch) {
-  engine.prepare_grid();
-  engine.last_fret = hand;
-  engine.fill_column(1, static_cast<std::uint8_t>(pitch), ' ', 0);
-  const TabColumn& column = engine.grid_column(1);
-  Placed placed{no_string, 0, column.info_label, engine.last_fret};
+Placed place_one(TabFixture& f, int hand, int pitch) {
+  f.prepare();
+  f.placement.move_hand_to(hand);
+  f.placement.fill_column(1, static_cast<std::uint8_t>(pitch), ' ', 0);
+  const TabColumn& column = f.placement.column(1);
+  Placed placed{no_string, 0, column.info_label, f.placement.last_fret()};
   for (int s = 0; s < 6; ++s) {
-    if (column.frets[s] != NO_FRET) placed = {s, column.frets[s], column.info_label, engine.last_fret};
+    if (column.frets[s] != NO_FRET) placed = {s, column.frets[s], column.info_label, f.placement.last_fret()};
   }
   return placed;
 }
@@ -102,8 +102,8 @@ TEST(Placement, CasesInStandardTuning) {
   };
   for (const Case& c : cases) {
     TabFixture f;
-    f.engine.settings.force_fit = c.force_fit;
-    EXPECT_EQ(place_one(f.engine, c.hand, c.pitch), c.expected) << "hand " << c.hand << " pitch " << c.pitch;
+    f.settings.force_fit = c.force_fit;
+    EXPECT_EQ(place_one(f, c.hand, c.pitch), c.expected) << "hand " << c.hand << " pitch " << c.pitch;
   }
 }
 
@@ -119,11 +119,11 @@ TEST(Placement, EveryHandAndPitchMatchesThePasses) {
   for (std::size_t t = 0; t < tunings.size(); ++t) {
     for (int force_fit = 0; force_fit <= 1; ++force_fit) {
       TabFixture f;
-      f.engine.state().active_tuning = tunings[t];
-      f.engine.settings.force_fit = static_cast<std::int16_t>(force_fit);
+      f.tuning = tunings[t];
+      f.settings.force_fit = static_cast<std::int16_t>(force_fit);
       for (int hand = 0; hand <= 21; ++hand) {
         for (int pitch = 0; pitch <= 255; ++pitch) {
-          ASSERT_EQ(place_one(f.engine, hand, pitch), reference_placement(tunings[t], force_fit, hand, pitch))
+          ASSERT_EQ(place_one(f, hand, pitch), reference_placement(tunings[t], force_fit, hand, pitch))
               << "tuning " << t << " force_fit " << force_fit << " hand " << hand << " pitch " << pitch;
         }
       }
@@ -133,51 +133,53 @@ TEST(Placement, EveryHandAndPitchMatchesThePasses) {
 
 TEST(Placement, ForceFitEndsWhenNoOctaveLandsInRange) {
   TabFixture f;
-  f.engine.settings.force_fit = 1;
-  f.engine.state().active_tuning = {0, 0, 0, 0, 0, 255};  // adding octaves to 0 never reaches 255
-  EXPECT_EQ(place_one(f.engine, 0, 0).label, LABEL_NO_FRET);
-  f.engine.state().active_tuning = {241, 200, 150, 100, 50, 0};  // taking octaves from 1 never reaches 0
-  EXPECT_EQ(place_one(f.engine, 0, 1).label, LABEL_NO_FRET);
+  f.settings.force_fit = 1;
+  f.tuning = {0, 0, 0, 0, 0, 255};  // adding octaves to 0 never reaches 255
+  EXPECT_EQ(place_one(f, 0, 0).label, LABEL_NO_FRET);
+  f.tuning = {241, 200, 150, 100, 50, 0};  // taking octaves from 1 never reaches 0
+  EXPECT_EQ(place_one(f, 0, 1).label, LABEL_NO_FRET);
 }
 
 TEST(Placement, NotesSharingAColumn) {
   TabFixture f;
-  f.engine.prepare_grid();
+  f.prepare();
   // Both on string 2: the second fret replaces the first.
-  f.engine.fill_column(1, 72, ' ', 0);
-  f.engine.fill_column(1, 73, 'C', 5);
-  const TabColumn& chord = f.engine.grid_column(1);
+  f.placement.fill_column(1, 72, ' ', 0);
+  f.placement.fill_column(1, 73, 'C', 5);
+  const TabColumn& chord = f.placement.column(1);
   EXPECT_EQ(chord.frets[1], 2);
   EXPECT_EQ(std::count(std::begin(chord.frets), std::end(chord.frets), NO_FRET), 5);
   EXPECT_EQ(chord.mark, 'C');
   EXPECT_EQ(chord.channel, 5);
 
   // A searched note keeps a "no fret" label; an open string makes it a note column.
-  f.engine.fill_column(2, 98, ' ', 0);
-  f.engine.fill_column(2, 72, ' ', 0);
-  EXPECT_EQ(f.engine.grid_column(2).info_label, LABEL_NO_FRET);
-  EXPECT_EQ(f.engine.grid_column(2).frets[1], 1);
-  f.engine.fill_column(3, 98, ' ', 0);
-  f.engine.fill_column(3, 71, ' ', 0);
-  EXPECT_EQ(f.engine.grid_column(3).info_label, LABEL_NOTE);
+  f.placement.fill_column(2, 98, ' ', 0);
+  f.placement.fill_column(2, 72, ' ', 0);
+  EXPECT_EQ(f.placement.column(2).info_label, LABEL_NO_FRET);
+  EXPECT_EQ(f.placement.column(2).frets[1], 1);
+  f.placement.fill_column(3, 98, ' ', 0);
+  f.placement.fill_column(3, 71, ' ', 0);
+  EXPECT_EQ(f.placement.column(3).info_label, LABEL_NOTE);
 
   // Columns outside the grid are left alone.
-  EXPECT_EQ(f.engine.fill_column(-1, 64, ' ', 0), 0);
-  EXPECT_EQ(f.engine.fill_column(f.engine.grid_width(), 64, ' ', 0), 0);
-  f.engine.fill_marker(f.engine.grid_width(), LABEL_BAR);
+  EXPECT_EQ(f.placement.fill_column(-1, 64, ' ', 0), 0);
+  EXPECT_EQ(f.placement.fill_column(f.placement.width(), 64, ' ', 0), 0);
+  f.placement.fill_marker(f.placement.width(), LABEL_BAR);
 }
 
 TEST(Placement, ClearGridResetsColumnsAndHand) {
   TabFixture f;
-  f.engine.prepare_grid();
-  f.engine.fill_column(0, 69, 'P', 3);
-  f.engine.current_column = 4;
-  f.engine.clear_grid();
-  EXPECT_EQ(f.engine.current_column, 0);
-  EXPECT_EQ(f.engine.last_string, 3);
-  EXPECT_EQ(f.engine.last_fret, 0);
-  for (int c = 0; c < f.engine.grid_width(); ++c) {
-    const TabColumn& column = f.engine.grid_column(c);
+  f.prepare();
+  f.placement.start_track();
+  for (int i = 0; i < 4; ++i) f.placement.place_note(69, 3, 'P', 24, 4, 4);
+  ASSERT_EQ(f.placement.current_column(), 4);
+  ASSERT_EQ(f.placement.last_fret(), 2);
+  f.placement.clear_grid();
+  EXPECT_EQ(f.placement.current_column(), 0);
+  EXPECT_EQ(f.placement.last_string(), 3);
+  EXPECT_EQ(f.placement.last_fret(), 0);
+  for (int c = 0; c < f.placement.width(); ++c) {
+    const TabColumn& column = f.placement.column(c);
     EXPECT_EQ(std::count(std::begin(column.frets), std::end(column.frets), NO_FRET), 6);
     EXPECT_EQ(column.info_label, LABEL_EMPTY);
     EXPECT_EQ(column.channel, NO_CHANNEL);
@@ -224,11 +226,11 @@ TEST(Placement, BarLinesFromTheTimeSignature) {
   };
   for (const Case& c : cases) {
     TabFixture f;
-    f.engine.state().division = c.division;
+    f.division = c.division;
     f.add_track(c.track.numerator, c.track.denominator);
     for (std::int32_t delta : c.track.deltas) f.add_note(delta, 76);
     EXPECT_EQ(first_rows(f.print()), c.rows) << c.label;
-    EXPECT_EQ(f.engine.state().current_ticks, c.ticks_after) << c.label;
+    EXPECT_EQ(f.placement.current_ticks(), c.ticks_after) << c.label;
   }
 }
 
@@ -265,17 +267,16 @@ TEST(Placement, LineBreaksAtTheLastColumn) {
 
 TEST(Placement, BarCarriedOverIsSetUntilTheNextLineIsWritten) {
   TabFixture f;
-  f.engine.settings.tab_line_count = 10;
-  f.engine.prepare_grid();
-  f.engine.fill_marker(0, LABEL_TRACK_START);
-  f.engine.current_column = 1;
-  for (int i = 0; i < 8; ++i) f.engine.place_note(76, 0, ' ', i == 0 ? 0 : 1, 96, 4);  // columns 1 to 8
-  EXPECT_FALSE(f.engine.bar_carried);
-  f.engine.place_note(76, 0, ' ', 96 * 96 - 7, 96, 4);  // the measure ends: bar in column 9
-  EXPECT_TRUE(f.engine.bar_carried);
-  EXPECT_EQ(f.engine.current_column, 1);
-  EXPECT_EQ(f.engine.grid_column(0).info_label, LABEL_BAR);
-  EXPECT_EQ(f.engine.grid_column(1).info_label, LABEL_NOTE);
+  f.settings.tab_line_count = 10;
+  f.prepare();
+  f.placement.start_track();
+  for (int i = 0; i < 8; ++i) f.placement.place_note(76, 0, ' ', i == 0 ? 0 : 1, 96, 4);  // columns 1 to 8
+  EXPECT_FALSE(f.placement.bar_carried());
+  f.placement.place_note(76, 0, ' ', 96 * 96 - 7, 96, 4);  // the measure ends: bar in column 9
+  EXPECT_TRUE(f.placement.bar_carried());
+  EXPECT_EQ(f.placement.current_column(), 1);
+  EXPECT_EQ(f.placement.column(0).info_label, LABEL_BAR);
+  EXPECT_EQ(f.placement.column(1).info_label, LABEL_NOTE);
   const auto rows = first_rows(f.written());
   EXPECT_EQ(rows, std::vector<std::string>{"|---0--0--0--0--0--0--0--0-|  "});
 }
@@ -283,29 +284,27 @@ TEST(Placement, BarCarriedOverIsSetUntilTheNextLineIsWritten) {
 TEST(Placement, HugeDeltasDrawABoundedNumberOfBars) {
   for (std::int32_t delta : {0x0FFFFFFF, -1}) {
     TabFixture f;
-    f.engine.output.open_null();
-    f.engine.prepare_grid();
-    f.engine.fill_marker(0, LABEL_TRACK_START);
-    f.engine.current_column = 1;
-    f.engine.place_note(76, 0, ' ', 100, 4, 4);
-    f.engine.place_note(76, 0, ' ', delta, 4, 4);
-    EXPECT_EQ(f.engine.state().current_ticks, (100u + static_cast<std::uint32_t>(delta)) % 384u) << delta;
+    f.output.open_null();
+    f.prepare();
+    f.placement.start_track();
+    f.placement.place_note(76, 0, ' ', 100, 4, 4);
+    f.placement.place_note(76, 0, ' ', delta, 4, 4);
+    EXPECT_EQ(f.placement.current_ticks(), (100u + static_cast<std::uint32_t>(delta)) % 384u) << delta;
   }
 }
 
 TEST(Placement, PlacingNotesAllocatesNothing) {
   TabFixture f;
-  f.engine.output.open_null();
-  f.engine.settings.show_channel_line = 1;
-  f.engine.settings.show_special_line = 1;
-  f.engine.settings.show_chord_line = 1;
-  f.engine.prepare_grid();
-  f.engine.fill_marker(0, LABEL_TRACK_START);
-  f.engine.current_column = 1;
+  f.output.open_null();
+  f.settings.show_channel_line = 1;
+  f.settings.show_special_line = 1;
+  f.settings.show_chord_line = 1;
+  f.prepare();
+  f.placement.start_track();
   const std::size_t before = allocation_count;
   for (int i = 0; i < 2000; ++i) {
     // Chords, lines written out, bars, carried bars.
-    f.engine.place_note(static_cast<std::uint8_t>(40 + i % 60), static_cast<std::uint8_t>(i % 16), 'C',
+    f.placement.place_note(static_cast<std::uint8_t>(40 + i % 60), static_cast<std::uint8_t>(i % 16), 'C',
                         i % 3 == 0 ? 0 : 50 * (i % 7), 4, 4);
   }
   EXPECT_EQ(allocation_count, before);
@@ -313,17 +312,20 @@ TEST(Placement, PlacingNotesAllocatesNothing) {
 
 TEST(Placement, DebugLines) {
   TabFixture f;
-  f.engine.settings.debug = 1;
-  f.engine.prepare_grid();
-  f.engine.current_column = 1;
-  f.engine.state().current_ticks = 300;
-  f.engine.place_note(64, 0, ' ', 100, 4, 4);
+  f.prepare();
+  f.placement.start_track();
+  f.placement.place_note(64, 0, ' ', 300, 4, 4);
+  f.settings.debug = 1;
+  f.placement.place_note(64, 0, ' ', 100, 4, 4);
   EXPECT_EQ(f.written(), "Note = 64, DT = 100.\r\ncurrent_ticks before: 300.\r\ncurrent_ticks after: 16.\r\n");
 
   // Without bar lines the ticks add up past 2^31; "%ld" shows them as a
   // signed 32-bit long.
-  f.engine.state().current_ticks = 3000000000u;
-  f.engine.place_note(64, 0, ' ', 100, 0, 4);
+  f.settings.debug = 0;
+  f.placement.place_note(64, 0, ' ', static_cast<std::int32_t>(3000000000u - 16u), 0, 4);
+  f.written();
+  f.settings.debug = 1;
+  f.placement.place_note(64, 0, ' ', 100, 0, 4);
   EXPECT_EQ(f.written(),
             "Note = 64, DT = 100.\r\ncurrent_ticks before: -1294967296.\r\ncurrent_ticks after: -1294967196.\r\n");
 }

@@ -45,7 +45,7 @@ std::size_t output_bound(const ConversionSettings& s, std::size_t file_size) {
 void run_all_ways(const Bytes& bytes, std::mt19937& random) {
   for (Edition edition : {Edition::command_line, Edition::windowed}) {
     Harness h(edition);
-    ConversionSettings& s = h.engine.settings;
+    ConversionSettings& s = h.settings;
     unsigned flags = static_cast<unsigned>(random());
     s.debug = flags & 1;
     s.suggest_transpose = (flags >> 1) & 1;
@@ -71,7 +71,7 @@ void run_all_ways(const Bytes& bytes, std::mt19937& random) {
     if (result == 0) {
       ASSERT_FALSE(h.reports.empty());
     }
-    ASSERT_FALSE(h.engine.output.is_open());
+    ASSERT_FALSE(h.engine.output().is_open());
     ASSERT_LE(h.text.size(), output_bound(s, bytes.size()));
   }
 }

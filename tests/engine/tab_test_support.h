@@ -1,43 +1,58 @@
 #pragma once
-// An engine writing into a string, with a Song built note by note.
+// Placement, the tab writer and chord recognition wired as the engine wires
+// them, writing into a string, over a Song built note by note.
 #include <string>
 #include <vector>
 
-#include "engine.h"
+#include "chord_recognition.h"
+#include "placement.h"
+#include "reporter.h"
+#include "song.h"
+#include "tab_writer.h"
 
 namespace fretwright::testing {
 
 struct TabFixture {
-  TabFixture() { engine.output.open_string(&text); }
+  TabFixture() { output.open_string(&text); }
 
   TrackRecord& add_track(std::int16_t numerator = 4, std::int16_t denominator = 4) {
-    TrackRecord& track = *engine.song().add_track();
+    TrackRecord& track = *song.add_track();
     track.time_sig_numerator = numerator;
     track.time_sig_denominator = denominator;
     return track;
   }
   void add_note(std::int32_t delta, std::uint8_t pitch, std::uint8_t channel = 0, char mark = ' ') {
-    engine.song().add_note(NoteNode{delta, pitch, channel, mark});
+    song.add_note(NoteNode{delta, pitch, channel, mark});
   }
+  // The grid for the settings, tuning and division as they stand.
+  void prepare() { placement.prepare(tuning, division, song.total_notes()); }
   // The text print_track writes for the track.
   std::string print(int index = 0) {
     text.clear();
-    engine.prepare_grid();
-    engine.print_track(index);
-    engine.output.flush();
+    prepare();
+    writer.print_track(index, song, placement);
+    output.flush();
     return text;
   }
   // What has been written since the last call.
   std::string written() {
-    engine.output.flush();
+    output.flush();
     std::string out = text;
     text.clear();
     return out;
   }
 
-  std::vector<std::string> reports;
-  Engine engine{Edition::command_line, [this](const char* message) { reports.emplace_back(message); }};
+  ConversionSettings settings;
+  Tuning tuning = standard_tuning;
+  std::int32_t division = 96;
   std::string text;
+  OutputStream output;
+  std::vector<std::string> reports;
+  Reporter reporter{[this](const char* message) { reports.emplace_back(message); }, output};
+  ChordRecognition chords;
+  TabWriter writer{settings, output, reporter, chords};
+  Placement placement{settings, output, writer};
+  Song song;
 };
 
 // Lines of a text, each without its CR LF.

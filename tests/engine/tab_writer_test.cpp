@@ -41,7 +41,7 @@ TEST(TabWriter, OneNoteTrackThroughTheRun) {
 
 TEST(TabWriter, ChannelRowInHexadecimal) {
   TabFixture f;
-  f.engine.settings.show_channel_line = 1;
+  f.settings.show_channel_line = 1;
   f.add_track();
   f.add_note(0, 64, 10);
   f.add_note(96, 65, 15);
@@ -72,8 +72,8 @@ void show_all_rows(ConversionSettings& settings) {
 
 TEST(TabWriter, FullExampleWithChordChannelAndSpecialRows) {
   TabFixture f;
-  show_all_rows(f.engine.settings);
-  f.engine.settings.raw_track_only = 1;
+  show_all_rows(f.settings);
+  f.settings.raw_track_only = 1;
   f.add_track();
   for (int pitch : {60, 64, 67, 72}) f.add_note(0, static_cast<std::uint8_t>(pitch));
   f.add_note(96, 64);
@@ -87,8 +87,8 @@ TEST(TabWriter, FullExampleWithChordChannelAndSpecialRows) {
 
 TEST(TabWriter, FullExampleThroughTheRun) {
   Harness h;
-  show_all_rows(h.engine.settings);
-  h.engine.settings.raw_track_only = 1;
+  show_all_rows(h.settings);
+  h.settings.raw_track_only = 1;
   Bytes events;
   for (int pitch : {60, 64, 67, 72}) append(events, note_on(0, pitch));
   append(events, note_on(96, 64));
@@ -122,7 +122,7 @@ TEST(TabWriter, HeaderLines) {
             (std::vector<std::string>{"Track 2:", "Name: Lead.", "Copyright Notice: (c) 1995.", "Text: Verse.",
                                       "Instrument: Nylon.", "Time Signature: 6/8.", "", "|-------|"}));
 
-  f.engine.settings.raw_track_only = 1;
+  f.settings.raw_track_only = 1;
   EXPECT_EQ(f.print(1), std::string(one_note_block).substr(std::strlen("Track 1:\r\nTime Signature: 4/4.\r\n")));
 }
 
@@ -137,7 +137,7 @@ TEST(TabWriter, MissingTrackIsReported) {
 
 TEST(TabWriter, CellTexts) {
   TabFixture f;
-  f.engine.settings.raw_track_only = 1;
+  f.settings.raw_track_only = 1;
   f.add_track();
   f.add_note(0, 83);   // fret 7 on string 1
   f.add_note(96, 88);  // fret 12 on string 1
@@ -158,8 +158,8 @@ TEST(TabWriter, CellTexts) {
 TEST(TabWriter, LineWidthFollowsTabLineCount) {
   for (int count : {1, 10, 26, 80}) {
     TabFixture f;
-    f.engine.settings.tab_line_count = static_cast<std::int16_t>(count);
-    f.engine.settings.raw_track_only = 1;
+    f.settings.tab_line_count = static_cast<std::int16_t>(count);
+    f.settings.raw_track_only = 1;
     f.add_track(100, 4);  // no bars for these notes
     for (int i = 0; i < 200; ++i) f.add_note(i == 0 ? 0 : 24, 76);
     const int width = std::max(2, count) * 3;
@@ -179,31 +179,29 @@ TEST(TabWriter, LineWidthFollowsTabLineCount) {
 
 TEST(TabWriter, UnknownLabelStopsTheLine) {
   TabFixture f;
-  f.engine.settings.show_channel_line = 1;
-  f.engine.settings.wait_for_return = 1;
+  f.settings.show_channel_line = 1;
+  f.settings.wait_for_return = 1;
   int waits = 0;
-  f.engine.wait_for_return_key = [&waits] { ++waits; };
-  f.engine.prepare_grid();
-  f.engine.fill_marker(0, LABEL_TRACK_START);
-  f.engine.current_column = 2;  // column 1 is still empty
-  f.engine.bar_carried = true;
-  EXPECT_EQ(f.engine.write_tab_line(), 0);
+  f.writer.set_wait_for_return([&waits] { ++waits; });
+  TabColumn columns[2] = {};
+  columns[0].info_label = LABEL_TRACK_START;
+  columns[1].info_label = LABEL_EMPTY;  // never written by placement
+  EXPECT_EQ(f.writer.write_tab_line(TabLine{columns, 9, true}), 0);
   EXPECT_EQ(f.written(), "|--");
   EXPECT_EQ(f.reports, std::vector<std::string>{"Unknown internal info label 131."});
-  EXPECT_TRUE(f.engine.bar_carried);
   EXPECT_EQ(waits, 0);
 }
 
 TEST(TabWriter, WaitsForReturnAfterEachTabLine) {
   for (bool wait : {false, true}) {
     TabFixture f;
-    f.engine.settings.wait_for_return = wait;
-    f.engine.settings.tab_line_count = 10;
+    f.settings.wait_for_return = wait;
+    f.settings.tab_line_count = 10;
     std::vector<std::size_t> written_at_wait;
-    f.engine.wait_for_return_key = [&] {
-      f.engine.output.flush();
+    f.writer.set_wait_for_return([&] {
+      f.output.flush();
       written_at_wait.push_back(f.text.size());
-    };
+    });
     f.add_track();
     for (int i = 0; i < 12; ++i) f.add_note(i == 0 ? 0 : 24, 76);
     const std::string text = f.print();
@@ -217,7 +215,7 @@ TEST(TabWriter, WaitsForReturnAfterEachTabLine) {
     EXPECT_EQ(written_at_wait[1], text.size());
   }
   TabFixture f;  // no wait function: nothing happens
-  f.engine.settings.wait_for_return = 1;
+  f.settings.wait_for_return = 1;
   f.add_track();
   f.add_note(0, 64);
   EXPECT_EQ(f.print(), one_note_block);

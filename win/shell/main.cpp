@@ -7,6 +7,7 @@
 #include "mci.h"
 #include "print_tab.h"
 #include "qt_platform.h"
+#include "quit_on_signal.h"
 #include "tab_icon.h"
 
 int main(int argc, char* argv[]) {
@@ -14,6 +15,7 @@ int main(int argc, char* argv[]) {
   QApplication::setOrganizationName("fretwright");
   QApplication::setApplicationName("fretz");
   QApplication::setWindowIcon(fretwright::win::tab_icon());
+  fretwright::win::quit_on_termination_signals();
 
   QCommandLineParser parser;
   parser.setApplicationDescription("Convert MIDI file to Tabulature for guitar");

@@ -260,7 +260,7 @@ void MainWindow::dispatch(int number) {
     case command::copy: post_edit_request(EditRequest::copy); break;
     case command::quit: quit(); break;
     case command::option_panel: {
-      OptionPanel panel(this, engine_.settings, colours_, stop_box());
+      OptionPanel panel(this, settings_, colours_, stop_box());
       platform_.run_modal(panel);
       break;
     }
@@ -396,10 +396,10 @@ bool MainWindow::open_midi_file(const QString& path) {
 // temporary file and the file to play are replaced only once it has been
 // converted and loaded, so that a failure leaves them all as they were.
 bool MainWindow::convert_and_show(const QString& path) {
-  engine_.midi_file_name = local_path(path);
-  engine_.temporary_file_name = fresh_file_name_;
+  const std::string file_name = local_path(path);
+  engine_.set_temporary_file_name(fresh_file_name_);
   platform_.set_cursor(CursorShape::wait);
-  const int result = engine_.run_conversion();
+  const int result = engine_.run_conversion(settings_, file_name);
   platform_.set_cursor(CursorShape::arrow);
   const auto discard_fresh_file = [this] { std::remove(fresh_file_name_.c_str()); };
   if (result == 0) {
@@ -421,7 +421,7 @@ bool MainWindow::convert_and_show(const QString& path) {
   tab_buffer_ = std::move(loaded);
   show_tab_text();
   selected_track_ = 0;
-  midi_file_name_ = engine_.midi_file_name;
+  midi_file_name_ = file_name;
   recent_files_.add(path);
   build_recent_menu();
   const auto tracks = static_cast<std::int16_t>(engine_.state().track_count);
@@ -481,7 +481,6 @@ void MainWindow::close_tabulature() {
   edit_window_->setFocus();
   post_edit_request(EditRequest::select_all);
   post_edit_request(EditRequest::cut);
-  engine_.midi_file_name.clear();
   midi_file_name_.clear();
 }
 
@@ -614,13 +613,13 @@ void MainWindow::export_midifile() {
 void MainWindow::save_options() {
   const auto path = platform_.save_file_dialog(this, {"Save Options", "CFG", "*.cfg", "cfg"});
   if (!path) return;
-  save_options_file(*path, engine_.settings, this, stop_box());
+  save_options_file(*path, settings_, this, stop_box());
 }
 
 void MainWindow::load_options() {
   const auto path = platform_.open_file_dialog(this, {"Load Options", "CFG", "*.cfg", "cfg"});
   if (!path) return;
-  load_options_file(*path, engine_.settings, this, stop_box());
+  load_options_file(*path, settings_, this, stop_box());
 }
 
 void MainWindow::play_midifile() {

@@ -61,6 +61,8 @@ class MainWindow : public QMainWindow {
   QMenu* tracks_menu() const { return tracks_menu_; }
   QMenu* recent_menu() const { return recent_menu_; }
   Engine& engine() { return engine_; }
+  // What the window hands to each run.
+  ConversionSettings& settings() { return settings_; }
   const TabBuffer& tab_buffer() const { return tab_buffer_; }
   // The temporary tab file, in a folder of this window's own.
   const std::string& temporary_file_name() const { return temporary_file_name_; }
@@ -129,6 +131,7 @@ class MainWindow : public QMainWindow {
 
   Platform& platform_;
   Engine engine_;
+  ConversionSettings settings_;
   // Each running copy converts into a folder of its own, removed at the end.
   QTemporaryDir temporary_folder_;
   std::string temporary_file_name_;

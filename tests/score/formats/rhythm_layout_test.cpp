@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "score_fixture.h"
 
@@ -86,10 +88,39 @@ TEST(RhythmLayout, HeldNotesUnderAMelodyGoToTheSecondVoice) {
 
 TEST(RhythmLayout, TracksMarkedAsTheLowerVoiceStayThere) {
   FingeredScoreBuilder score(480);
-  score.note(0, 960, 64, 2).note(960, 960, 62, 2).note(480, 480, 67);
+  score.note(0, 960, 50, 2).note(960, 960, 48, 2).note(480, 480, 67);
   const FingeredScore built = score.build();
   const RhythmLayout layout = lay_out_part(built.parts[0], RhythmGrid(built, 16));
   EXPECT_EQ(describe(layout, 0), "v1: rq q rh | v2: h h");
+}
+
+TEST(RhythmLayout, AStringSoundsOneNoteAtATime) {
+  FingeredScoreBuilder score(480);
+  // A grace-like note just before the beat would land on the next note of its
+  // string: it moves to the sixteenth before. A note held on a string ends
+  // where the next one on it starts.
+  score.note(0, 1920, 64).note(360 + 70, 40, 60).note(480, 480, 62).note(960, 960, 65);
+  FingeredScore built = score.build();
+  for (const int n : {1, 2}) built.parts[0].notes[static_cast<std::size_t>(n)].string = 2;
+  const RhythmLayout layout = lay_out_part(built.parts[0], RhythmGrid(built, 16));
+  EXPECT_EQ(describe(layout, 0), "v1: h h | v2: re. s q rh");
+}
+
+TEST(RhythmLayout, EveryNoteStartsOnceEvenInACrowd) {
+  // Hundreds of one-tick notes on each string within two beats, as a damaged file has them.
+  FingeredScoreBuilder score(96);
+  for (int i = 0; i < 1200; ++i) score.note(960 + i / 6, 1, 40 + (i % 6) * 5 + i % 3);
+  for (const int quantize : {16, 0}) {
+    const FingeredScore built = score.build();
+    const RhythmLayout layout = lay_out_part(built.parts[0], RhythmGrid(built, quantize));
+    std::vector<int> starts(built.parts[0].notes.size(), 0);
+    for (const RhythmEvent& event : layout.events) {
+      if (event.chord < 0 || event.tied_from_previous) continue;
+      const RhythmChord& chord = layout.chords[static_cast<std::size_t>(event.chord)];
+      for (std::uint32_t k = 0; k < chord.count; ++k) ++starts[layout.chord_notes[chord.first + k]];
+    }
+    EXPECT_EQ(std::count(starts.begin(), starts.end(), 1), static_cast<long>(starts.size())) << quantize;
+  }
 }
 
 TEST(RhythmLayout, UnquantizedKeepsTheTicks) {
@@ -117,7 +148,7 @@ TEST(RhythmLayout, AHugeGapStaysBounded) {
   const FingeredScore built = score.build();
   const RhythmGrid grid(built, 16);
   const RhythmLayout layout = lay_out_part(built.parts[0], grid);
-  EXPECT_LE(grid.measures().size(), 70000u);
+  EXPECT_LE(grid.measures().size(), 10000u);
   EXPECT_LE(layout.events.size(), 3 * grid.measures().size());
   ASSERT_EQ(layout.chords.size(), 2u);
 }

@@ -163,7 +163,7 @@ TEST_F(ShellTest, CloseTabulatureRemovesTheFileAndEmptiesTheView) {
   EXPECT_FALSE(window_->tab_buffer().exists());
   EXPECT_EQ(view_text(), "");
   EXPECT_EQ(QApplication::clipboard()->text(), shown);
-  EXPECT_EQ(window_->engine().midi_file_name, "");
+  EXPECT_EQ(window_->midi_file_name(), "");
   EXPECT_EQ(track_items().size(), 4);  // the track items stay
 
   platform_.boxes.clear();
@@ -366,7 +366,7 @@ TEST_F(ShellTest, ReportErrorShowsTheTextOrItsOwnWhenThereIsNone) {
 }
 
 TEST_F(ShellTest, OptionsFilesRoundTripThroughTheirDialogs) {
-  ConversionSettings& settings = window_->engine().settings;
+  ConversionSettings& settings = window_->settings();
   settings.tab_line_count = 12;
   settings.transpose = -3;
   const QString path = QString::fromStdString((folder_ / "mine.cfg").string());
@@ -419,7 +419,7 @@ TEST_F(ShellTest, OptionPanelAndChordDialogRunModallyOverTheWindow) {
 }
 
 TEST_F(ShellTest, SettingsFromThePanelTakeEffectAtTheNextRun) {
-  window_->engine().settings.print_tab = 0;
+  window_->settings().print_tab = 0;
   open(write_midi(three_track_song()));
   EXPECT_EQ(view_text(), "Skipping Track.\nSkipping Track.\nSkipping Track.");
 }

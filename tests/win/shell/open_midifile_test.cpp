@@ -30,7 +30,7 @@ TEST_F(ShellTest, OpenMidifileShowsAllTracksAndListsThem) {
   EXPECT_EQ(dialog.setup.title, "Load Midifile");
   EXPECT_EQ(dialog.setup.filter_description, "MID");
   EXPECT_EQ(dialog.setup.filter_pattern, "*.mid");
-  EXPECT_EQ(window_->engine().midi_file_name, path);
+  EXPECT_EQ(window_->midi_file_name(), path);
   EXPECT_EQ(platform_.cursors, (std::vector<CursorShape>{CursorShape::wait, CursorShape::arrow}));
 
   const std::string tab = temporary_file();
@@ -82,7 +82,7 @@ TEST_F(ShellTest, TrackLabelsTakeTheFirstTextThatIsThere) {
 TEST_F(ShellTest, ALongPathIsUsedWhole) {
   const std::string path = write_midi(three_track_song(), std::string(200, 'n') + ".mid");
   open(path);
-  EXPECT_EQ(window_->engine().midi_file_name, path);
+  EXPECT_EQ(window_->midi_file_name(), path);
   EXPECT_TRUE(view_text().startsWith("Filename:     " + QString::fromStdString(path) + "\n"));
 }
 
@@ -96,7 +96,8 @@ TEST_F(ShellTest, ASecondFileRebuildsTheTracksMenu) {
 }
 
 TEST_F(ShellTest, FailedRunShowsTwoBoxesAndKeepsTheView) {
-  open(write_midi(three_track_song(), "good.mid"));
+  const std::string good = write_midi(three_track_song(), "good.mid");
+  open(good);
   const QString shown = view_text();
   platform_.boxes.clear();
   platform_.cursors.clear();
@@ -122,7 +123,7 @@ TEST_F(ShellTest, FailedRunShowsTwoBoxesAndKeepsTheView) {
   EXPECT_EQ(cursor_changes_at_box, (std::vector<std::size_t>{1, 1}));  // both during the run
   EXPECT_EQ(view_text(), shown);
   EXPECT_EQ(track_items().size(), 4);
-  EXPECT_EQ(window_->engine().midi_file_name, bad);
+  EXPECT_EQ(window_->midi_file_name(), good);  // what plays stays with what is shown
 }
 
 TEST_F(ShellTest, MissingFileReportsTheReaderThenTheRun) {
@@ -137,7 +138,7 @@ TEST_F(ShellTest, MissingFileReportsTheReaderThenTheRun) {
 TEST_F(ShellTest, CancelledOpenChangesNothing) {
   open(write_midi(three_track_song()));
   const QString shown = view_text();
-  const std::string name = window_->engine().midi_file_name;
+  const std::string name = window_->midi_file_name();
   platform_.boxes.clear();
   platform_.cursors.clear();
 
@@ -145,7 +146,7 @@ TEST_F(ShellTest, CancelledOpenChangesNothing) {
   EXPECT_EQ(platform_.file_dialogs.size(), 2u);
   EXPECT_TRUE(platform_.boxes.empty());
   EXPECT_TRUE(platform_.cursors.empty());
-  EXPECT_EQ(window_->engine().midi_file_name, name);
+  EXPECT_EQ(window_->midi_file_name(), name);
   EXPECT_EQ(view_text(), shown);
 }
 
@@ -216,6 +217,12 @@ TEST_F(ShellTest, LongTabulatureIsTruncatedWithABox) {
   run(1000);
   EXPECT_LE(view_text().size(), 50000);
   EXPECT_TRUE(view_text().startsWith("Track 1:\n"));
+  // The track alone is cut too, and says so in the same kind of box.
+  ASSERT_EQ(platform_.boxes.size(), 3u);
+  EXPECT_EQ(platform_.boxes[2].text, "Track truncated.  Only its first 50000 characters are shown.\n");
+  EXPECT_EQ(platform_.boxes[2].caption, "Edit Buffer");
+  EXPECT_EQ(platform_.boxes[2].icon, BoxIcon::none);
+  EXPECT_EQ(platform_.boxes[2].owner, window_.get());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // The real main window on the scripted platform, run in a fresh current
-// folder of its own (the temporary tab file lies in the current folder).
+// folder of its own that holds the test's MIDI and saved files.
 #include <gtest/gtest.h>
 
 #include <QAction>

@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+#include <span>
+
+#include "chords.h"
+#include "output_stream.h"
+#include "tab_grid.h"
+
+namespace fretwright {
+
+// Names the chord a tab column holds, writes the chord rows under a tab line,
+// remembers the chords met during the run and writes their summary.
+class ChordRecognition {
+ public:
+  void clear_chords_seen();
+  // The chord's name (at most four characters) into `name`, or three blanks;
+  // the chord is then seen.
+  void recognise_chord(const TabColumn& column, char* name);
+  void write_chord_rows(OutputStream& output, std::span<const TabColumn> columns);
+  void print_chord_summary(OutputStream& output) const;
+
+  std::span<const std::int16_t, chord_count> chord_seen() const { return chord_seen_; }
+
+ private:
+  std::int16_t chord_seen_[chord_count] = {};
+};
+
+}  // namespace fretwright

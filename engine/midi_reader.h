@@ -1,0 +1,60 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "byte_source.h"
+#include "output_stream.h"
+#include "reporter.h"
+#include "settings.h"
+
+namespace fretwright {
+
+// The lowest layer of the input: the header chunk, the header of each track
+// chunk, and the bytes of the current chunk one at a time, counted against
+// the length its header announces, with one byte of push-back.
+class MidiReader {
+ public:
+  MidiReader(const ConversionSettings& settings, OutputStream& output, Reporter& reporter)
+      : settings_(settings), output_(output), reporter_(reporter) {}
+
+  // The values of a run's start.
+  void reset();
+  // 1 when the file opened and its header chunk was read; 0 after a report.
+  int open_midi_file(const std::string& name);
+  // The same on bytes in memory, which must outlive the reading.
+  int open_midi_memory(const std::string& name, std::span<const std::uint8_t> bytes);
+  void close() { midi_file_.close(); }
+  int read_track_header();
+  // 0 past the chunk's end, 255 past the file's end (which sets end_of_input).
+  std::uint8_t read_byte();
+  std::uint32_t read_var_len();
+  // Only a byte really taken from the chunk goes back.
+  void push_back_last_byte();
+  // Reads and drops `count` bytes as read_byte would, in time bounded by the
+  // bytes really there; returns the last value read_byte would have given.
+  std::uint8_t skip_bytes(std::uint32_t count, std::uint8_t last);
+
+  std::int32_t midi_format() const { return midi_format_; }
+  std::int32_t track_count() const { return track_count_; }
+  std::int32_t division() const { return division_; }
+  std::int32_t track_bytes_left() const { return track_bytes_left_; }
+  bool end_of_input() const { return end_of_input_; }
+
+ private:
+  int read_header_chunk(const char* name);
+
+  const ConversionSettings& settings_;
+  OutputStream& output_;
+  Reporter& reporter_;
+  ByteSource midi_file_;
+  std::int32_t midi_format_ = 0;
+  std::int32_t track_count_ = 0;
+  std::int32_t division_ = 96;
+  std::int32_t track_bytes_left_ = 0;
+  bool end_of_input_ = false;
+  bool last_byte_was_read_ = false;
+  std::uint8_t last_byte_ = 0;
+};
+
+}  // namespace fretwright

@@ -1,0 +1,47 @@
+#pragma once
+#include <cstdint>
+
+#include "output_stream.h"
+#include "reporter.h"
+#include "settings.h"
+#include "song.h"
+
+namespace fretwright {
+
+// Builds the Song as the decoder reads the file: one TrackRecord a track
+// chunk, one NoteNode a note-on, and the run's note range.
+class SongBuilder {
+ public:
+  SongBuilder(Song& song, const ConversionSettings& settings, OutputStream& output, Reporter& reporter)
+      : song_(song), settings_(settings), output_(output), reporter_(reporter) {}
+
+  // Releases the previous Song and resets the note range (free_song).
+  void free_song();
+  void add_track();
+  void add_note(std::int32_t delta, std::uint8_t pitch, std::uint8_t channel);
+  void mark_last_note(char mark);
+  // The record being filled: a scratch record before the first one, so that
+  // texts never go through a missing record.
+  TrackRecord& current_track() { return current_track_ < 0 ? scratch_track_ : *song_.track(current_index()); }
+  bool has_current_track() const { return current_track_ >= 0; }
+  int count_empty_tracks() const { return static_cast<int>(song_.empty_track_count()); }
+
+  std::uint8_t lowest_note() const { return lowest_note_; }
+  std::uint8_t highest_note() const { return highest_note_; }
+
+ private:
+  std::size_t current_index() const { return static_cast<std::size_t>(current_track_); }
+
+  Song& song_;
+  const ConversionSettings& settings_;
+  OutputStream& output_;
+  Reporter& reporter_;
+  // Indexes into the Song; -1 for none.
+  long current_track_ = -1;
+  long last_note_ = -1;
+  std::uint8_t lowest_note_ = 255;
+  std::uint8_t highest_note_ = 0;
+  TrackRecord scratch_track_;
+};
+
+}  // namespace fretwright

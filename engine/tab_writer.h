@@ -1,0 +1,42 @@
+#pragma once
+#include <functional>
+
+#include "chord_recognition.h"
+#include "output_stream.h"
+#include "reporter.h"
+#include "settings.h"
+#include "song.h"
+#include "tab_grid.h"
+
+namespace fretwright {
+
+class Placement;
+
+// Waits for RETURN after a tab line (command-line edition, -w).
+using WaitForReturn = std::function<void()>;
+
+// The tab text: a track's header and its tab lines, three characters a
+// column, with the channel, special and chord rows under each line.
+class TabWriter : public TabLineSink {
+ public:
+  TabWriter(const ConversionSettings& settings, OutputStream& output, Reporter& reporter, ChordRecognition& chords)
+      : settings_(settings), output_(output), reporter_(reporter), chords_(chords) {}
+
+  void set_wait_for_return(WaitForReturn wait) { wait_for_return_key_ = std::move(wait); }
+
+  // Track `index` of the Song (from 0): its header, then its notes through
+  // placement, which hands the lines back to write_tab_line.
+  void print_track(int index, const Song& song, Placement& placement);
+  int write_tab_line(const TabLine& line) override;
+
+ private:
+  void write_track_header(int index, const TrackRecord& track);
+
+  const ConversionSettings& settings_;
+  OutputStream& output_;
+  Reporter& reporter_;
+  ChordRecognition& chords_;
+  WaitForReturn wait_for_return_key_;
+};
+
+}  // namespace fretwright

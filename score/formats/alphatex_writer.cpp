@@ -1,0 +1,255 @@
+#include "alphatex_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+#include <vector>
+
+#include "chord_naming.h"
+#include "rhythm_layout.h"
+#include "text_encoding.h"
+
+namespace fretwright::score {
+
+namespace {
+
+void append_number(std::string& out, long value) {
+  std::array<char, 24> digits{};
+  const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+  out.append(digits.data(), result.ptr);
+}
+
+// A quoted string: the text as UTF-8 without control characters, with its
+// backslashes and quotes escaped.
+void append_quoted(std::string& out, std::string_view file_bytes) {
+  out += '"';
+  for (const char c : text_to_utf8(file_bytes)) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  out += '"';
+}
+
+std::string_view stem_of(std::string_view path) {
+  if (const std::size_t slash = path.find_last_of("/\\"); slash != std::string_view::npos) path.remove_prefix(slash + 1);
+  if (const std::size_t dot = path.rfind('.'); dot != std::string_view::npos && dot > 0) path = path.substr(0, dot);
+  return path;
+}
+
+void append_note_name(std::string& out, int pitch) {
+  static constexpr std::array<const char*, 12> names = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+  out += names[static_cast<std::size_t>(pitch % 12)];
+  append_number(out, pitch / 12 - 1);
+}
+
+long per_minute(std::uint32_t microseconds_per_quarter) {
+  return std::max(1L, std::lround(6e7 / std::max<std::uint32_t>(1, microseconds_per_quarter)));
+}
+
+// The duration numbers alphaTex knows: 1 a whole, 2 a half, ..., -2 a breve.
+void append_duration(std::string& out, int type) {
+  if (type < 0) {
+    out += "-2";
+    return;
+  }
+  append_number(out, 1L << std::min(type, 8));
+}
+
+class TrackWriter {
+ public:
+  TrackWriter(std::string& out, const FingeredScore& score, const RhythmGrid& grid, std::size_t index)
+      : out_(out), score_(score), grid_(grid), part_(score.parts[index]), first_track_(index == 0),
+        layout_(lay_out_part(part_, grid)), values_(straight_values(grid.divisions())) {
+    for (const ChordLabel& label : name_chords(part_)) chord_marks_.push_back({grid_.position(label.onset), label.chord});
+  }
+
+  void write() {
+    out_ += "\\track ";
+    append_quoted(out_, part_.part.name.empty() ? std::string_view("Guitar") : std::string_view(part_.part.name));
+    out_ += "\n\\staff {tabs}\n\\tuning";
+    const auto& open = part_.instrument.open_pitches;
+    for (auto pitch = open.rbegin(); pitch != open.rend(); ++pitch) {
+      out_ += ' ';
+      append_note_name(out_, *pitch);
+    }
+    out_ += '\n';
+    if (part_.instrument.capo > 0) {
+      out_ += "\\capo ";
+      append_number(out_, part_.instrument.capo);
+      out_ += '\n';
+    }
+    bool two_voices = false;
+    for (const RhythmEvent& event : layout_.events) two_voices = two_voices || event.voice == 2;
+    for (int voice = 1; voice <= (two_voices ? 2 : 1); ++voice) {
+      if (two_voices) out_ += "\\voice\n";
+      write_voice(voice);
+    }
+  }
+
+ private:
+  struct TimedValue {
+    NoteValue value;
+    Tick duration;
+  };
+
+  static std::vector<TimedValue> straight_values(int divisions) {
+    std::vector<TimedValue> values;
+    for (int type = -1; type <= 8; ++type) {
+      for (int dots = 1; dots >= 0; --dots) {
+        const NoteValue value{type, dots, false};
+        if (const Tick duration = value_duration(value, divisions); duration > 0) values.push_back({value, duration});
+      }
+    }
+    std::sort(values.begin(), values.end(), [](const TimedValue& a, const TimedValue& b) { return a.duration > b.duration; });
+    return values;
+  }
+
+  void write_voice(int voice) {
+    std::size_t next_tempo = 0;
+    std::size_t next_chord = 0;
+    for (std::size_t m = 0; m < grid_.measures().size(); ++m) {
+      const GridMeasure& measure = grid_.measures()[m];
+      const Tick measure_end = measure.start + measure.length;
+      if (m == 0 || measure.numerator != grid_.measures()[m - 1].numerator ||
+          measure.denominator != grid_.measures()[m - 1].denominator) {
+        out_ += "\\ts ";
+        append_number(out_, measure.numerator);
+        out_ += ' ';
+        append_number(out_, measure.denominator);
+        out_ += ' ';
+      }
+      // Tempo belongs to the whole score: the first track's first voice holds it.
+      long tempo = 0;
+      while (next_tempo < score_.tempo_map.size() && grid_.position(score_.tempo_map[next_tempo].tick) < measure_end) {
+        tempo = per_minute(score_.tempo_map[next_tempo++].microseconds_per_quarter);
+      }
+      if (first_track_ && voice == 1 && tempo > 0 && m > 0 && tempo != tempo_) {
+        out_ += "\\tempo ";
+        append_number(out_, tempo);
+        out_ += ' ';
+      }
+      if (tempo > 0) tempo_ = tempo;
+      const RhythmMeasure& laid = layout_.measures[m];
+      bool any = false;
+      for (std::uint32_t e = laid.first_event; e < laid.first_event + laid.event_count; ++e) {
+        const RhythmEvent& event = layout_.events[e];
+        if (event.voice != voice) continue;
+        any = true;
+        std::string_view chord_name;
+        if (voice == 1) {
+          while (next_chord < chord_marks_.size() &&
+                 chord_marks_[next_chord].first < measure.start + event.offset + event.duration) {
+            chord_name = chord_display_name(chord_marks_[next_chord++].second);
+          }
+        }
+        if (event.measure_rest) {
+          write_rests(measure.length);
+        } else {
+          write_beat(event, chord_name);
+        }
+      }
+      if (!any) write_rests(measure.length);
+      out_ += "|\n";
+    }
+  }
+
+  void write_rests(Tick length) {
+    for (const TimedValue& value : values_) {
+      while (length >= value.duration) {
+        write_rest(value.value);
+        length -= value.duration;
+      }
+    }
+  }
+
+  void write_rest(const NoteValue& value) {
+    out_ += "r.";
+    append_duration(out_, value.type);
+    if (value.dots > 0) out_ += "{d}";
+    out_ += ' ';
+  }
+
+  void write_beat(const RhythmEvent& event, std::string_view chord_name) {
+    if (event.chord < 0) {
+      out_ += 'r';
+    } else {
+      const RhythmChord& chord = layout_.chords[static_cast<std::size_t>(event.chord)];
+      if (chord.count > 1) out_ += '(';
+      for (std::uint32_t k = 0; k < chord.count; ++k) {
+        const FingeredNote& note = part_.notes[layout_.chord_notes[chord.first + k]];
+        if (k > 0) out_ += ' ';
+        // A tied note takes the fret of the note before it.
+        if (event.tied_from_previous) {
+          out_ += '-';
+        } else {
+          append_number(out_, note.fret);
+        }
+        out_ += '.';
+        append_number(out_, note.string);
+      }
+      if (chord.count > 1) out_ += ')';
+    }
+    out_ += '.';
+    append_duration(out_, event.value.type);
+    const bool dotted = event.value.dots > 0;
+    if (dotted || event.value.triplet || !chord_name.empty()) {
+      out_ += '{';
+      std::string_view separator;
+      if (dotted) {
+        out_ += "d";
+        separator = " ";
+      }
+      if (event.value.triplet) {
+        out_ += separator;
+        out_ += "tu 3";
+        separator = " ";
+      }
+      if (!chord_name.empty()) {
+        out_ += separator;
+        out_ += "ch ";
+        append_quoted(out_, chord_name);
+      }
+      out_ += '}';
+    }
+    out_ += ' ';
+  }
+
+  std::string& out_;
+  const FingeredScore& score_;
+  const RhythmGrid& grid_;
+  const FingeredPart& part_;
+  bool first_track_;
+  RhythmLayout layout_;
+  std::vector<TimedValue> values_;
+  std::vector<std::pair<Tick, int>> chord_marks_;
+  long tempo_ = 0;
+};
+
+}  // namespace
+
+std::string write_alphatex(const FingeredScore& score, const FormatOptions& layout) {
+  std::string out;
+  out += "\\title ";
+  append_quoted(out, stem_of(score.file));
+  out += '\n';
+  for (const TextEvent& text : score.texts) {
+    if (text.kind != TextEvent::Kind::copyright || text_to_utf8(text.bytes).empty()) continue;
+    out += "\\copyright ";
+    append_quoted(out, text.bytes);
+    out += '\n';
+    break;
+  }
+  if (!score.tempo_map.empty()) {
+    out += "\\tempo ";
+    append_number(out, per_minute(score.tempo_map.front().microseconds_per_quarter));
+    out += '\n';
+  }
+  out += ".\n";
+  const RhythmGrid grid(score, layout.quantize);
+  for (std::size_t p = 0; p < score.parts.size(); ++p) TrackWriter(out, score, grid, p).write();
+  return out;
+}
+
+}  // namespace fretwright::score

@@ -1,0 +1,14 @@
+#pragma once
+// alphaTex, the text format of the web tab renderer: the score's texts and
+// tempo, then one track a part with a tablature staff, its tuning and capo,
+// and bars of beats written fret.string.duration.
+#include <string>
+
+#include "convert.h"
+#include "score.h"
+
+namespace fretwright::score {
+
+std::string write_alphatex(const FingeredScore& score, const FormatOptions& layout);
+
+}  // namespace fretwright::score
