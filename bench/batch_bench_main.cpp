@@ -169,6 +169,7 @@ int main(int argc, char** argv) {
               collection.folder.c_str(), options.format.c_str(), options.runs, cpus.size());
   std::printf("%5s %5s %9s %9s %10s %12s %8s %8s %9s %9s  %s\n", "jobs", "cpus", "seconds", "cpu s", "files/s",
               "notes/s", "speedup", "target", "peak MB", "MB/job", "");
+  std::fflush(stdout);
 
   const fs::path out = options.data / "batch-out";
   double single = 0;
@@ -198,6 +199,7 @@ int main(int argc, char** argv) {
                 best.cpu_seconds, static_cast<double>(collection.files) / best.wall_seconds,
                 static_cast<double>(collection.notes) / best.wall_seconds, speedup, jobs == 1 ? 1.0 : target, peak_mb,
                 peak_mb / jobs, jobs == 1 ? "" : met ? "met" : "MISSED");
+    std::fflush(stdout);
   }
   fs::remove_all(out);
   std::printf("\ntarget: -j N on N CPUs at least 0.7 x N times as fast as -j 1: %s\n", all_met ? "met" : "MISSED");

@@ -249,19 +249,19 @@ int main(int argc, char** argv) {
   for (const Conversion& c : conversions) peak = std::max(peak, c.peak_kib);
   double peak_mb = static_cast<double>(peak) * 1024 / mega;
   std::printf("\ntargets (one core):\n");
-  std::printf("  1,000,000 notes with -h -l -s -a under 0.5 s:     %.3f s   %s\n", all_rows.best.wall_seconds,
-              verdict(all_rows.best.wall_seconds < 0.5));
+  std::printf("  1,000,000 notes with -h -l -s -a in 0.10 s:       %.3f s   %s\n", all_rows.best.wall_seconds,
+              verdict(all_rows.best.wall_seconds <= 0.10));
   if (mido_seconds[1] > 0) {
     double slowest = 0;
     for (std::size_t f = 0; f < flag_sets.size(); ++f) slowest = std::max(slowest, find(1, f).best.wall_seconds);
     double factor = mido_seconds[1] / slowest;
-    std::printf("  at least 50x faster than python3-mido parsing:    %.0fx     %s\n", factor, verdict(factor >= 50));
+    std::printf("  at least 100x faster than python3-mido parsing:   %.0fx    %s\n", factor, verdict(factor >= 100));
   }
   bool linear = std::all_of(ratios.begin(), ratios.end(), [](double r) { return r >= 9 && r <= 11; });
   std::printf("  1,000,000 / 100,000 time ratio 9 to 11:           %.2f to %.2f  %s\n",
               *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
               verdict(linear));
-  std::printf("  peak memory under 48 MB:                          %.1f MB   %s\n", peak_mb, verdict(peak_mb < 48));
+  std::printf("  peak memory at most 11 MB:                        %.1f MB   %s\n", peak_mb, verdict(peak_mb <= 11));
   fs::remove(o.data / "fretzdos-output.tab");
   fs::remove(o.data / "mido-seconds.txt");
   return 0;

@@ -1,5 +1,7 @@
 #include "byte_source.h"
 
+#include <sys/stat.h>
+
 namespace fretwright {
 
 namespace {
@@ -14,6 +16,8 @@ bool ByteSource::open(const char* path) {
   window_ = buffer_.data();
   position_ = filled_ = 0;
   pushed_back_ = -1;
+  struct stat status;
+  size_ = ::fstat(::fileno(file_), &status) == 0 && status.st_size > 0 ? static_cast<std::size_t>(status.st_size) : 0;
   return true;
 }
 
@@ -23,12 +27,14 @@ void ByteSource::open_memory(std::span<const std::uint8_t> bytes) {
   window_ = bytes.data();
   position_ = 0;
   filled_ = bytes.size();
+  size_ = bytes.size();
 }
 
 void ByteSource::close() {
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
   in_memory_ = false;
+  size_ = 0;
   window_ = nullptr;
   position_ = filled_ = 0;
   pushed_back_ = -1;

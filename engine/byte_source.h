@@ -21,6 +21,8 @@ class ByteSource {
   void open_memory(std::span<const std::uint8_t> bytes);
   void close();
   bool is_open() const { return file_ != nullptr || in_memory_; }
+  // Bytes of the whole file (or span) as opened; 0 when unknown.
+  std::size_t size() const { return size_; }
 
   // The next byte, or -1 at the end of the file (or on a read error).
   int next() {
@@ -50,6 +52,7 @@ class ByteSource {
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
   int pushed_back_ = -1;
+  std::size_t size_ = 0;
 };
 
 }  // namespace fretwright

@@ -54,6 +54,7 @@ int Engine::run(const ConversionSettings& settings, const std::string& midi_file
     reporter_.report("Can't read MIDI header.");
     return 0;
   }
+  builder_.expect_file_of(reader_.file_size());
   if (settings_.debug) {
     output_.print_line("MIDI: type %ld.", static_cast<long>(reader_.midi_format()));
     output_.print_line("MIDI: tracks %ld.", static_cast<long>(reader_.track_count()));

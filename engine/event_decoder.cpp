@@ -28,11 +28,9 @@ int EventDecoder::read_event() {
   if (reader_.end_of_input()) return 0;
   track_time_ = wrapping_add(track_time_, delta);
 
-  std::uint8_t b = reader_.read_byte();
-  if (b > 127)
-    running_status_ = b;
-  else
-    reader_.push_back_last_byte();
+  // A data byte here is read again as the first data byte: running status.
+  const std::uint8_t b = reader_.read_status_byte();
+  if (b > 127) running_status_ = b;
 
   const unsigned status = running_status_;
   const int channel = static_cast<int>(status & 0x0F);

@@ -20,7 +20,6 @@ void MidiReader::reset() {
   division_ = 96;
   track_bytes_left_ = 0;
   end_of_input_ = false;
-  last_byte_was_read_ = false;
 }
 
 int MidiReader::open_midi_file(const std::string& name) {
@@ -77,27 +76,6 @@ int MidiReader::read_track_header() {
   return 1;
 }
 
-std::uint8_t MidiReader::read_byte() {
-  last_byte_was_read_ = false;
-  if (track_bytes_left_ == 0) return 0;
-  int b = midi_file_.next();
-  if (b < 0) {
-    end_of_input_ = true;
-    return 255;
-  }
-  --track_bytes_left_;
-  last_byte_was_read_ = true;
-  last_byte_ = static_cast<std::uint8_t>(b);
-  return last_byte_;
-}
-
-void MidiReader::push_back_last_byte() {
-  if (!last_byte_was_read_) return;
-  midi_file_.push_back(last_byte_);
-  ++track_bytes_left_;
-  last_byte_was_read_ = false;
-}
-
 std::uint8_t MidiReader::skip_bytes(std::uint32_t count, std::uint8_t last) {
   std::uint32_t remaining = count;
   while (remaining > 0) {
@@ -117,22 +95,7 @@ std::uint8_t MidiReader::skip_bytes(std::uint32_t count, std::uint8_t last) {
       return 255;
     }
   }
-  last_byte_was_read_ = false;
   return last;
-}
-
-std::uint32_t MidiReader::read_var_len() {
-  std::uint32_t value = 0;
-  while (!end_of_input_) {
-    std::uint8_t c = read_byte();
-    if (end_of_input_) {
-      if (settings_.debug) output_.write("Read Var: Invalid variable length value.\n");
-      break;
-    }
-    value = (value << 7) + (c & 0x7F);
-    if (c < 128) break;
-  }
-  return value;
 }
 
 }  // namespace fretwright

@@ -27,10 +27,46 @@ class MidiReader {
   void close() { midi_file_.close(); }
   int read_track_header();
   // 0 past the chunk's end, 255 past the file's end (which sets end_of_input).
-  std::uint8_t read_byte();
-  std::uint32_t read_var_len();
-  // Only a byte really taken from the chunk goes back.
-  void push_back_last_byte();
+  std::uint8_t read_byte() {
+    if (track_bytes_left_ == 0) return 0;
+    const int b = midi_file_.next();
+    if (b < 0) {
+      end_of_input_ = true;
+      return 255;
+    }
+    --track_bytes_left_;
+    return static_cast<std::uint8_t>(b);
+  }
+  // The byte where an event's status may stand: read_byte's value when it is
+  // a status byte (above 127) or the chunk or file has ended; a data byte
+  // stays to be read again (the push-back of running status), giving 0.
+  std::uint8_t read_status_byte() {
+    if (track_bytes_left_ == 0) return 0;
+    const int b = midi_file_.next();
+    if (b < 0) {
+      end_of_input_ = true;
+      return 255;
+    }
+    if (b < 128) {
+      midi_file_.push_back(static_cast<std::uint8_t>(b));
+      return 0;
+    }
+    --track_bytes_left_;
+    return static_cast<std::uint8_t>(b);
+  }
+  std::uint32_t read_var_len() {
+    std::uint32_t value = 0;
+    while (!end_of_input_) {
+      const std::uint8_t c = read_byte();
+      if (end_of_input_) {
+        if (settings_.debug) output_.write("Read Var: Invalid variable length value.\n");
+        break;
+      }
+      value = (value << 7) + (c & 0x7F);
+      if (c < 128) break;
+    }
+    return value;
+  }
   // Reads and drops `count` bytes as read_byte would, in time bounded by the
   // bytes really there; returns the last value read_byte would have given.
   std::uint8_t skip_bytes(std::uint32_t count, std::uint8_t last);
@@ -40,6 +76,8 @@ class MidiReader {
   std::int32_t division() const { return division_; }
   std::int32_t track_bytes_left() const { return track_bytes_left_; }
   bool end_of_input() const { return end_of_input_; }
+  // Bytes of the open file; 0 when unknown.
+  std::size_t file_size() const { return midi_file_.size(); }
 
  private:
   int read_header_chunk(const char* name);
@@ -53,8 +91,6 @@ class MidiReader {
   std::int32_t division_ = 96;
   std::int32_t track_bytes_left_ = 0;
   bool end_of_input_ = false;
-  bool last_byte_was_read_ = false;
-  std::uint8_t last_byte_ = 0;
 };
 
 }  // namespace fretwright

@@ -50,7 +50,9 @@ void Placement::prepare(const Tuning& active_tuning, std::int32_t division, std:
   grid_.assign(static_cast<std::size_t>(line_width), TabColumn{});
   tuning_ = active_tuning;
   division_ = division;
+  measure_ticks_ = measure_ticks(division_, measure_numerator_, measure_denominator_);
   bar_budget_ = bar_budget_for(total_notes);
+  sink_.prepare_lines(line_width);
   bar_carried_ = false;
   current_ticks_ = 0;
   clear_grid();
@@ -83,12 +85,8 @@ void Placement::write_tab_line() {
 }
 
 void Placement::clear_grid() {
-  for (TabColumn& column : grid_) {
-    std::fill(std::begin(column.frets), std::end(column.frets), NO_FRET);
-    column.info_label = LABEL_EMPTY;
-    column.channel = NO_CHANNEL;
-    column.mark = ' ';
-  }
+  constexpr TabColumn empty{{NO_FRET, NO_FRET, NO_FRET, NO_FRET, NO_FRET, NO_FRET}, LABEL_EMPTY, NO_CHANNEL, ' '};
+  std::fill(grid_.begin(), grid_.end(), empty);
   last_string_ = 3;
   current_column_ = 0;
   last_fret_ = 0;
@@ -169,7 +167,13 @@ int Placement::place_note(std::uint8_t pitch, std::uint8_t channel, char mark, s
     output_.print_line("current_ticks before: %ld.", ticks_as_long(current_ticks_));
   }
 
-  const std::uint32_t measure = measure_ticks(division_, numerator, denominator);
+  // A track keeps its time signature: the division is done once a track.
+  if (numerator != measure_numerator_ || denominator != measure_denominator_) {
+    measure_ticks_ = measure_ticks(division_, numerator, denominator);
+    measure_numerator_ = numerator;
+    measure_denominator_ = denominator;
+  }
+  const std::uint32_t measure = measure_ticks_;
   auto rem = static_cast<std::uint32_t>(delta);
   while (measure != 0 && measure <= current_ticks_ + rem) {
     if (bar_budget_ == 0) {

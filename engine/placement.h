@@ -69,6 +69,10 @@ class Placement {
   std::uint32_t current_ticks_ = 0;
   bool bar_carried_ = false;
   std::uint32_t bar_budget_ = 0;
+  // measure_ticks of the time signature last placed under.
+  std::int16_t measure_numerator_ = 4;
+  std::int16_t measure_denominator_ = 4;
+  std::uint32_t measure_ticks_ = 384;
 };
 
 }  // namespace fretwright

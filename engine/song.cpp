@@ -21,12 +21,6 @@ std::size_t Song::empty_track_count() const {
   return count;
 }
 
-NoteNode* Song::add_note(const NoteNode& note) {
-  NoteNode& stored = notes_.emplace_back(note);
-  ++tracks_.back().note_count;
-  return &stored;
-}
-
 void Song::clear() {
   tracks_.clear();
   notes_.clear();

@@ -50,6 +50,8 @@ class Song {
   }
   std::size_t total_notes() const { return notes_.size(); }
   void set_mark(std::size_t note, char mark) { notes_[note].mark = mark; }
+  // Room for `count` notes; pages not yet written cost no memory.
+  void reserve_notes(std::size_t count) { notes_.reserve(count); }
 
   // Building, used by the reader: a new track starts at the end of the notes.
   // Past `max_records` the last record is reused: a 16-bit track count never
@@ -59,7 +61,12 @@ class Song {
   TrackRecord* add_track();
   // Tracks without notes, those read into the reused record included.
   std::size_t empty_track_count() const;
-  NoteNode* add_note(const NoteNode& note);  // appended to the last track
+  // Appended to the last track.
+  NoteNode* add_note(const NoteNode& note) {
+    NoteNode& stored = notes_.emplace_back(note);
+    ++tracks_.back().note_count;
+    return &stored;
+  }
   void clear();
 
  private:

@@ -29,9 +29,7 @@ void SongBuilder::add_track() {
   last_note_ = -1;
 }
 
-void SongBuilder::add_note(std::int32_t delta, std::uint8_t pitch, std::uint8_t channel) {
-  if (pitch < lowest_note_) lowest_note_ = pitch;
-  if (pitch > highest_note_) highest_note_ = pitch;
+void SongBuilder::store_note(std::int32_t delta, std::uint8_t pitch, std::uint8_t channel) {
   if (settings_.debug) output_.print_line("CH = %d.", channel);
   if (current_track_ < 0) {
     reporter_.report("Uninitalized track !!!!");
@@ -44,10 +42,6 @@ void SongBuilder::add_note(std::int32_t delta, std::uint8_t pitch, std::uint8_t 
     return;
   }
   last_note_ = static_cast<long>(song_.total_notes()) - 1;
-}
-
-void SongBuilder::mark_last_note(char mark) {
-  if (last_note_ >= 0) song_.set_mark(static_cast<std::size_t>(last_note_), mark);
 }
 
 }  // namespace fretwright

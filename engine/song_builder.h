@@ -17,9 +17,19 @@ class SongBuilder {
 
   // Releases the previous Song and resets the note range (free_song).
   void free_song();
+  // A file of `bytes` bytes holds at most a note per 3 (a delta time and two
+  // data bytes): room for them all spares the Song's copies as it grows.
+  void expect_file_of(std::size_t bytes) { song_.reserve_notes(bytes / 3 + 1); }
   void add_track();
-  void add_note(std::int32_t delta, std::uint8_t pitch, std::uint8_t channel);
-  void mark_last_note(char mark);
+  void add_note(std::int32_t delta, std::uint8_t pitch, std::uint8_t channel) {
+    // The range counts a note even when it cannot be stored.
+    if (pitch < lowest_note_) lowest_note_ = pitch;
+    if (pitch > highest_note_) highest_note_ = pitch;
+    store_note(delta, pitch, channel);
+  }
+  void mark_last_note(char mark) {
+    if (last_note_ >= 0) song_.set_mark(static_cast<std::size_t>(last_note_), mark);
+  }
   // The record being filled: a scratch record before the first one, so that
   // texts never go through a missing record.
   TrackRecord& current_track() { return current_track_ < 0 ? scratch_track_ : *song_.track(current_index()); }
@@ -31,6 +41,7 @@ class SongBuilder {
 
  private:
   std::size_t current_index() const { return static_cast<std::size_t>(current_track_); }
+  void store_note(std::int32_t delta, std::uint8_t pitch, std::uint8_t channel);
 
   Song& song_;
   const ConversionSettings& settings_;

@@ -34,6 +34,9 @@ struct TabLine {
 class TabLineSink {
  public:
   virtual ~TabLineSink() = default;
+  // Lines of up to `columns` columns follow: room for them is made now, so
+  // that writing them allocates nothing.
+  virtual void prepare_lines(int columns) = 0;
   // 1 when the line was written whole; 0 after an unknown label was reported.
   virtual int write_tab_line(const TabLine& line) = 0;
 };

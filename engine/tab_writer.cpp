@@ -10,37 +10,28 @@ namespace fretwright {
 
 namespace {
 
-void put_cell(OutputStream& out, const char* cell) {
-  out.put(cell[0]);
-  out.put(cell[1]);
-  out.put(cell[2]);
-}
-
-// "-%1d-" for 0 to 9, "-%2d" for 10 to 21, "---" for no fret.
-void put_fret_cell(OutputStream& out, std::uint8_t fret) {
-  if (fret == NO_FRET) {
-    put_cell(out, "---");
-  } else if (fret < 10) {
-    out.put('-');
-    out.put(static_cast<char>('0' + fret));
-    out.put('-');
-  } else {
-    out.put('-');
-    out.put(static_cast<char>('0' + fret / 10 % 10));
-    out.put(static_cast<char>('0' + fret % 10));
+// The three characters of a fret cell: "-%1d-" for 0 to 9, "-%2d" for 10
+// to 21, "---" for no fret.
+struct FretCells {
+  char cell[256][3];
+  constexpr FretCells() : cell() {
+    for (int fret = 0; fret < 256; ++fret) {
+      char* c = cell[fret];
+      if (fret == NO_FRET) {
+        c[0] = c[1] = c[2] = '-';
+      } else if (fret < 10) {
+        c[0] = '-';
+        c[1] = static_cast<char>('0' + fret);
+        c[2] = '-';
+      } else {
+        c[0] = '-';
+        c[1] = static_cast<char>('0' + fret / 10 % 10);
+        c[2] = static_cast<char>('0' + fret % 10);
+      }
+    }
   }
-}
-
-// " %c " with the channel as one hexadecimal digit, blanks for none.
-void put_channel_cell(OutputStream& out, std::uint8_t channel) {
-  if (channel == NO_CHANNEL) {
-    put_cell(out, "   ");
-    return;
-  }
-  out.put(' ');
-  out.put(static_cast<char>(channel > 9 ? channel + 55 : channel + '0'));
-  out.put(' ');
-}
+};
+constexpr FretCells fret_cells;
 
 // The rows of strings 2 to 5 spell ZORV in the start and end columns.
 constexpr const char* track_start_cells[6] = {"|--", "|Z-", "|O-", "|R-", "|V-", "|--"};
@@ -83,53 +74,97 @@ void TabWriter::print_track(int index, const Song& song, Placement& placement) {
   placement.finish_track();
 }
 
+void TabWriter::prepare_lines(int columns) {
+  const auto count = static_cast<std::size_t>(columns > 0 ? columns : 0);
+  row_buffer(count);
+  chords_.prepare_lines(count);
+}
+
+char* TabWriter::row_buffer(std::size_t columns) {
+  // Six string rows of three characters a column and a line end each; the
+  // channel and special rows reuse the first. Grows to the widest line.
+  const std::size_t size = 6 * (3 * columns + 2);
+  if (row_.size() < size) row_.resize(size);
+  return row_.data();
+}
+
+void TabWriter::write_row(const char* end) {
+  output_.write(std::string_view(row_.data(), static_cast<std::size_t>(end - row_.data())));
+}
+
 int TabWriter::write_tab_line(const TabLine& line) {
-  for (int s = 0; s < 6; ++s) {
-    int c = 0;
-    for (const TabColumn& column : line.columns) {
-      switch (column.info_label) {
-        case LABEL_NOTE:
-          put_fret_cell(output_, column.frets[s]);
-          break;
-        case LABEL_TOO_LOW:
-          put_cell(output_, s == 5 ? "-?-" : "---");
-          break;
-        case LABEL_NO_FRET:
-          put_cell(output_, s == 0 ? "-?-" : "---");
-          break;
-        case LABEL_BAR:
-          if (c == line.last_possible_column)
-            put_cell(output_, "|  ");
-          else if (c != 0)
-            put_cell(output_, "| |");
-          else
-            put_cell(output_, line.bar_carried ? "  |" : "| |");
-          break;
-        case LABEL_TRACK_START:
-          put_cell(output_, track_start_cells[s]);
-          break;
-        case LABEL_TRACK_END:
-          put_cell(output_, track_end_cells[s]);
-          break;
-        default:
-          reporter_.reportf("Unknown internal info label %d.", column.info_label);
-          return 0;
+  const std::size_t columns = line.columns.size();
+  const std::size_t row_length = 3 * columns + 2;
+  char* rows = row_buffer(columns);
+  // One pass over the columns fills all six string rows.
+  int c = 0;
+  for (const TabColumn& column : line.columns) {
+    char* cell = rows + 3 * static_cast<std::size_t>(c);
+    const auto put = [&](int s, const char* text) { std::memcpy(cell + static_cast<std::size_t>(s) * row_length, text, 3); };
+    switch (column.info_label) {
+      case LABEL_NOTE:
+        for (int s = 0; s < 6; ++s) put(s, fret_cells.cell[column.frets[s]]);
+        break;
+      case LABEL_TOO_LOW:
+        for (int s = 0; s < 5; ++s) put(s, "---");
+        put(5, "-?-");
+        break;
+      case LABEL_NO_FRET:
+        put(0, "-?-");
+        for (int s = 1; s < 6; ++s) put(s, "---");
+        break;
+      case LABEL_BAR: {
+        const char* bar = c == line.last_possible_column ? "|  "
+                          : c != 0                       ? "| |"
+                          : line.bar_carried             ? "  |"
+                                                         : "| |";
+        for (int s = 0; s < 6; ++s) put(s, bar);
+        break;
       }
-      ++c;
+      case LABEL_TRACK_START:
+        for (int s = 0; s < 6; ++s) put(s, track_start_cells[s]);
+        break;
+      case LABEL_TRACK_END:
+        for (int s = 0; s < 6; ++s) put(s, track_end_cells[s]);
+        break;
+      default:
+        write_row(cell);  // the first row's cells before it stay
+        reporter_.reportf("Unknown internal info label %d.", column.info_label);
+        return 0;
     }
-    output_.write_line_end();
+    ++c;
   }
+  for (std::size_t s = 0; s < 6; ++s) {
+    char* end = rows + s * row_length + 3 * columns;
+    end[0] = '\r';
+    end[1] = '\n';
+  }
+  output_.write(std::string_view(rows, 6 * row_length));
   if (settings_.show_channel_line) {
-    for (const TabColumn& column : line.columns) put_channel_cell(output_, column.channel);
-    output_.write_line_end();
+    // " %c " with the channel as one hexadecimal digit, blanks for none.
+    char* out = row_buffer(columns);
+    for (const TabColumn& column : line.columns) {
+      out[0] = ' ';
+      out[1] = column.channel == NO_CHANNEL ? ' '
+               : static_cast<char>(column.channel > 9 ? column.channel + 55 : column.channel + '0');
+      out[2] = ' ';
+      out += 3;
+    }
+    *out++ = '\r';
+    *out++ = '\n';
+    write_row(out);
   }
   if (settings_.show_special_line) {
+    char* out = row_buffer(columns);
     for (const TabColumn& column : line.columns) {
-      output_.put(' ');
-      output_.put(column.mark);
-      output_.put(' ');
+      out[0] = ' ';
+      out[1] = column.mark;
+      out[2] = ' ';
+      out += 3;
     }
-    output_.write_line_end();
+    *out++ = '\r';
+    *out++ = '\n';
+    write_row(out);
   }
   if (settings_.show_chord_line) chords_.write_chord_rows(output_, line.columns);
   output_.write_line_end();

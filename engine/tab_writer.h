@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <vector>
 
 #include "chord_recognition.h"
 #include "output_stream.h"
@@ -27,16 +28,20 @@ class TabWriter : public TabLineSink {
   // Track `index` of the Song (from 0): its header, then its notes through
   // placement, which hands the lines back to write_tab_line.
   void print_track(int index, const Song& song, Placement& placement);
+  void prepare_lines(int columns) override;
   int write_tab_line(const TabLine& line) override;
 
  private:
   void write_track_header(int index, const TrackRecord& track);
+  char* row_buffer(std::size_t columns);
+  void write_row(const char* end);
 
   const ConversionSettings& settings_;
   OutputStream& output_;
   Reporter& reporter_;
   ChordRecognition& chords_;
   WaitForReturn wait_for_return_key_;
+  std::vector<char> row_;
 };
 
 }  // namespace fretwright

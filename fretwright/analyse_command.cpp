@@ -115,9 +115,7 @@ int run_analyse(const std::vector<std::string>& args) {
     ++files_read;
     score::Playability file_totals[3];
     for (int s = 0; s < 3; ++s) {
-      std::vector<score::Playability> parts;
-      for (const score::FingeredPart& part : fingered[s].parts) parts.push_back(part.playability);
-      file_totals[s] = score::add_up(parts);
+      file_totals[s] = fingered[s].playability;
       all[s].push_back(file_totals[s]);
     }
     if (total_only) continue;

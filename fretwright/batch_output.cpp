@@ -10,9 +10,10 @@ namespace fretwright::batch {
 namespace fs = std::filesystem;
 
 fs::path temporary_name(const fs::path& path, int writer) {
+  // Short enough for any file system's name limit, whatever the final name's length.
+  const std::string base = path.filename().string().substr(0, 200);
   fs::path name = path;
-  name.replace_filename("." + path.filename().string() + ".part-" + std::to_string(::getpid()) + "-" +
-                        std::to_string(writer));
+  name.replace_filename("." + base + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(writer));
   return name;
 }
 

@@ -4,6 +4,7 @@
 // terminal nothing but the errors. Every file also goes to the report.
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 #include "batch_report.h"
 #include "batch_runner.h"

@@ -36,10 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
 
+  std::string output;  // outlives the engine, whose stream flushes into it at the end
   Engine engine(Edition::command_line, [](const char* message) {
     if (message == nullptr) __builtin_trap();
   });
-  std::string output;
   engine.output().open_string(&output);
   char* console_text = nullptr;
   std::size_t console_size = 0;

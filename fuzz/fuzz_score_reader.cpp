@@ -1,6 +1,6 @@
 // The score library on one input: the lenient reader, parts, fit, fingering
-// and the JSON writer. The first byte picks the strategy, the fit and the
-// tuning, the rest is the MIDI file.
+// and a writer. The first byte picks the strategy, the fit, the tuning and
+// the format, the rest is the MIDI file.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t choice = data[0];
   static constexpr const char* tunings[] = {"standard", "seven-string", "bass", "C4 C4 C4 C4 C4 C4 C4 C4"};
   ConvertOptions options;
-  options.format = Format::json;
+  options.format = static_cast<Format>((choice >> 2) & 3);
   options.fingering = static_cast<Strategy>(choice % 3);
   options.fit = static_cast<Fit>((choice / 3) % 3);
   options.transpose = (choice & 0x80) ? -13 : 7;
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string document;
   const ConvertResult result = convert_bytes(bytes, "fuzz.mid", options, document);
   if (!result.ok && result.message.empty()) __builtin_trap();
-  if (result.ok && !is_valid_utf8(document)) __builtin_trap();
+  if (result.ok && options.format != Format::alphatex && !is_valid_utf8(document)) __builtin_trap();
   for (const FingeredPart& part : result.score.parts) {
     const auto& open = part.instrument.open_pitches;
     for (const FingeredNote& note : part.notes) {

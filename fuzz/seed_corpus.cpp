@@ -189,7 +189,9 @@ int main(int argc, char** argv) {
   const std::filesystem::path command_line_dir = dir / "fretzdos_run";
   const std::filesystem::path windowed_dir = dir / "fretz_run";
   const std::filesystem::path chord_dir = dir / "chord_lookup";
-  for (const auto& d : {command_line_dir, windowed_dir, chord_dir, arguments_dir}) std::filesystem::create_directories(d);
+  const std::filesystem::path arguments_dir = dir / "command_line_args";
+  for (const auto& d : {command_line_dir, windowed_dir, chord_dir, arguments_dir})
+    std::filesystem::create_directories(d);
 
   int chords = 0;
   for (const char* name : {"Am7", "F#m", "B-", "c-7", " C ", "Bb", "G#m7  ", "e-m", "-", "A#7\t\r\n", "Dm"}) {

@@ -58,6 +58,11 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
     out.parts.push_back(std::move(fingered));
   }
 
+  std::vector<Playability> each;
+  each.reserve(out.parts.size());
+  for (const FingeredPart& part : out.parts) each.push_back(part.playability);
+  out.playability = add_up(each);
+
   out.tempo_map = std::move(score.tempo_map);
   out.meter_map = std::move(score.meter_map);
   out.key_map = std::move(score.key_map);

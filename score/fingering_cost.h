@@ -16,7 +16,7 @@ constexpr int shift_frets = 3;
 constexpr double shift_penalty = 6.0;
 // Fret height: each fretted note costs this per fret above the nut; high
 // positions are harder to reach and to hear in tune.
-constexpr double height_per_fret = 0.07;
+constexpr double height_per_fret = 0.1;
 // Stretch: each fret between the lowest and highest fretted note of a chord.
 constexpr double stretch_per_fret = 0.3;
 // A barre (one finger holding several strings) is harder than single fingers.
@@ -33,12 +33,12 @@ constexpr int max_fingers = 4;
 
 // How hard a move is given the time for it: full weight up to an eighth
 // note, less the longer the previous chord (a quarter: 0.89, a half: 0.73),
-// and half again when the hand is free over a rest.
+// and a fifth less when the hand is free over a rest.
 inline double time_factor(std::int64_t gap_ticks, int division, bool rest) {
   const double quarters = division > 0 ? static_cast<double>(gap_ticks) / division : 1.0;
   double factor = quarters <= 0.5 ? 1.0 : 1.0 / (1.0 + (quarters - 0.5) * 0.25);
   if (factor < 0.2) factor = 0.2;
-  return rest ? factor * 0.5 : factor;
+  return rest ? factor * 0.8 : factor;
 }
 
 // Facts of one chord's fingering that its costs and limits need.

@@ -42,9 +42,14 @@ class Warnings {
 
 struct ProgramChange {
   Tick tick;
-  int track;
-  std::uint8_t channel;
   std::uint8_t program;
+};
+
+// What a track's own program changes say of each channel's first note.
+struct OwnPrograms {
+  std::array<std::int16_t, 16> at_first;  // in force at the first note, -1 for none
+  std::array<std::int16_t, 16> after;     // the first one after it, -1 for none
+  std::array<Tick, 16> first_onset;       // -1 for a channel without notes
 };
 
 // Counts of what one track chunk got wrong, reported once per track.
@@ -148,7 +153,8 @@ class MidiFileReader {
   bool smpte_ = false;
   bool pending_track_ = false;
   long unknown_chunks_ = 0;  // "MTrk" of the next chunk already read
-  std::vector<ProgramChange> program_changes_;
+  std::array<std::vector<ProgramChange>, 16> program_changes_;  // per channel, from every track
+  std::vector<OwnPrograms> own_programs_;                        // per kept track
 };
 
 std::uint32_t big_endian(const std::uint8_t* p, int count) {
@@ -341,6 +347,12 @@ void MidiFileReader::read_track(std::uint32_t claimed, int index) {
   Tick tick = 0;
   int running_status = 0;
   bool ended = false;
+  std::array<std::int16_t, 16> program{};
+  program.fill(-1);
+  OwnPrograms own;
+  own.at_first.fill(-1);
+  own.after.fill(-1);
+  own.first_onset.fill(-1);
   while (!ended) {
     bool too_long = false;
     long delta = reader.var_len(too_long);
@@ -387,6 +399,10 @@ void MidiFileReader::read_track(std::uint32_t claimed, int index) {
       }
       const int slot = channel * 128 + data[0];
       if (kind == 0x90 && data[1] != 0) {
+        if (own.first_onset[channel] < 0) {
+          own.first_onset[channel] = tick;
+          own.at_first[channel] = program[channel];
+        }
         if (sounding[slot] >= 0) end_note(slot, tick);
         sounding[slot] = static_cast<std::int32_t>(track.notes.size());
         ++sounding_count;
@@ -395,8 +411,10 @@ void MidiFileReader::read_track(std::uint32_t claimed, int index) {
       } else if (kind == 0x80 || kind == 0x90) {
         if (sounding[slot] >= 0) end_note(slot, tick);
       } else if (kind == 0xC0) {
-        program_changes_.push_back(
-            {tick, index, static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(data[0])});
+        program_changes_[channel].push_back({tick, static_cast<std::uint8_t>(data[0])});
+        program[channel] = static_cast<std::int16_t>(data[0]);
+        if (own.first_onset[channel] >= 0 && own.first_onset[channel] < tick && own.after[channel] < 0)
+          own.after[channel] = static_cast<std::int16_t>(data[0]);
       }
     } else if (status == 0xFF) {
       const int type = reader.next();
@@ -471,7 +489,10 @@ void MidiFileReader::read_track(std::uint32_t claimed, int index) {
   });
   track.notes.shrink_to_fit();
   const bool empty = track.notes.empty() && track.name.empty() && track.texts.empty();
-  if (!empty || index < max_empty_tracks) score_.tracks.push_back(std::move(track));
+  if (!empty || index < max_empty_tracks) {
+    score_.tracks.push_back(std::move(track));
+    own_programs_.push_back(own);
+  }
 }
 
 void MidiFileReader::finish_maps() {
@@ -501,30 +522,26 @@ void MidiFileReader::finish_maps() {
 }
 
 void MidiFileReader::assign_programs() {
-  // A program change counts from its own track first, then from any track
-  // (a format 1 file often sets every channel's program in its first track).
-  std::stable_sort(program_changes_.begin(), program_changes_.end(),
-                   [](const ProgramChange& a, const ProgramChange& b) { return a.tick < b.tick; });
-  for (Track& track : score_.tracks) {
-    std::array<Tick, 16> first_onset;
-    first_onset.fill(-1);
-    for (const Note& note : track.notes)
-      if (first_onset[note.channel] < 0) first_onset[note.channel] = note.onset;
-    for (int channel = 0; channel < 16; ++channel) {
-      if (first_onset[channel] < 0) continue;
-      int own = -1;
-      int any = -1;
-      int own_later = -1;
-      for (const ProgramChange& change : program_changes_) {
-        if (change.channel != channel) continue;
-        if (change.tick <= first_onset[channel]) {
-          any = change.program;
-          if (change.track == track.index) own = change.program;
-        } else if (change.track == track.index && own_later < 0) {
-          own_later = change.program;
-        }
+  // A track's own program change counts first, then one from any track (a
+  // format 1 file often sets every channel's program in its first track),
+  // then the track's first one after its first note.
+  for (auto& changes : program_changes_)
+    std::stable_sort(changes.begin(), changes.end(),
+                     [](const ProgramChange& a, const ProgramChange& b) { return a.tick < b.tick; });
+  for (std::size_t t = 0; t < score_.tracks.size(); ++t) {
+    const OwnPrograms& own = own_programs_[t];
+    for (std::size_t channel = 0; channel < 16; ++channel) {
+      const Tick onset = own.first_onset[channel];
+      if (onset < 0) continue;
+      int program = own.at_first[channel];
+      if (program < 0) {
+        const auto& changes = program_changes_[channel];
+        const auto later = std::upper_bound(changes.begin(), changes.end(), onset,
+                                            [](Tick tick, const ProgramChange& change) { return tick < change.tick; });
+        if (later != changes.begin()) program = std::prev(later)->program;
       }
-      track.programs[channel] = own >= 0 ? own : any >= 0 ? any : own_later;
+      if (program < 0) program = own.after[channel];
+      score_.tracks[t].programs[channel] = program;
     }
   }
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <string>
 #include <string_view>
 
 namespace fretwright::score {
@@ -22,29 +24,30 @@ bool wanted(const PartOptions& options, int track_index) {
          std::find(options.tracks.begin(), options.tracks.end(), track_index + 1) != options.tracks.end();
 }
 
-void merge_into(Part& into, Part&& from) {
-  const int voice = std::min(2, static_cast<int>(into.tracks.size()) + 1);
-  into.tracks.insert(into.tracks.end(), from.tracks.begin(), from.tracks.end());
-  std::vector<Note> notes;
-  std::vector<int> voices;
-  notes.reserve(into.notes.size() + from.notes.size());
-  voices.reserve(notes.capacity());
-  std::size_t a = 0;
-  std::size_t b = 0;
-  const auto before = [](const Note& x, const Note& y) {
-    return x.onset != y.onset ? x.onset < y.onset : x.pitch < y.pitch;
-  };
-  while (a < into.notes.size() || b < from.notes.size()) {
-    if (b == from.notes.size() || (a < into.notes.size() && !before(from.notes[b], into.notes[a]))) {
-      notes.push_back(into.notes[a]);
-      voices.push_back(into.voices[a++]);
-    } else {
-      notes.push_back(from.notes[b++]);
-      voices.push_back(voice);
-    }
+// One part of voice tracks: the notes of all, by onset then pitch; the
+// first track's notes are voice 1, the others' voice 2.
+Part merge_voices(std::vector<Part>& parts, const std::vector<std::size_t>& members) {
+  Part merged = std::move(parts[members.front()]);
+  merged.name = std::string(voice_family(merged.name));
+  std::vector<std::pair<Note, int>> notes;
+  for (std::size_t m = 0; m < members.size(); ++m) {
+    Part& part = m == 0 ? merged : parts[members[m]];
+    if (m != 0) merged.tracks.push_back(part.tracks.front());
+    for (std::size_t i = 0; i < part.notes.size(); ++i)
+      notes.emplace_back(part.notes[i], m == 0 ? part.voices[i] : 2);
   }
-  into.notes = std::move(notes);
-  into.voices = std::move(voices);
+  std::stable_sort(notes.begin(), notes.end(), [](const auto& x, const auto& y) {
+    return x.first.onset != y.first.onset ? x.first.onset < y.first.onset : x.first.pitch < y.first.pitch;
+  });
+  merged.notes.clear();
+  merged.voices.clear();
+  merged.notes.reserve(notes.size());
+  merged.voices.reserve(notes.size());
+  for (const auto& [note, voice] : notes) {
+    merged.notes.push_back(note);
+    merged.voices.push_back(voice);
+  }
+  return merged;
 }
 
 }  // namespace
@@ -77,29 +80,27 @@ Parts build_parts(const Score& score, const PartOptions& options) {
   if (!options.merge_voices) return out;
 
   // Voices of one instrument: the same program and the same text before a
-  // colon, from different tracks.
-  std::vector<Part> merged;
-  for (Part& part : out.parts) {
+  // colon, from different tracks; the part stands where its first track was.
+  std::vector<std::vector<std::size_t>> groups;
+  std::map<std::pair<std::string, int>, std::size_t> family_group;
+  for (std::size_t i = 0; i < out.parts.size(); ++i) {
+    const Part& part = out.parts[i];
     const std::string_view family = voice_family(part.name);
-    Part* home = nullptr;
     if (!family.empty()) {
-      for (Part& candidate : merged) {
-        if (candidate.program == part.program && voice_family(candidate.name) == family &&
-            std::find(candidate.tracks.begin(), candidate.tracks.end(), part.tracks.front()) == candidate.tracks.end()) {
-          home = &candidate;
-          break;
-        }
+      const auto [found, added] = family_group.try_emplace({std::string(family), part.program}, groups.size());
+      std::vector<std::size_t>& group = groups.size() > found->second ? groups[found->second] : groups.emplace_back();
+      const bool same_track = !added && out.parts[group.front()].tracks.front() == part.tracks.front();
+      if (!same_track) {
+        group.push_back(i);
+        continue;
       }
     }
-    if (home == nullptr) {
-      merged.push_back(std::move(part));
-      continue;
-    }
-    merge_into(*home, std::move(part));
+    groups.push_back({i});
   }
-  for (Part& part : merged) {
-    if (part.tracks.size() > 1) part.name = std::string(voice_family(part.name));
-  }
+  std::vector<Part> merged;
+  merged.reserve(groups.size());
+  for (const std::vector<std::size_t>& group : groups)
+    merged.push_back(group.size() > 1 ? merge_voices(out.parts, group) : std::move(out.parts[group.front()]));
   out.parts = std::move(merged);
   return out;
 }

@@ -131,6 +131,7 @@ struct FingeredScore {
   std::vector<KeyChange> key_map;
   std::vector<TextEvent> texts;  // lyrics, markers and texts of all tracks, by tick
   std::vector<FingeredPart> parts;
+  Playability playability;  // of the whole file: the parts added up
   std::vector<SkippedTrack> skipped;
   std::vector<std::string> warnings;
 };

@@ -11,4 +11,4 @@ $SUDO apt-get install -y --no-install-recommends \
   qt6-base-dev libgl-dev libfluidsynth-dev fluidsynth timgm6mb-soundfont \
   fonts-liberation xvfb xauth poppler-utils python3-mido \
   clang libclang-rt-14-dev \
-  libxml2-utils libxml2-dev musescore3 desktop-file-utils qt6-svg-dev
+  libxml2-utils libxml2-dev musescore3 desktop-file-utils qt6-svg-dev groff-base

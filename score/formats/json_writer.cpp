@@ -143,6 +143,7 @@ std::string write_json(const FingeredScore& score) {
     write_part(json, score.parts[i]);
   }
   json.raw(score.parts.empty() ? "],\n  " : "\n  ],\n  ");
+  json.key("playability"), write_playability(json, score.playability), json.raw(",\n  ");
   json.key("skipped"), json.raw("[");
   for (std::size_t i = 0; i < score.skipped.size(); ++i) {
     json.raw(i == 0 ? "\n    {" : ",\n    {");

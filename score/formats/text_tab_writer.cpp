@@ -133,7 +133,7 @@ void write_systems(const TabLayout& layout, const std::vector<std::string>& row_
   system.flush(out);
 }
 
-void write_part_header(const FingeredScore& score, const FingeredPart& part, std::size_t number, std::string& out) {
+void write_part_header(const FingeredPart& part, std::size_t number, std::string& out) {
   out += "Part ";
   append_number(out, static_cast<long long>(number));
   const std::string name = text_to_utf8(part.part.name);
@@ -160,7 +160,6 @@ void write_part_header(const FingeredScore& score, const FingeredPart& part, std
     append_number(out, part.shift);
     out += " semitones\n";
   }
-  (void)score;
 }
 
 }  // namespace
@@ -179,7 +178,7 @@ std::string write_text_tab(const FingeredScore& score, const FormatOptions& layo
 
   for (std::size_t p = 0; p < score.parts.size(); ++p) {
     const FingeredPart& part = score.parts[p];
-    write_part_header(score, part, p + 1, out);
+    write_part_header(part, p + 1, out);
     out += '\n';
 
     const std::vector<std::uint8_t>& open = part.instrument.open_pitches;

@@ -20,8 +20,8 @@ struct Scan {
 };
 
 Scan scan(std::vector<std::string> args, const std::string& keyboard = "\n") {
+  std::string output;  // outlives the engine, whose stream flushes into it at the end
   Engine engine(Edition::command_line, [](const char*) {});
-  std::string output;
   engine.output().open_string(&output);
   char* console_text = nullptr;
   std::size_t console_size = 0;

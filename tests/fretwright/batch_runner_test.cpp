@@ -137,6 +137,9 @@ TEST(BatchRunner, AFailedWriteLeavesNothingBehind) {
   EXPECT_EQ(files_under(scratch.path() / "out").size(), 1u);
   EXPECT_TRUE(write_complete_file(scratch.path() / "out/folder/y.txt", "bytes", 3, error));
   EXPECT_EQ(read_all(scratch.path() / "out/folder/y.txt"), "bytes");
+  const std::string longest(255, 'n');
+  EXPECT_TRUE(write_complete_file(scratch.path() / "out/folder" / longest, "long", 3, error)) << error;
+  EXPECT_EQ(files_under(scratch.path() / "out/folder").size(), 2u);
 }
 
 }  // namespace

@@ -5,11 +5,10 @@
 #include <vector>
 
 #include "print_layout.h"
+#include "track_sections.h"
 
 namespace fretwright::win {
 namespace {
-
-constexpr int track_separator = 250;
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -22,17 +21,6 @@ void show(const PrintUi& ui, const QString& text) {
 
 void set_wait(const PrintUi& ui, bool waiting) {
   if (ui.set_wait_cursor) ui.set_wait_cursor(waiting);
-}
-
-// Reads past the n-th separator; false when the file ends first.
-bool skip_to_track(std::FILE* file, int track_number) {
-  int separators = 0;
-  while (separators < track_number) {
-    const int c = std::fgetc(file);
-    if (c == EOF) return false;
-    if (c == track_separator) ++separators;
-  }
-  return true;
 }
 
 void report_dialog_error(const PrintUi& ui, std::uint32_t code) {
@@ -78,7 +66,7 @@ bool read_print_line(std::FILE* file, int track_number, std::string& line) {
       line.pop_back();
       return true;
     }
-    if (c == track_separator) {
+    if (is_track_separator(c)) {
       if (track_number >= 1) return false;
       continue;
     }

@@ -4,17 +4,17 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <new>
 #include <system_error>
 
 #include "engine.h"
 #include "text_utils.h"
+#include "track_sections.h"
 
 namespace fretwright::win {
 
 namespace {
-
-constexpr int separator = static_cast<unsigned char>(track_separator);
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -60,7 +60,7 @@ int TabBuffer::load_tab_file(const char* file_name, bool new_buffer, const Buffe
     buffer_[count] = static_cast<char>(c);
     // A CR LF that meets the limit is taken whole.
     if (c < 32 && count == limit - 1) ++limit;
-    if (c != separator) ++count;
+    if (!is_track_separator(c)) ++count;
   }
   buffer_[count] = '\0';
   trim_text_end(buffer_.get());
@@ -73,17 +73,13 @@ int TabBuffer::show_single_track(const char* file_name, int track_number, const 
   File file(std::fopen(file_name, "r"));
   if (!file) return 0;
 
-  int c = 0;
-  for (int separators = 0; separators < track_number;) {
-    c = std::getc(file.get());
-    if (c == EOF) break;
-    if (c == separator) ++separators;
-  }
+  const bool found = skip_to_track(file.get(), track_number);
   const std::uint32_t keep = std::min(tab_load_limit, size_ - 1);
   std::uint32_t count = 0;
   bool cut = false;
-  if (c != EOF) {
-    while ((c = std::getc(file.get())) != EOF && c != separator) {
+  if (found) {
+    int c = 0;
+    while ((c = std::getc(file.get())) != EOF && !is_track_separator(c)) {
       if (count < keep) {
         buffer_[count++] = static_cast<char>(c);
       } else if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
@@ -100,6 +96,16 @@ int TabBuffer::show_single_track(const char* file_name, int track_number, const 
 
 const char* TabBuffer::store_text(std::string_view text) {
   if (!buffer_) return nullptr;
+  // Typing may make the text longer than the last load: the buffer grows with
+  // it, so that a save never loses what was typed.
+  if (text.size() >= size_ && text.size() < std::numeric_limits<std::uint32_t>::max() - tab_buffer_spare) {
+    const auto size = static_cast<std::uint32_t>(text.size()) + tab_buffer_spare;
+    std::unique_ptr<char[]> grown(new (std::nothrow) char[size]);
+    if (grown) {
+      buffer_ = std::move(grown);
+      size_ = size;
+    }
+  }
   const std::size_t length = std::min<std::size_t>(text.size(), size_ - 1);
   std::memcpy(buffer_.get(), text.data(), length);
   buffer_[length] = '\0';

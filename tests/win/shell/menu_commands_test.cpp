@@ -125,14 +125,14 @@ TEST_F(ShellTest, SaveTabulatureWritesTheEditedTextWithCrLf) {
   EXPECT_EQ(platform_.boxes.size(), 1u);  // nothing shown on success
 }
 
-TEST_F(ShellTest, SavedTextIsCutToTheTabBuffer) {
+TEST_F(ShellTest, SavedTextKeepsTypingPastTheSizeOfTheLastLoad) {
   open(write_midi(three_track_song()));
   const std::uint32_t size = window_->tab_buffer().size();
   window_->edit_window()->setPlainText(QString(static_cast<int>(size) + 100, 'x'));
   const std::string out = (folder_ / "long.tab").string();
   platform_.file_answers.push_back(QString::fromStdString(out));
   run(513);
-  EXPECT_EQ(read_file(out), std::string(size - 1, 'x'));
+  EXPECT_EQ(read_file(out), std::string(size + 100, 'x'));
 }
 
 TEST_F(ShellTest, SaveTabulatureRefusals) {

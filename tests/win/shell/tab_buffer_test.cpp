@@ -139,11 +139,12 @@ TEST_F(TabBufferTest, SingleTrackNeedsABufferAndAFile) {
   EXPECT_STREQ(buffer_.text(), "x");
 }
 
-TEST_F(TabBufferTest, StoredTextIsCutToTheBuffer) {
+TEST_F(TabBufferTest, StoredTextGrowsTheBufferInsteadOfCuttingTyping) {
   ASSERT_EQ(load("abc"), 1);
   EXPECT_STREQ(buffer_.store_text("typed"), "typed");
   const std::string longer(500, 'q');
-  EXPECT_EQ(std::string(buffer_.store_text(longer)), std::string(buffer_.size() - 1, 'q'));
+  EXPECT_EQ(std::string(buffer_.store_text(longer)), longer);
+  EXPECT_GT(buffer_.size(), longer.size());
 }
 
 }  // namespace
