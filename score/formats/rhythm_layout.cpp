@@ -287,7 +287,8 @@ RhythmGrid::RhythmGrid(const FingeredScore& score, int quantize) : division_(std
       const Tick stop = i + 1 < measures.size() ? units_of_tick(clamp_tick(measures[i + 1].start))
                                                 : std::max(start + nominal, units_of_tick(end_tick));
       if (stop <= start) continue;
-      measures_.push_back({start, stop - start, measures[i].numerator, measures[i].denominator});
+      // A meter of 0 beats (a broken file) is written as 1.
+      measures_.push_back({start, stop - start, std::max(1, measures[i].numerator), std::max(1, measures[i].denominator)});
     }
     if (measures_.empty()) measures_.push_back({0, 4 * Tick{divisions_}, 4, 4});
     // A short note at the very end may be written later than it sounds: give it room.

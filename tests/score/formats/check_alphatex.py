@@ -41,8 +41,11 @@ def main():
             index, midi = item
             base = os.path.join(work, "%05d" % index)
             for suffix in (".atex", ".json"):
-                result = subprocess.run([args.fretwright, "convert", midi, "-o", base + suffix],
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+                try:
+                    result = subprocess.run([args.fretwright, "convert", midi, "-o", base + suffix],
+                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+                except subprocess.TimeoutExpired:
+                    return None
                 if result.returncode != 0:
                     return None
             return midi, base
@@ -52,10 +55,14 @@ def main():
         print("%d of %d MIDI files converted" % (len(converted), len(files)))
 
         def read_back(batch):
-            result = subprocess.run(["node", "--max-old-space-size=8192", script, "file://" + module] +
-                                    [base + ".atex" for _, base in batch],
-                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=1800)
-            lines = dict(line.split("\t", 1) for line in result.stdout.splitlines() if "\t" in line)
+            try:
+                result = subprocess.run(["node", "--max-old-space-size=8192", script, "file://" + module] +
+                                        [base + ".atex" for _, base in batch],
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=1800)
+                stdout = result.stdout
+            except subprocess.TimeoutExpired as expired:
+                stdout = expired.stdout.decode() if isinstance(expired.stdout, bytes) else (expired.stdout or "")
+            lines = dict(line.split("\t", 1) for line in stdout.splitlines() if "\t" in line)
             return [(midi, base, lines.get(base + ".atex")) for midi, base in batch]
 
         batches = [converted[i::args.jobs] for i in range(args.jobs)]

@@ -39,8 +39,12 @@ def convert_all(fretwright, files, work, jobs):
     def convert(item):
         index, midi = item
         out = os.path.join(work, "%05d.musicxml" % index)
-        result = subprocess.run([fretwright, "convert", midi, "-o", out], stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL, timeout=300)
+        try:
+            result = subprocess.run([fretwright, "convert", midi, "-o", out], stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL, timeout=300)
+        except subprocess.TimeoutExpired:
+            print("convert took over 300 s: %s" % midi)
+            return None
         return (midi, out) if result.returncode == 0 and os.path.exists(out) else None
 
     with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
