@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_harness.h"
+#include "midi_reader.h"
 
 namespace fretwright::testing {
 namespace {
@@ -110,6 +111,37 @@ TEST(MidiReader, QuantityCutByChunkOrFile) {
     EXPECT_NE(h.text.find("Read Var: Invalid variable length value.\n"), std::string::npos);
     EXPECT_EQ(h.reports, std::vector<std::string>{"Premature end of track: 5 bytes to go."});
   }
+}
+
+// The reader on its own, from bytes in memory: a chunk is never read past its
+// length (0 after it), the file's end gives 255 and sets end_of_input, and a
+// data byte where a status may stand is read again.
+TEST(MidiReader, ChunkBytesEndsAndPushBack) {
+  ConversionSettings settings;
+  OutputStream output;
+  std::vector<std::string> reports;
+  Reporter reporter([&reports](const char* message) { reports.emplace_back(message); }, output);
+  MidiReader reader(settings, output, reporter);
+
+  Bytes file = header(1, 2);
+  append(file, track({0x40, 0x90, 0x81, 0x00}));
+  append(file, {'M', 'T', 'r', 'k', 0, 0, 0, 9, 0x55});  // announces 9 bytes, holds 1
+  ASSERT_EQ(reader.open_midi_memory("mem.mid", file), 1);
+  EXPECT_EQ(reader.track_count(), 2);
+  ASSERT_EQ(reader.read_track_header(), 1);
+  EXPECT_EQ(reader.read_status_byte(), 0);  // 0x40 is data: it stays
+  EXPECT_EQ(reader.track_bytes_left(), 4);
+  EXPECT_EQ(reader.read_byte(), 0x40);
+  EXPECT_EQ(reader.read_status_byte(), 0x90);
+  EXPECT_EQ(reader.read_var_len(), 0x80u);  // 81 00
+  EXPECT_EQ(reader.read_byte(), 0);         // past the chunk
+  EXPECT_FALSE(reader.end_of_input());
+
+  ASSERT_EQ(reader.read_track_header(), 1);
+  EXPECT_EQ(reader.skip_bytes(5, 0), 255);  // one byte there, then the file ends
+  EXPECT_TRUE(reader.end_of_input());
+  EXPECT_EQ(reader.read_byte(), 255);
+  EXPECT_TRUE(reports.empty());
 }
 
 TEST(MidiReader, ZeroLengthTrackAndHugeLengthsReturnAtOnce) {
