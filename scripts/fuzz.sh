@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang into their own folder and runs them.
-#   fuzz.sh ci   [MIDI files or folders...]  each edition's run target for FUZZ_SECONDS (60) seconds, the
+#   fuzz.sh ci   [MIDI files or folders...]  each edition's run target and the score reader for
+#                                           FUZZ_SECONDS (60) seconds each, the
 #                                           argument scan and the chord lookup for a third of that each;
 #                                           fails on any crash, hang (5 s per input), leak or overrun
 #   fuzz.sh long [MIDI files or folders...]  all targets side by side until stopped (Ctrl-C) or a
@@ -15,7 +16,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 mode=${1:-ci}
 [ $# -gt 0 ] && shift
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
-targets=(fretzdos_run fretz_run command_line_args chord_lookup)
+targets=(fretzdos_run fretz_run score_reader command_line_args chord_lookup)
 
 case "$mode" in
   ci) seconds=${FUZZ_SECONDS:-60} ;;
