@@ -299,10 +299,10 @@ Candidates gather_candidates(const std::vector<FingeredNote>& notes, const Chord
         const int fret = board.fret_of(note.pitch, s);
         if (fret < 0) continue;
         ChordShape shape;
-        shape.used = 1u << s;
-        shape.sustain = sounds_on ? shape.used : 0;
-        shape.min_fret = fret > 0 ? fret : -1;
-        shape.centroid = s;
+        shape.used = static_cast<std::uint8_t>(1u << s);
+        shape.sustain = sounds_on ? shape.used : std::uint8_t{0};
+        shape.min_fret = static_cast<std::int8_t>(fret > 0 ? fret : -1);
+        shape.centroid = static_cast<float>(s);
         shape.static_cost = fingering::height_per_fret * fret;
         const std::int8_t string = static_cast<std::int8_t>(s);
         const std::int8_t fret_byte = static_cast<std::int8_t>(fret);

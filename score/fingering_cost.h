@@ -43,11 +43,11 @@ inline double time_factor(std::int64_t gap_ticks, int division, bool rest) {
 
 // Facts of one chord's fingering that its costs and limits need.
 struct ChordShape {
-  std::uint32_t used = 0;     // bit per string index (0 = highest)
-  std::uint32_t sustain = 0;  // strings whose note sounds on into the next chord
-  int min_fret = -1;          // lowest fretted fret; -1 when every note is open
-  double centroid = 0;        // mean string index
   double static_cost = 0;     // height, stretch, barre, violations
+  float centroid = 0;         // mean string index
+  std::uint8_t used = 0;      // bit per string index (0 = highest)
+  std::uint8_t sustain = 0;   // strings whose note sounds on into the next chord
+  std::int8_t min_fret = -1;  // lowest fretted fret; -1 when every note is open
   bool violation = false;
 };
 
@@ -83,10 +83,10 @@ ChordShape shape_of(const std::int8_t* strings, const std::int8_t* frets, int co
   int string_sum = 0;
   bool collision = false;
   for (int i = 0; i < count; ++i) {
-    const std::uint32_t bit = 1u << strings[i];
+    const auto bit = static_cast<std::uint8_t>(1u << strings[i]);
     if (shape.used & bit) collision = true;
-    shape.used |= bit;
-    if (sounds_on(i)) shape.sustain |= bit;
+    shape.used = static_cast<std::uint8_t>(shape.used | bit);
+    if (sounds_on(i)) shape.sustain = static_cast<std::uint8_t>(shape.sustain | bit);
     string_sum += strings[i];
     if (frets[i] > 0) {
       ++fretted;
@@ -95,7 +95,7 @@ ChordShape shape_of(const std::int8_t* strings, const std::int8_t* frets, int co
       if (frets[i] > max_fret) max_fret = frets[i];
     }
   }
-  shape.centroid = count > 0 ? static_cast<double>(string_sum) / count : 0;
+  shape.centroid = count > 0 ? static_cast<float>(string_sum) / static_cast<float>(count) : 0.0f;
   int fingers = fretted;
   bool barre = false;
   if (fretted > 1) {
