@@ -119,8 +119,10 @@ int run_analyse(const std::vector<std::string>& args) {
       all[s].push_back(file_totals[s]);
     }
     if (total_only) continue;
-    std::printf("%s: %zu parts, %zu tracks skipped\n", input.c_str(), fingered[0].parts.size(),
-                fingered[0].skipped.size());
+    const std::size_t parts = fingered[0].parts.size();
+    const std::size_t skipped = fingered[0].skipped.size();
+    std::printf("%s: %zu %s, %zu %s skipped\n", input.c_str(), parts, parts == 1 ? "part" : "parts", skipped,
+                skipped == 1 ? "track" : "tracks");
     for (std::size_t p = 0; p < fingered[0].parts.size(); ++p) {
       const score::FingeredPart& part = fingered[0].parts[p];
       std::string title = "part " + std::to_string(p + 1);

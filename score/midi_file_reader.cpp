@@ -472,17 +472,20 @@ void MidiFileReader::read_track(std::uint32_t claimed, int index) {
     for (int slot = 0; slot < 16 * 128; ++slot)
       if (sounding[slot] >= 0) end_note(slot, tick);
   }
-  const auto report = [&](long count, const char* what) {
-    if (count != 0) warnings_.add(label + ": " + std::to_string(count) + " " + what);
+  const auto report = [&](long count, const char* one, const char* many) {
+    if (count != 0) warnings_.add(label + ": " + std::to_string(count) + " " + (count == 1 ? one : many));
   };
-  report(faults.data_without_status, "runs of data bytes without a status skipped");
-  report(faults.cut_messages, "messages cut short");
-  report(faults.long_delta_times, "over-long variable-length values");
-  report(faults.system_messages, "system messages that have no place in a file skipped");
-  report(faults.notes_never_ended, "notes never ended; they end with the track");
-  report(faults.bad_tempos, "malformed tempos ignored");
-  report(faults.bad_meters, "malformed time signatures ignored");
-  report(faults.bad_keys, "malformed key signatures ignored");
+  report(faults.data_without_status, "run of data bytes without a status skipped",
+         "runs of data bytes without a status skipped");
+  report(faults.cut_messages, "message cut short", "messages cut short");
+  report(faults.long_delta_times, "over-long variable-length value", "over-long variable-length values");
+  report(faults.system_messages, "system message that has no place in a file skipped",
+         "system messages that have no place in a file skipped");
+  report(faults.notes_never_ended, "note never ended; it ends with the track",
+         "notes never ended; they end with the track");
+  report(faults.bad_tempos, "malformed tempo ignored", "malformed tempos ignored");
+  report(faults.bad_meters, "malformed time signature ignored", "malformed time signatures ignored");
+  report(faults.bad_keys, "malformed key signature ignored", "malformed key signatures ignored");
 
   std::stable_sort(track.notes.begin(), track.notes.end(), [](const Note& a, const Note& b) {
     return a.onset != b.onset ? a.onset < b.onset : a.pitch < b.pitch;
@@ -571,7 +574,8 @@ bool MidiFileReader::read(std::string& message) {
   if (file_ends_early) warnings_.add("the file is cut short inside an unknown chunk");
   if (index == 0) {
     message = name_ + ": holds no track (no MTrk chunk";
-    if (unknown_chunks_ != 0) message += "; " + std::to_string(unknown_chunks_) + " unknown chunks skipped";
+    if (unknown_chunks_ != 0) message += "; " + std::to_string(unknown_chunks_) +
+                                         (unknown_chunks_ == 1 ? " unknown chunk skipped" : " unknown chunks skipped");
     message += ")";
     return false;
   }

@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenFile{"cut short", concat({header(1, 1), track(concat({two_notes, end_of_track()}), 1000)}), 2,
                    "cut short"},
         BrokenFile{"file cut in a note", concat({header(1, 1), track(concat({note(0, 60, 96), note_on(0, 67)}), 100)}),
-                   2, "notes never ended"},
+                   2, "never ended"},
         BrokenFile{"length too short", concat({header(1, 1), track(concat({two_notes, end_of_track()}), 4)}), 2,
                    "shorter than its events"},
         BrokenFile{"length swallows the next track",
@@ -117,9 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenFile{"header cut short", Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1}, -1, "inside its MThd header"},
         BrokenFile{"header alone", header(1, 1), -1, "no track"},
         BrokenFile{"no track but unknown chunks", concat({header(1, 1), {'M', 'X', 'r', 'k', 0, 0, 0, 1, 0}}), -1,
-                   "1 unknown chunks skipped"},
+                   "1 unknown chunk skipped"},
         BrokenFile{"bad key signature", midi_file({concat({testing::meta(0, 0x59, {9, 0}), two_notes, end_of_track()})}),
-                   2, "1 malformed key signatures ignored"}),
+                   2, "1 malformed key signature ignored"}),
     [](const ::testing::TestParamInfo<BrokenFile>& param) { return "case" + std::to_string(param.index); });
 
 TEST(MidiFileReader, PairsNotesAsPlayed) {
@@ -143,7 +143,7 @@ TEST(MidiFileReader, PairsNotesAsPlayed) {
   EXPECT_EQ(notes[2].duration, 100);
   EXPECT_EQ(notes[3].pitch, 67);
   EXPECT_EQ(notes[3].duration, 200);
-  EXPECT_TRUE(has_warning(score, "1 notes never ended"));
+  EXPECT_TRUE(has_warning(score, "1 note never ended"));
 }
 
 TEST(MidiFileReader, ReadsNamesProgramsMapsAndTexts) {
