@@ -8,8 +8,8 @@ schema: every document validates against the MusicXML 4.0 schema (xmllint, offli
 musescore: MuseScore opens every document and writes it back as MusicXML; every note of the tablature
 staves comes back in its measure with its pitch, and (with --require-fingering) its string and fret.
 MuseScore takes minutes for a document of tens of MB, so documents above --max-mb (8) are left out.
-MuseScore spends about a CPU-second on each document, so by default it reads a fixed sample: every document
-up to 0.5 MB and every tenth larger one (in the order of the MIDI paths); --all, or FRETWRIGHT_FULL_CHECKS=1
+MuseScore spends 0.5 to several CPU-seconds on each document, so by default it reads a fixed sample: every
+document up to 0.5 MB and every tenth larger one (in the order of the MIDI paths); --all, or FRETWRIGHT_FULL_CHECKS=1
 in the environment, has it read every document.
 Files that do not convert are counted, not checked. Exits 77 (skipped) when the folder or a tool is missing.
 """
