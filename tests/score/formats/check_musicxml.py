@@ -2,12 +2,15 @@
 """Checks the MusicXML that `fretwright convert` writes for every MIDI file of a folder.
 
   check_musicxml.py schema    --fretwright PROG --midi DIR --schemas DIR [-j N]
-  check_musicxml.py musescore --fretwright PROG --midi DIR --musescore PROG [-j N] [--max-mb N] [--require-fingering]
+  check_musicxml.py musescore --fretwright PROG --midi DIR --musescore PROG [-j N] [--max-mb N] [--all] [--require-fingering]
 
 schema: every document validates against the MusicXML 4.0 schema (xmllint, offline, with its catalog).
 musescore: MuseScore opens every document and writes it back as MusicXML; every note of the tablature
 staves comes back in its measure with its pitch, and (with --require-fingering) its string and fret.
 MuseScore takes minutes for a document of tens of MB, so documents above --max-mb (8) are left out.
+MuseScore spends 0.5 to several CPU-seconds on each document, so by default it reads a fixed sample: every
+document up to 0.5 MB and every tenth larger one (in the order of the MIDI paths); --all, or FRETWRIGHT_FULL_CHECKS=1
+in the environment, has it read every document.
 Files that do not convert are counted, not checked. Exits 77 (skipped) when the folder or a tool is missing.
 """
 import argparse
@@ -112,12 +115,28 @@ def balanced(documents, count):
     return [b for b in batches if b]
 
 
-def check_musescore(documents, musescore, jobs, require_fingering, max_mb):
+SAMPLE_SMALL_MB = 0.5
+SAMPLE_EVERY = 10
+
+
+def sample(documents):
+    """Every small document and every SAMPLE_EVERY-th larger one, the same on every run."""
+    small = [d for d in documents if os.path.getsize(d[1]) <= SAMPLE_SMALL_MB * 1e6]
+    larger = [d for d in documents if os.path.getsize(d[1]) > SAMPLE_SMALL_MB * 1e6]
+    return small + larger[::SAMPLE_EVERY]
+
+
+def check_musescore(documents, musescore, jobs, require_fingering, max_mb, full):
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
     too_large = [d for d in documents if os.path.getsize(d[1]) > max_mb * 1e6]
     documents = [d for d in documents if os.path.getsize(d[1]) <= max_mb * 1e6]
     for midi, document in too_large:
         print("left out (%.1f MB): %s" % (os.path.getsize(document) / 1e6, midi))
+    if not full:
+        count = len(documents)
+        documents = sample(documents)
+        print("a sample of %d of the %d documents up to %g MB (--all or FRETWRIGHT_FULL_CHECKS=1 for every one)"
+              % (len(documents), count, max_mb))
 
     def run(batch):
         handle, job = tempfile.mkstemp(suffix=".json")
@@ -185,6 +204,7 @@ def main():
     parser.add_argument("--musescore", default="mscore3")
     parser.add_argument("--require-fingering", action="store_true")
     parser.add_argument("--max-mb", type=float, default=8)
+    parser.add_argument("--all", action="store_true", help="MuseScore reads every document, not a sample")
     parser.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 1)
     parser.add_argument("--keep", help="write the documents into this folder and keep them")
     args = parser.parse_args()
@@ -205,7 +225,8 @@ def main():
         if args.check == "schema":
             ok = check_schema(documents, args.schemas, args.jobs)
         else:
-            ok = check_musescore(documents, args.musescore, args.jobs, args.require_fingering, args.max_mb)
+            full = args.all or os.environ.get("FRETWRIGHT_FULL_CHECKS") == "1"
+            ok = check_musescore(documents, args.musescore, args.jobs, args.require_fingering, args.max_mb, full)
     finally:
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)
