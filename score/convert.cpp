@@ -23,7 +23,7 @@ std::string part_label(std::size_t index, const Part& part) {
 }
 
 ConvertResult convert_score(Score&& score, const std::string& name, const ConvertOptions& options,
-                            std::string& document) {
+                            std::string* document) {
   ConvertResult result;
   Instrument instrument;
   std::string error;
@@ -71,7 +71,7 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
   std::stable_sort(out.texts.begin(), out.texts.end(),
                    [](const TextEvent& a, const TextEvent& b) { return a.tick < b.tick; });
 
-  document = write_document(out, options.format, options.layout);
+  if (document != nullptr) *document = write_document(out, options.format, options.layout);
   result.ok = true;
   return result;
 }
@@ -89,7 +89,14 @@ ConvertResult convert_file(const std::string& midi_path, const ConvertOptions& o
   Score score;
   ConvertResult result;
   if (!read_midi_file(midi_path, score, result.message)) return result;
-  return convert_score(std::move(score), midi_path, options, document);
+  return convert_score(std::move(score), midi_path, options, &document);
+}
+
+ConvertResult finger_file(const std::string& midi_path, const ConvertOptions& options) {
+  Score score;
+  ConvertResult result;
+  if (!read_midi_file(midi_path, score, result.message)) return result;
+  return convert_score(std::move(score), midi_path, options, nullptr);
 }
 
 ConvertResult convert_bytes(std::string_view bytes, const std::string& name, const ConvertOptions& options,
@@ -99,7 +106,7 @@ ConvertResult convert_bytes(std::string_view bytes, const std::string& name, con
   ConvertResult result;
   const std::span<const std::uint8_t> span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   if (!read_midi_bytes(span, name, score, result.message)) return result;
-  return convert_score(std::move(score), name, options, document);
+  return convert_score(std::move(score), name, options, &document);
 }
 
 std::string write_document(const FingeredScore& score, Format format, const FormatOptions& layout) {

@@ -10,9 +10,24 @@ namespace fretwright::score {
 
 namespace {
 
+using Sink = std::function<bool(std::string_view)>;
+
+// Text is gathered in `out`; with a sink it is handed on whenever a piece is full.
 class JsonOut {
  public:
-  explicit JsonOut(std::string& out) : out_(out) {}
+  JsonOut(std::string& out, const Sink* sink) : out_(out), sink_(sink) {
+    if (sink_ != nullptr) out_.reserve(piece + 4096);
+  }
+
+  // Hands a full piece to the sink; false once the sink has failed.
+  bool flush(bool last = false) {
+    if (sink_ == nullptr || !ok_) return ok_;
+    if (out_.size() >= piece || (last && !out_.empty())) {
+      ok_ = (*sink_)(out_);
+      out_.clear();
+    }
+    return ok_;
+  }
 
   void raw(std::string_view text) { out_ += text; }
   void integer(long long value) {
@@ -48,7 +63,10 @@ class JsonOut {
   }
 
  private:
+  static constexpr std::size_t piece = 256 * 1024;
   std::string& out_;
+  const Sink* sink_;
+  bool ok_ = true;
 };
 
 void write_playability(JsonOut& json, const Playability& p) {
@@ -65,7 +83,7 @@ void write_playability(JsonOut& json, const Playability& p) {
   json.raw("}");
 }
 
-void write_part(JsonOut& json, const FingeredPart& fingered) {
+bool write_part(JsonOut& json, const FingeredPart& fingered) {
   const Part& part = fingered.part;
   json.raw("    {");
   json.key("name"), json.text(part.name), json.raw(", ");
@@ -119,28 +137,23 @@ void write_part(JsonOut& json, const FingeredPart& fingered) {
     integer(note.fret);
     literal("}");
     json.raw(std::string_view(line, static_cast<std::size_t>(at - line)));
+    if (!json.flush()) return false;
   }
   json.raw(fingered.notes.empty() ? "],\n" : "\n     ],\n");
   json.raw("     ");
   json.key("playability"), write_playability(json, fingered.playability);
   json.raw("}");
+  return json.flush();
 }
 
-}  // namespace
-
-std::string write_json(const FingeredScore& score) {
-  std::string out;
-  std::size_t notes = 0;
-  for (const FingeredPart& part : score.parts) notes += part.notes.size();
-  out.reserve(256 + notes * 112);
-  JsonOut json(out);
+bool write_score(const FingeredScore& score, JsonOut& json) {
   json.raw("{\n  ");
   json.key("file"), json.text(score.file), json.raw(",\n  ");
   json.key("division"), json.integer(score.division), json.raw(",\n  ");
   json.key("parts"), json.raw("[");
   for (std::size_t i = 0; i < score.parts.size(); ++i) {
     json.raw(i == 0 ? "\n" : ",\n");
-    write_part(json, score.parts[i]);
+    if (!write_part(json, score.parts[i])) return false;
   }
   json.raw(score.parts.empty() ? "],\n  " : "\n  ],\n  ");
   json.key("playability"), write_playability(json, score.playability), json.raw(",\n  ");
@@ -155,9 +168,28 @@ std::string write_json(const FingeredScore& score) {
   for (std::size_t i = 0; i < score.warnings.size(); ++i) {
     json.raw(i == 0 ? "\n    " : ",\n    ");
     json.text(score.warnings[i]);
+    if (!json.flush()) return false;
   }
   json.raw(score.warnings.empty() ? "]\n}\n" : "\n  ]\n}\n");
+  return json.flush(true);
+}
+
+}  // namespace
+
+std::string write_json(const FingeredScore& score) {
+  std::string out;
+  std::size_t notes = 0;
+  for (const FingeredPart& part : score.parts) notes += part.notes.size();
+  out.reserve(256 + notes * 112);
+  JsonOut json(out, nullptr);
+  write_score(score, json);
   return out;
+}
+
+bool write_json(const FingeredScore& score, const Sink& sink) {
+  std::string piece;
+  JsonOut json(piece, &sink);
+  return write_score(score, json);
 }
 
 }  // namespace fretwright::score
