@@ -45,8 +45,21 @@ class JsonOut {
   }
   // A text from the file or a message, made valid UTF-8 first.
   void text(std::string_view bytes) {
-    const std::string utf8 = text_to_utf8(bytes);
+    // Printable ASCII (every message the program makes) is its own UTF-8: no copy through the decoder.
+    bool ascii = true;
+    bool plain = true;  // nothing to escape
+    for (char c : bytes) {
+      ascii = ascii && c >= 0x20 && c < 0x7F;
+      plain = plain && c != '"' && c != '\\';
+    }
+    const std::string decoded = ascii ? std::string() : text_to_utf8(bytes);
+    const std::string_view utf8 = ascii ? bytes : std::string_view(decoded);
     out_ += '"';
+    if (ascii && plain) {
+      out_ += utf8;
+      out_ += '"';
+      return;
+    }
     for (char c : utf8) {
       switch (c) {
         case '"': out_ += "\\\""; break;
