@@ -8,6 +8,7 @@
 #include "json_writer.h"
 #include "midi_file_reader.h"
 #include "musicxml_writer.h"
+#include "onset_order.h"
 #include "parts.h"
 #include "playability.h"
 #include "text_tab_writer.h"
@@ -20,25 +21,6 @@ std::string part_label(std::size_t index, const Part& part) {
   std::string label = "part " + std::to_string(index + 1);
   if (!part.name.empty()) label += " (" + part.name + ")";
   return label;
-}
-
-// Within a chord from the lowest string up, as a chord is read. The notes come by onset, so each
-// chord is sorted on its own (the same order as one stable sort of the whole part, in linear time).
-void sort_chords_by_string(std::vector<FingeredNote>& notes) {
-  const auto by_string = [](const FingeredNote& a, const FingeredNote& b) { return a.string > b.string; };
-  const auto by_onset = [](const FingeredNote& a, const FingeredNote& b) { return a.onset < b.onset; };
-  if (!std::is_sorted(notes.begin(), notes.end(), by_onset)) {
-    std::stable_sort(notes.begin(), notes.end(), [](const FingeredNote& a, const FingeredNote& b) {
-      return a.onset != b.onset ? a.onset < b.onset : a.string > b.string;
-    });
-    return;
-  }
-  for (auto first = notes.begin(); first != notes.end();) {
-    auto last = first + 1;
-    while (last != notes.end() && last->onset == first->onset) ++last;
-    if (last - first > 1 && !std::is_sorted(first, last, by_string)) std::stable_sort(first, last, by_string);
-    first = last;
-  }
 }
 
 ConvertResult convert_score(Score&& score, const std::string& name, const ConvertOptions& options,
@@ -69,7 +51,9 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
     fingered.notes = std::move(fitted.notes);
     finger_notes(fingered.notes, instrument, fingering);
     // Within a chord from the lowest string up, as a chord is read.
-    sort_chords_by_string(fingered.notes);
+    // Within a chord from the lowest string up, as a chord is read.
+    sort_by_onset_then(fingered.notes.begin(), fingered.notes.end(),
+                       [](const FingeredNote& a, const FingeredNote& b) { return a.string > b.string; });
     fingered.playability = measure_playability(fingered.notes, instrument, fingering);
     fingered.part = std::move(parts.parts[i]);
     out.parts.push_back(std::move(fingered));
