@@ -46,7 +46,9 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
     FingeredPart fingered;
     fingered.instrument = instrument;
     FittedPart fitted = fit_part(parts.parts[i], instrument, fit, fingering);
-    for (std::string& report : fitted.reports) out.warnings.push_back(part_label(i, parts.parts[i]) + ": " + report);
+    const std::string label = part_label(i, parts.parts[i]) + ": ";
+    out.warnings.reserve(out.warnings.size() + fitted.reports.size());
+    for (std::string& report : fitted.reports) out.warnings.push_back(label + report);
     fingered.shift = fitted.shift;
     fingered.notes = std::move(fitted.notes);
     finger_notes(fingered.notes, instrument, fingering);
