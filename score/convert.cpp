@@ -40,6 +40,8 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
   const FingeringOptions fingering{options.fingering, options.span, score.division};
   const FitOptions fit{options.fit, options.transpose};
   Parts parts = build_parts(score, PartOptions{options.merge_voices, options.tracks});
+  // The parts hold their own notes; the tracks' copies are not needed again.
+  for (Track& track : score.tracks) std::vector<Note>().swap(track.notes);
   out.skipped = std::move(parts.skipped);
   out.parts.reserve(parts.parts.size());
   for (std::size_t i = 0; i < parts.parts.size(); ++i) {
