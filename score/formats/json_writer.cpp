@@ -135,15 +135,17 @@ bool write_part(JsonOut& json, const FingeredPart& fingered) {
       std::memcpy(at, text.data(), text.size());
       at += text.size();
     };
-    const auto integer = [&](long long value) { at = std::to_chars(at, line + sizeof line, value).ptr; };
-    literal(i == 0 ? "\n      {\"onset\": " : ",\n      {\"onset\": ");
+    // Each value at its own width: the small ones format faster as int.
+    const auto integer = [&](auto value) { at = std::to_chars(at, line + sizeof line, value).ptr; };
+    if (i != 0) literal(",");
+    literal("\n      {\"onset\": ");
     integer(note.onset);
     literal(", \"duration\": ");
     integer(note.duration);
     literal(", \"pitch\": ");
-    integer(note.pitch);
+    integer(int{note.pitch});
     literal(", \"source_pitch\": ");
-    integer(note.source_pitch);
+    integer(int{note.source_pitch});
     literal(", \"string\": ");
     integer(note.string);
     literal(", \"fret\": ");
