@@ -3,6 +3,7 @@
 
 #include "commands.h"
 #include "convert_options.h"
+#include "json_writer.h"
 #include "output_file.h"
 #include "text_encoding.h"
 
@@ -83,8 +84,11 @@ int run_convert(const std::vector<std::string>& args) {
     }
   }
 
+  // JSON goes out piece by piece as it is made: a long score's document is never held whole.
+  const bool streamed = options.convert.format == score::Format::json;
   std::string document;
-  const score::ConvertResult result = score::convert_file(input, options.convert, document);
+  const score::ConvertResult result = streamed ? score::finger_file(input, options.convert)
+                                               : score::convert_file(input, options.convert, document);
   if (!result.ok) {
     std::fprintf(stderr, "fretwright: %s\n", result.message.c_str());
     return status_failed;
@@ -98,13 +102,16 @@ int run_convert(const std::vector<std::string>& args) {
     if (warnings.size() > shown)
       std::fprintf(stderr, "%s: %zu more warnings\n", input.c_str(), warnings.size() - shown);
   }
-  if (document.empty()) {
+  if (!streamed && document.empty()) {
     std::fprintf(stderr, "fretwright: the %s format cannot be written yet\n",
                  std::string(score::format_suffix(options.convert.format)).c_str() + 1);
     return status_failed;
   }
   std::string error;
-  if (!write_output(output, document, error)) {
+  const bool written =
+      streamed ? write_output(output, [&](const ByteSink& sink) { return score::write_json(result.score, sink); }, error)
+               : write_output(output, document, error);
+  if (!written) {
     std::fprintf(stderr, "fretwright: %s\n", error.c_str());
     return status_failed;
   }

@@ -1,4 +1,6 @@
 // fretwright: MIDI files to guitar parts a hand can play.
+#include <malloc.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -25,6 +27,10 @@ constexpr const char* main_usage =
 
 int main(int argc, char** argv) {
   using namespace fretwright::program;
+  // The large buffers of a long file (notes, sort buffers, the document) are taken from the heap
+  // and kept there when freed, so each is reused rather than mapped and zeroed page by page anew.
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) {
     std::fputs(main_usage, stderr);

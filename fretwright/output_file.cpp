@@ -31,14 +31,19 @@ std::string failure(const std::string& path, int error) {
 
 // A device or a pipe (/dev/null, /dev/stdout, a FIFO) is written into as it
 // is: renaming a file over it would replace it.
-bool write_in_place(const std::string& path, std::string_view bytes, std::string& error) {
+bool write_in_place(const std::string& path, const std::function<bool(const ByteSink&)>& produce,
+                    std::string& error) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) {
     error = failure(path, errno);
     return false;
   }
-  const bool ok = write_all(fd, bytes);
-  const int saved = errno;
+  int saved = 0;
+  const bool ok = produce([&](std::string_view bytes) {
+    if (write_all(fd, bytes)) return true;
+    saved = errno;
+    return false;
+  });
   if (::close(fd) != 0 || !ok) {
     error = failure(path, ok ? errno : saved);
     return false;
@@ -49,10 +54,20 @@ bool write_in_place(const std::string& path, std::string_view bytes, std::string
 }  // namespace
 
 bool write_output(const std::string& path, std::string_view bytes, std::string& error) {
+  return write_output(path, [bytes](const ByteSink& sink) { return sink(bytes); }, error);
+}
+
+bool write_output(const std::string& path, const std::function<bool(const ByteSink&)>& produce, std::string& error) {
   if (path == "-") {
     std::fflush(stdout);
-    if (!write_all(STDOUT_FILENO, bytes)) {
-      error = std::string("standard output: ") + std::strerror(errno);
+    int saved = 0;
+    const bool ok = produce([&](std::string_view bytes) {
+      if (write_all(STDOUT_FILENO, bytes)) return true;
+      saved = errno;
+      return false;
+    });
+    if (!ok) {
+      error = std::string("standard output: ") + std::strerror(saved);
       return false;
     }
     return true;
@@ -64,7 +79,7 @@ bool write_output(const std::string& path, std::string_view bytes, std::string& 
       error = path + ": cannot write: it is a folder";
       return false;
     }
-    if (!S_ISREG(info.st_mode)) return write_in_place(path, bytes, error);
+    if (!S_ISREG(info.st_mode)) return write_in_place(path, produce, error);
     // Through a symbolic link the file it names is replaced, not the link.
     std::error_code ec;
     const std::filesystem::path real = std::filesystem::canonical(path, ec);
@@ -84,8 +99,12 @@ bool write_output(const std::string& path, std::string_view bytes, std::string& 
     error = failure(path, errno);
     return false;
   }
-  bool ok = write_all(fd, bytes);
-  int saved = errno;
+  int saved = 0;
+  bool ok = produce([&](std::string_view bytes) {
+    if (write_all(fd, bytes)) return true;
+    saved = errno;
+    return false;
+  });
   if (ok && ::fsync(fd) != 0) {
     ok = false;
     saved = errno;

@@ -8,6 +8,7 @@
 #include "json_writer.h"
 #include "midi_file_reader.h"
 #include "musicxml_writer.h"
+#include "onset_order.h"
 #include "parts.h"
 #include "playability.h"
 #include "text_tab_writer.h"
@@ -23,7 +24,7 @@ std::string part_label(std::size_t index, const Part& part) {
 }
 
 ConvertResult convert_score(Score&& score, const std::string& name, const ConvertOptions& options,
-                            std::string& document) {
+                            std::string* document) {
   ConvertResult result;
   Instrument instrument;
   std::string error;
@@ -39,20 +40,24 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
   const FingeringOptions fingering{options.fingering, options.span, score.division};
   const FitOptions fit{options.fit, options.transpose};
   Parts parts = build_parts(score, PartOptions{options.merge_voices, options.tracks});
+  // The parts hold their own notes; the tracks' copies are not needed again.
+  for (Track& track : score.tracks) std::vector<Note>().swap(track.notes);
   out.skipped = std::move(parts.skipped);
   out.parts.reserve(parts.parts.size());
   for (std::size_t i = 0; i < parts.parts.size(); ++i) {
     FingeredPart fingered;
     fingered.instrument = instrument;
     FittedPart fitted = fit_part(parts.parts[i], instrument, fit, fingering);
-    for (std::string& report : fitted.reports) out.warnings.push_back(part_label(i, parts.parts[i]) + ": " + report);
+    const std::string label = part_label(i, parts.parts[i]) + ": ";
+    out.warnings.reserve(out.warnings.size() + fitted.reports.size());
+    for (std::string& report : fitted.reports) out.warnings.push_back(label + report);
     fingered.shift = fitted.shift;
     fingered.notes = std::move(fitted.notes);
     finger_notes(fingered.notes, instrument, fingering);
     // Within a chord from the lowest string up, as a chord is read.
-    std::stable_sort(fingered.notes.begin(), fingered.notes.end(), [](const FingeredNote& a, const FingeredNote& b) {
-      return a.onset != b.onset ? a.onset < b.onset : a.string > b.string;
-    });
+    // Within a chord from the lowest string up, as a chord is read.
+    sort_by_onset_then(fingered.notes.begin(), fingered.notes.end(),
+                       [](const FingeredNote& a, const FingeredNote& b) { return a.string > b.string; });
     fingered.playability = measure_playability(fingered.notes, instrument, fingering);
     fingered.part = std::move(parts.parts[i]);
     out.parts.push_back(std::move(fingered));
@@ -71,7 +76,7 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
   std::stable_sort(out.texts.begin(), out.texts.end(),
                    [](const TextEvent& a, const TextEvent& b) { return a.tick < b.tick; });
 
-  document = write_document(out, options.format, options.layout);
+  if (document != nullptr) *document = write_document(out, options.format, options.layout);
   result.ok = true;
   return result;
 }
@@ -89,7 +94,14 @@ ConvertResult convert_file(const std::string& midi_path, const ConvertOptions& o
   Score score;
   ConvertResult result;
   if (!read_midi_file(midi_path, score, result.message)) return result;
-  return convert_score(std::move(score), midi_path, options, document);
+  return convert_score(std::move(score), midi_path, options, &document);
+}
+
+ConvertResult finger_file(const std::string& midi_path, const ConvertOptions& options) {
+  Score score;
+  ConvertResult result;
+  if (!read_midi_file(midi_path, score, result.message)) return result;
+  return convert_score(std::move(score), midi_path, options, nullptr);
 }
 
 ConvertResult convert_bytes(std::string_view bytes, const std::string& name, const ConvertOptions& options,
@@ -99,7 +111,7 @@ ConvertResult convert_bytes(std::string_view bytes, const std::string& name, con
   ConvertResult result;
   const std::span<const std::uint8_t> span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   if (!read_midi_bytes(span, name, score, result.message)) return result;
-  return convert_score(std::move(score), name, options, document);
+  return convert_score(std::move(score), name, options, &document);
 }
 
 std::string write_document(const FingeredScore& score, Format format, const FormatOptions& layout) {

@@ -45,6 +45,9 @@ struct ConvertResult {
 // into `document`. Writes no file.
 ConvertResult convert_file(const std::string& midi_path, const ConvertOptions& options, std::string& document);
 
+// Reads and fingers `midi_path` without writing a document (for a writer that streams it).
+ConvertResult finger_file(const std::string& midi_path, const ConvertOptions& options);
+
 // The same from bytes already in memory; `name` stands for the file in messages.
 ConvertResult convert_bytes(std::string_view bytes, const std::string& name, const ConvertOptions& options,
                             std::string& document);

@@ -56,13 +56,25 @@ FittedPart shifted(const Part& part, const PlayableTable& table, int shift, bool
     if (!on_instrument(table, pitch)) {
       const int folded = fold(table, pitch);
       if (report) {
-        const std::string where = "note " + std::to_string(note.pitch) + " (" + note_name(note.pitch) + ") at tick " +
-                                  std::to_string(note.onset);
+        // Built in one string: a badly fitted long part reports every note.
+        std::string line;
+        line.reserve(80);
+        line += "note ";
+        line += std::to_string(note.pitch);
+        line += " (";
+        line += note_name(note.pitch);
+        line += ") at tick ";
+        line += std::to_string(note.onset);
         if (folded < 0) {
-          out.reports.push_back(where + " left out: no octave of it is on the instrument");
+          line += " left out: no octave of it is on the instrument";
         } else {
-          out.reports.push_back(where + " folded to " + std::to_string(folded) + " (" + note_name(folded) + ")");
+          line += " folded to ";
+          line += std::to_string(folded);
+          line += " (";
+          line += note_name(folded);
+          line += ")";
         }
+        out.reports.push_back(std::move(line));
       }
       if (folded < 0) continue;
       pitch = folded;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "byte_source.h"
+#include "onset_order.h"
 
 namespace fretwright::score {
 
@@ -487,9 +488,8 @@ void MidiFileReader::read_track(std::uint32_t claimed, int index) {
   report(faults.bad_meters, "malformed time signature ignored", "malformed time signatures ignored");
   report(faults.bad_keys, "malformed key signature ignored", "malformed key signatures ignored");
 
-  std::stable_sort(track.notes.begin(), track.notes.end(), [](const Note& a, const Note& b) {
-    return a.onset != b.onset ? a.onset < b.onset : a.pitch < b.pitch;
-  });
+  sort_by_onset_then(track.notes.begin(), track.notes.end(),
+                     [](const Note& a, const Note& b) { return a.pitch < b.pitch; });
   track.notes.shrink_to_fit();
   const bool empty = track.notes.empty() && track.name.empty() && track.texts.empty();
   if (!empty || index < max_empty_tracks) {

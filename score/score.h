@@ -94,10 +94,10 @@ struct FingeredNote {
   std::uint8_t pitch = 0;         // sounding pitch after shift or folding
   std::uint8_t source_pitch = 0;  // the file's own
   std::uint8_t velocity = 0;
+  bool folded = false;  // beside the bytes above: 32 bytes a note, not 40
   int voice = 1;
   int string = 1;  // 1 = highest string
   int fret = 0;    // above the capo: open_pitches[...] + capo + fret == pitch
-  bool folded = false;
 };
 
 struct Playability {

@@ -10,9 +10,24 @@ namespace fretwright::score {
 
 namespace {
 
+using Sink = std::function<bool(std::string_view)>;
+
+// Text is gathered in `out`; with a sink it is handed on whenever a piece is full.
 class JsonOut {
  public:
-  explicit JsonOut(std::string& out) : out_(out) {}
+  JsonOut(std::string& out, const Sink* sink) : out_(out), sink_(sink) {
+    if (sink_ != nullptr) out_.reserve(piece + 4096);
+  }
+
+  // Hands a full piece to the sink; false once the sink has failed.
+  bool flush(bool last = false) {
+    if (sink_ == nullptr || !ok_) return ok_;
+    if (out_.size() >= piece || (last && !out_.empty())) {
+      ok_ = (*sink_)(out_);
+      out_.clear();
+    }
+    return ok_;
+  }
 
   void raw(std::string_view text) { out_ += text; }
   void integer(long long value) {
@@ -30,8 +45,21 @@ class JsonOut {
   }
   // A text from the file or a message, made valid UTF-8 first.
   void text(std::string_view bytes) {
-    const std::string utf8 = text_to_utf8(bytes);
+    // Printable ASCII (every message the program makes) is its own UTF-8: no copy through the decoder.
+    bool ascii = true;
+    bool plain = true;  // nothing to escape
+    for (char c : bytes) {
+      ascii = ascii && c >= 0x20 && c < 0x7F;
+      plain = plain && c != '"' && c != '\\';
+    }
+    const std::string decoded = ascii ? std::string() : text_to_utf8(bytes);
+    const std::string_view utf8 = ascii ? bytes : std::string_view(decoded);
     out_ += '"';
+    if (ascii && plain) {
+      out_ += utf8;
+      out_ += '"';
+      return;
+    }
     for (char c : utf8) {
       switch (c) {
         case '"': out_ += "\\\""; break;
@@ -48,7 +76,10 @@ class JsonOut {
   }
 
  private:
+  static constexpr std::size_t piece = 256 * 1024;
   std::string& out_;
+  const Sink* sink_;
+  bool ok_ = true;
 };
 
 void write_playability(JsonOut& json, const Playability& p) {
@@ -65,7 +96,7 @@ void write_playability(JsonOut& json, const Playability& p) {
   json.raw("}");
 }
 
-void write_part(JsonOut& json, const FingeredPart& fingered) {
+bool write_part(JsonOut& json, const FingeredPart& fingered) {
   const Part& part = fingered.part;
   json.raw("    {");
   json.key("name"), json.text(part.name), json.raw(", ");
@@ -104,43 +135,40 @@ void write_part(JsonOut& json, const FingeredPart& fingered) {
       std::memcpy(at, text.data(), text.size());
       at += text.size();
     };
-    const auto integer = [&](long long value) { at = std::to_chars(at, line + sizeof line, value).ptr; };
-    literal(i == 0 ? "\n      {\"onset\": " : ",\n      {\"onset\": ");
+    // Each value at its own width: the small ones format faster as int.
+    const auto integer = [&](auto value) { at = std::to_chars(at, line + sizeof line, value).ptr; };
+    if (i != 0) literal(",");
+    literal("\n      {\"onset\": ");
     integer(note.onset);
     literal(", \"duration\": ");
     integer(note.duration);
     literal(", \"pitch\": ");
-    integer(note.pitch);
+    integer(int{note.pitch});
     literal(", \"source_pitch\": ");
-    integer(note.source_pitch);
+    integer(int{note.source_pitch});
     literal(", \"string\": ");
     integer(note.string);
     literal(", \"fret\": ");
     integer(note.fret);
     literal("}");
     json.raw(std::string_view(line, static_cast<std::size_t>(at - line)));
+    if (!json.flush()) return false;
   }
   json.raw(fingered.notes.empty() ? "],\n" : "\n     ],\n");
   json.raw("     ");
   json.key("playability"), write_playability(json, fingered.playability);
   json.raw("}");
+  return json.flush();
 }
 
-}  // namespace
-
-std::string write_json(const FingeredScore& score) {
-  std::string out;
-  std::size_t notes = 0;
-  for (const FingeredPart& part : score.parts) notes += part.notes.size();
-  out.reserve(256 + notes * 112);
-  JsonOut json(out);
+bool write_score(const FingeredScore& score, JsonOut& json) {
   json.raw("{\n  ");
   json.key("file"), json.text(score.file), json.raw(",\n  ");
   json.key("division"), json.integer(score.division), json.raw(",\n  ");
   json.key("parts"), json.raw("[");
   for (std::size_t i = 0; i < score.parts.size(); ++i) {
     json.raw(i == 0 ? "\n" : ",\n");
-    write_part(json, score.parts[i]);
+    if (!write_part(json, score.parts[i])) return false;
   }
   json.raw(score.parts.empty() ? "],\n  " : "\n  ],\n  ");
   json.key("playability"), write_playability(json, score.playability), json.raw(",\n  ");
@@ -155,9 +183,28 @@ std::string write_json(const FingeredScore& score) {
   for (std::size_t i = 0; i < score.warnings.size(); ++i) {
     json.raw(i == 0 ? "\n    " : ",\n    ");
     json.text(score.warnings[i]);
+    if (!json.flush()) return false;
   }
   json.raw(score.warnings.empty() ? "]\n}\n" : "\n  ]\n}\n");
+  return json.flush(true);
+}
+
+}  // namespace
+
+std::string write_json(const FingeredScore& score) {
+  std::string out;
+  std::size_t notes = 0;
+  for (const FingeredPart& part : score.parts) notes += part.notes.size();
+  out.reserve(256 + notes * 112);
+  JsonOut json(out, nullptr);
+  write_score(score, json);
   return out;
+}
+
+bool write_json(const FingeredScore& score, const Sink& sink) {
+  std::string piece;
+  JsonOut json(piece, &sink);
+  return write_score(score, json);
 }
 
 }  // namespace fretwright::score

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "commands.h"
+#include "convert.h"
 #include "output_file.h"
 #include "midi_builder.h"
 
@@ -139,6 +140,40 @@ TEST(OutputFile, ReplacesFilesWholeButWritesIntoPipesAndThroughLinks) {
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(place.dir())) ++entries;
   EXPECT_EQ(entries, 4u);  // test.mid, out.json, link.json, pipe: no temporary left behind
+}
+
+TEST(OutputFile, PiecesMakeOneFileAndAFailedPieceKeepsTheOldOne) {
+  const testing::TempFile place(Bytes{});
+  const std::string file = place.dir() + "/out.json";
+  std::string error;
+  ASSERT_TRUE(write_output(file, [](const ByteSink& sink) { return sink("one, ") && sink("two"); }, error)) << error;
+  EXPECT_EQ(read_text(file), "one, two");
+  EXPECT_FALSE(write_output(file, [](const ByteSink& sink) { return sink("half") && false; }, error));
+  EXPECT_EQ(read_text(file), "one, two");
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(place.dir())) ++entries;
+  EXPECT_EQ(entries, 2u);  // test.mid and out.json: no temporary left behind
+}
+
+// A score long enough to go out in several pieces is written exactly as the whole document.
+TEST(ConvertCommand, StreamedJsonIsTheWholeDocument) {
+  Bytes events;
+  for (int i = 0; i < 6000; ++i) {
+    const int pitch = 40 + (i * 7) % 40;
+    append(events, testing::note_on(0, pitch));
+    append(events, testing::note_on(60, pitch, 0));
+  }
+  append(events, testing::end_of_track());
+  const testing::TempFile midi(testing::midi_file({events}));
+  const std::string out = midi.dir() + "/out.json";
+  const CommandRun r = run(run_convert, {"-q", midi.path(), "-o", out});
+  ASSERT_EQ(r.status, status_ok) << r.err;
+  score::ConvertOptions options;
+  options.format = score::Format::json;
+  std::string whole;
+  ASSERT_TRUE(score::convert_file(midi.path(), options, whole).ok);
+  EXPECT_GT(whole.size(), 2u * 256 * 1024);  // more than two pieces
+  EXPECT_EQ(read_text(out), whole);
 }
 
 TEST(AnalyseCommand, TablesEachStrategy) {
