@@ -60,6 +60,18 @@ class DroppedLines : public TabLineSink {
   }
 };
 
+// Places every note of the song track by track, as a run does.
+void place_song(Placement& placement, const Song& song) {
+  for (std::size_t t = 0; t < song.track_count(); ++t) {
+    const TrackRecord& track = *song.track(t);
+    placement.start_track();
+    for (const NoteNode& note : song.notes_of(track))
+      placement.place_note(note.pitch, note.channel, note.mark, note.delta, track.time_sig_numerator,
+                           track.time_sig_denominator);
+    placement.finish_track();
+  }
+}
+
 void BM_Placement(benchmark::State& state) {
   const Song& song = generated_song();
   ConversionSettings settings;
@@ -69,14 +81,7 @@ void BM_Placement(benchmark::State& state) {
   Placement placement(settings, output, sink);
   for (auto _ : state) {
     placement.prepare(standard_tuning, 96, song.total_notes());
-    for (std::size_t t = 0; t < song.track_count(); ++t) {
-      const TrackRecord& track = *song.track(t);
-      placement.start_track();
-      for (const NoteNode& note : song.notes_of(track))
-        placement.place_note(note.pitch, note.channel, note.mark, note.delta, track.time_sig_numerator,
-                             track.time_sig_denominator);
-      placement.finish_track();
-    }
+    place_song(placement, song);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(song.total_notes()));
 }
@@ -102,14 +107,7 @@ const std::vector<std::vector<TabColumn>>& generated_lines() {
     KeptLines sink;
     Placement placement(settings, output, sink);
     placement.prepare(standard_tuning, 96, song.total_notes());
-    for (std::size_t t = 0; t < song.track_count(); ++t) {
-      const TrackRecord& track = *song.track(t);
-      placement.start_track();
-      for (const NoteNode& note : song.notes_of(track))
-        placement.place_note(note.pitch, note.channel, note.mark, note.delta, track.time_sig_numerator,
-                             track.time_sig_denominator);
-      placement.finish_track();
-    }
+    place_song(placement, song);
     return sink.lines;
   }();
   return lines;

@@ -57,36 +57,23 @@ int run_analyse(const std::vector<std::string>& args) {
   CommandOptions options;
   std::vector<std::string> inputs;
   bool total_only = false;
-  bool options_end = false;  // after "--" every argument is a file
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (!options_end && arg == "--") {
-      options_end = true;
-      continue;
-    }
-    if (options_end) {
-      inputs.push_back(arg);
-      continue;
-    }
-    if (arg == "--help" || arg == "-h") {
+  const ArgumentStep operand = [&](std::size_t& i) -> std::optional<int> {
+    inputs.push_back(args[i]);
+    return std::nullopt;
+  };
+  const ArgumentStep own_option = [&](std::size_t& i) -> std::optional<int> {
+    if (args[i] != "--total") return usage_error("analyse", "unknown option \"" + args[i] + "\"");
+    total_only = true;
+    return std::nullopt;
+  };
+  int status_to_end = status_ok;
+  switch (walk_arguments(args, "analyse", options, operand, own_option, status_to_end)) {
+    case ArgumentsEnd::help:
       std::fputs(analyse_usage, stdout);
       std::fputs(convert_options_usage().data(), stdout);
       return status_ok;
-    }
-    std::string error;
-    const int taken = parse_convert_option(args, i, options, error);
-    if (taken < 0) return usage_error("analyse", error);
-    if (taken > 0) {
-      i += static_cast<std::size_t>(taken) - 1;
-      continue;
-    }
-    if (arg == "--total") {
-      total_only = true;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return usage_error("analyse", "unknown option \"" + arg + "\"");
-    } else {
-      inputs.push_back(arg);
-    }
+    case ArgumentsEnd::stopped: return status_to_end;
+    case ArgumentsEnd::read: break;
   }
   if (inputs.empty()) return usage_error("analyse", "no MIDI file given");
   // Only the playability is wanted: the cheapest document to write.

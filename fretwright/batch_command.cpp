@@ -123,28 +123,12 @@ int parse_batch_arguments(const std::vector<std::string>& args, BatchArguments& 
     return arg == name || (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 &&
                            name.substr(0, 2) == "--" && arg[name.size()] == '=');
   };
-  bool only_sources = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
+  const ArgumentStep source = [&](std::size_t& i) -> std::optional<int> {
+    parsed.sources.push_back(args[i]);
+    return std::nullopt;
+  };
+  const ArgumentStep own_option = [&](std::size_t& i) -> std::optional<int> {
     const std::string& arg = args[i];
-    if (only_sources || arg == "-" || arg.empty() || arg[0] != '-') {
-      parsed.sources.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      only_sources = true;
-      continue;
-    }
-    if (arg == "--help" || arg == "-h") {
-      parsed.help = true;
-      return 0;
-    }
-    std::string error;
-    const int taken = parse_convert_option(args, i, parsed.options, error);
-    if (taken < 0) return usage_error("batch", error);
-    if (taken > 0) {
-      i += static_cast<std::size_t>(taken) - 1;
-      continue;
-    }
     std::string value;
     if (is(arg, "--out") || arg == "-o") {
       if (!value_of(i, "--out", value) || value.empty()) return usage_error("batch", arg + " needs a folder");
@@ -168,6 +152,13 @@ int parse_batch_arguments(const std::vector<std::string>& args, BatchArguments& 
     } else {
       return usage_error("batch", "unknown option \"" + arg + "\"");
     }
+    return std::nullopt;
+  };
+  int status = 0;
+  switch (walk_arguments(args, "batch", parsed.options, source, own_option, status)) {
+    case ArgumentsEnd::help: parsed.help = true; return 0;
+    case ArgumentsEnd::stopped: return status;
+    case ArgumentsEnd::read: break;
   }
   if (parsed.sources.empty()) return usage_error("batch", "no SOURCE given (files, folders, or - for a list)");
   if (parsed.out_dir.empty()) return usage_error("batch", "no output folder given (--out DIR)");

@@ -30,30 +30,14 @@ int run_convert(const std::vector<std::string>& args) {
   std::string output;
   bool have_output = false;
   bool quiet = false;
-  bool options_end = false;  // after "--" every argument is a file
-  for (std::size_t i = 0; i < args.size(); ++i) {
+  const ArgumentStep operand = [&](std::size_t& i) -> std::optional<int> {
+    if (!input.empty())
+      return usage_error("convert", "one MIDI file at a time (\"" + input + "\" and \"" + args[i] + "\")");
+    input = args[i];
+    return std::nullopt;
+  };
+  const ArgumentStep own_option = [&](std::size_t& i) -> std::optional<int> {
     const std::string& arg = args[i];
-    if (!options_end && arg == "--") {
-      options_end = true;
-      continue;
-    }
-    if (options_end) {
-      if (!input.empty()) return usage_error("convert", "one MIDI file at a time (\"" + input + "\" and \"" + arg + "\")");
-      input = arg;
-      continue;
-    }
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(convert_usage, stdout);
-      std::fputs(convert_options_usage().data(), stdout);
-      return status_ok;
-    }
-    std::string error;
-    const int taken = parse_convert_option(args, i, options, error);
-    if (taken < 0) return usage_error("convert", error);
-    if (taken > 0) {
-      i += static_cast<std::size_t>(taken) - 1;
-      continue;
-    }
     if (arg == "-o" || arg == "--output") {
       if (i + 1 >= args.size()) return usage_error("convert", arg + " needs a file name (or - for standard output)");
       output = args[++i];
@@ -63,13 +47,19 @@ int run_convert(const std::vector<std::string>& args) {
       have_output = true;
     } else if (arg == "-q" || arg == "--quiet") {
       quiet = true;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return usage_error("convert", "unknown option \"" + arg + "\"");
-    } else if (!input.empty()) {
-      return usage_error("convert", "one MIDI file at a time (\"" + input + "\" and \"" + arg + "\")");
     } else {
-      input = arg;
+      return usage_error("convert", "unknown option \"" + arg + "\"");
     }
+    return std::nullopt;
+  };
+  int status_to_end = status_ok;
+  switch (walk_arguments(args, "convert", options, operand, own_option, status_to_end)) {
+    case ArgumentsEnd::help:
+      std::fputs(convert_usage, stdout);
+      std::fputs(convert_options_usage().data(), stdout);
+      return status_ok;
+    case ArgumentsEnd::stopped: return status_to_end;
+    case ArgumentsEnd::read: break;
   }
   if (input.empty()) return usage_error("convert", "no MIDI file given");
   if (!have_output || output.empty()) return usage_error("convert", "no output given (-o OUT, or -o - for standard output)");

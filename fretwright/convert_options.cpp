@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "commands.h"
 #include "instrument.h"
 
 namespace fretwright::program {
@@ -170,6 +171,38 @@ std::string_view convert_options_usage() {
          "  --quantize G      notation grid: 16 (default; sixteenths and eighth triplets), 8, 32, ...\n"
          "                    or none to keep the file's ticks\n"
          "  --width N         characters a line of text tab (default 80)\n";
+}
+
+ArgumentsEnd walk_arguments(const std::vector<std::string>& args, const std::string& command,
+                            CommandOptions& options, const ArgumentStep& operand, const ArgumentStep& own_option,
+                            int& status) {
+  bool only_operands = false;  // after "--" every argument is an operand
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    std::optional<int> stop;
+    if (only_operands || arg == "-" || arg.empty() || arg[0] != '-') {
+      stop = operand(i);
+    } else if (arg == "--") {
+      only_operands = true;
+    } else if (arg == "--help" || arg == "-h") {
+      return ArgumentsEnd::help;
+    } else {
+      std::string error;
+      const int taken = parse_convert_option(args, i, options, error);
+      if (taken < 0) {
+        stop = usage_error(command, error);
+      } else if (taken > 0) {
+        i += static_cast<std::size_t>(taken) - 1;
+      } else {
+        stop = own_option(i);
+      }
+    }
+    if (stop) {
+      status = *stop;
+      return ArgumentsEnd::stopped;
+    }
+  }
+  return ArgumentsEnd::read;
 }
 
 }  // namespace fretwright::program

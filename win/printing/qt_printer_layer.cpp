@@ -6,10 +6,10 @@
 #include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QPushButton>
-#include <QStringDecoder>
 #include <cmath>
 
 #include "print_tab.h"
+#include "tab_text.h"
 
 namespace fretwright::win {
 namespace {
@@ -31,15 +31,8 @@ void prepare_dialog(QPrintDialog& dialog, PrintDialogForm form) {
   }
 }
 
-// The tab text holds file names as the system spells them: UTF-8 where the
-// bytes are valid UTF-8, Latin-1 otherwise.
-QString printable_text(std::string_view bytes) {
-  const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = utf8(view);
-  if (!utf8.hasError()) return text;
-  return QString::fromLatin1(view);
-}
+// A line of the tab file as the view shows it.
+QString printable_text(std::string_view bytes) { return view_text_from_tab(bytes, tab_encoding(bytes)); }
 
 class QtPrintJob : public PrintJob {
  public:
