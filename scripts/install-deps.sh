@@ -11,4 +11,9 @@ $SUDO apt-get install -y --no-install-recommends \
   qt6-base-dev libgl-dev libfluidsynth-dev fluidsynth timgm6mb-soundfont \
   fonts-liberation xvfb xauth poppler-utils python3-mido \
   clang libclang-rt-14-dev \
-  libxml2-utils libxml2-dev musescore3 desktop-file-utils qt6-svg-dev groff-base
+  libxml2-utils libxml2-dev musescore3 desktop-file-utils qt6-svg-dev groff-base \
+  chromium
+# Node.js and npm come with the machine; Debian's are the fallback.
+if ! command -v npm >/dev/null; then $SUDO apt-get install -y --no-install-recommends nodejs npm; fi
+# The page renderer and the readers the tests check our files against, pinned by web/package-lock.json.
+(cd web && npm ci --no-audit --no-fund)
