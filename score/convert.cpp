@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 
 #include "alphatex_writer.h"
 #include "instrument.h"
 #include "json_writer.h"
+#include "key_inference.h"
 #include "midi_file_reader.h"
 #include "musicxml_writer.h"
+#include "names.h"
 #include "onset_order.h"
 #include "parts.h"
 #include "playability.h"
@@ -23,6 +26,20 @@ std::string part_label(std::size_t index, const Part& part) {
   return label;
 }
 
+// Keys from the written notes of every part.
+std::vector<KeyChange> inferred_keys(const FingeredScore& score) {
+  Tick end = 1;
+  for (const FingeredPart& part : score.parts)
+    for (const FingeredNote& note : part.notes) {
+      const Tick duration = std::max<Tick>(note.duration, 0);
+      end = std::max(end, note.onset > std::numeric_limits<Tick>::max() - duration ? note.onset : note.onset + duration);
+    }
+  KeyEvidence evidence(score.meter_map, score.division, end);
+  for (const FingeredPart& part : score.parts)
+    for (const FingeredNote& note : part.notes) evidence.add(note.onset, note.duration, note.pitch);
+  return evidence.keys();
+}
+
 ConvertResult convert_score(Score&& score, const std::string& name, const ConvertOptions& options,
                             std::string* document) {
   ConvertResult result;
@@ -34,6 +51,8 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
   }
   FingeredScore& out = result.score;
   out.file = name;
+  out.title = title_of(score);
+  out.composer = composer_of(score);
   out.division = score.division;
   out.warnings = std::move(score.warnings);
 
@@ -71,6 +90,7 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
   out.tempo_map = std::move(score.tempo_map);
   out.meter_map = std::move(score.meter_map);
   out.key_map = std::move(score.key_map);
+  if (out.key_map.empty()) out.key_map = inferred_keys(out);
   for (Track& track : score.tracks)
     for (TextEvent& text : track.texts) out.texts.push_back(std::move(text));
   std::stable_sort(out.texts.begin(), out.texts.end(),
