@@ -49,14 +49,18 @@ Score score_of(const std::vector<int>& melody, const std::vector<int>& bass = {}
   return score;
 }
 
-std::vector<KeyChange> keys_of(const Score& score) {
+std::vector<KeyChange> keys_of(const Score& score, const std::vector<Note>& notes) {
   Tick end = 1;
-  for (const Track& track : score.tracks)
-    for (const Note& note : track.notes) end = std::max(end, note.onset + note.duration);
+  for (const Note& note : notes) end = std::max(end, note.onset + note.duration);
   KeyEvidence evidence(score.meter_map, score.division, end);
-  for (const Track& track : score.tracks)
-    for (const Note& note : track.notes) evidence.add(note.onset, note.duration, note.pitch);
+  for (const Note& note : notes) evidence.add(note.onset, note.duration, note.pitch);
   return evidence.keys();
+}
+
+std::vector<KeyChange> keys_of(const Score& score) {
+  std::vector<Note> notes;
+  for (const Track& track : score.tracks) notes.insert(notes.end(), track.notes.begin(), track.notes.end());
+  return keys_of(score, notes);
 }
 
 std::vector<int> repeated(const std::vector<int>& bars, int times) {
@@ -145,13 +149,11 @@ TEST(KeyInference, MutopiaPiecesGetTheirWrittenKeyBack) {
     const std::vector<KeyChange> written = score.key_map;
     score.key_map.clear();
     const Parts parts = build_parts(score, {});
+    std::vector<Note> notes;
     Tick end = 1;
-    for (const Part& part : parts.parts)
-      for (const Note& note : part.notes) end = std::max(end, note.onset + note.duration);
-    KeyEvidence evidence(score.meter_map, score.division, end);
-    for (const Part& part : parts.parts)
-      for (const Note& note : part.notes) evidence.add(note.onset, note.duration, note.pitch);
-    const std::vector<KeyChange> inferred = evidence.keys();
+    for (const Part& part : parts.parts) notes.insert(notes.end(), part.notes.begin(), part.notes.end());
+    for (const Note& note : notes) end = std::max(end, note.onset + note.duration);
+    const std::vector<KeyChange> inferred = keys_of(score, notes);
     if (inferred.empty()) continue;
     const auto key_at = [](const std::vector<KeyChange>& keys, Tick tick) {
       const KeyChange* key = &keys.front();
