@@ -85,12 +85,15 @@ Choice choose_chord(const std::array<double, 12>& weight, int bass, const Choice
         if ((shape.required >> i & 1u) != 0 && w <= 0) complete = false;
       }
       const double passing = total - covered;
+      // The chord named before holds while its tones hold the beat, even some of them.
+      if (current.found && current.root == root && current.kind == shape.kind && passing <= passing_share * total) {
+        return current;
+      }
       if (!complete || passing > passing_share * total) continue;
       // The root counts twice, and more where it is the bass: A-C#-E with a
       // passing F# stays A, not F#m7.
       double score = covered + weight[static_cast<std::size_t>(root)] - 2 * passing;
       if (bass == root) score += 0.2 * total;
-      if (current.found && current.root == root && current.kind == shape.kind) score += 0.01 * total;
       if (!best.found || score > best_score) {
         best = {true, root, shape.kind};
         best_score = score;
@@ -130,31 +133,58 @@ std::vector<ChordLabel> name_chords(const FingeredPart& part, const std::vector<
     Tick to = from > std::numeric_limits<Tick>::max() - beat ? std::numeric_limits<Tick>::max() : from + beat;
     if (measure + 1 < measures.size()) to = std::min(to, measures[measure + 1].start);
 
-    std::array<double, 12> weight{};
-    int lowest = 128;
-    for (int pitch = 0; pitch < 128; ++pitch) {
-      const Tick until = sounding_until[static_cast<std::size_t>(pitch)];
-      if (until <= from) continue;
-      weight[static_cast<std::size_t>(pitch % 12)] += static_cast<double>(std::min(until, to) - from);
-      lowest = std::min(lowest, pitch);
-    }
+    constexpr Tick never = std::numeric_limits<Tick>::max();
+    const Tick measure_end = measure + 1 < measures.size() ? measures[measure + 1].start : never;
     std::size_t beat_end = k;
-    for (; beat_end < order.size() && notes[order[beat_end]].onset < to; ++beat_end) {
-      const FingeredNote& note = notes[order[beat_end]];
-      const Tick note_end = end_of(note);
-      if (note_end <= note.onset || note.pitch > 127) continue;
-      weight[note.pitch % 12] += static_cast<double>(std::min(note_end, to) - note.onset);
-      lowest = std::min<int>(lowest, note.pitch);
+    while (beat_end < order.size() && notes[order[beat_end]].onset < to) ++beat_end;
+
+    // The bass: the lowest note sounding at the beat or starting in it, and how long it lasts.
+    int lowest = 128;
+    Tick bass_end = to;
+    const auto consider_bass = [&](int pitch, Tick until) {
+      if (pitch < lowest) bass_end = until;
+      if (pitch <= lowest) bass_end = std::max(bass_end, until);
+      lowest = std::min(lowest, pitch);
+    };
+    for (int pitch = 0; pitch < 128; ++pitch) {
+      const Tick sounds_to = sounding_until[static_cast<std::size_t>(pitch)];
+      if (sounds_to > from) consider_bass(pitch, sounds_to);
     }
     for (std::size_t n = k; n < beat_end; ++n) {
       const FingeredNote& note = notes[order[n]];
+      if (note.pitch <= 127 && end_of(note) > note.onset) consider_bass(note.pitch, end_of(note));
+    }
+    // The harmony of a beat lasts as long as its bass, within the measure and four beats.
+    const Tick longest = from > never - 4 * beat ? never : from + 4 * beat;
+    const Tick until = std::max(to, std::min({bass_end, measure_end, longest}));
+
+    const auto weigh = [&](Tick window_end) {
+      std::array<double, 12> weight{};
+      for (int pitch = 0; pitch < 128; ++pitch) {
+        const Tick sounds_to = sounding_until[static_cast<std::size_t>(pitch)];
+        if (sounds_to <= from) continue;
+        weight[static_cast<std::size_t>(pitch % 12)] += static_cast<double>(std::min(sounds_to, window_end) - from);
+      }
+      for (std::size_t n = k; n < order.size() && notes[order[n]].onset < window_end; ++n) {
+        const FingeredNote& note = notes[order[n]];
+        const Tick note_end = end_of(note);
+        if (note_end <= note.onset || note.pitch > 127) continue;
+        weight[note.pitch % 12] += static_cast<double>(std::min(note_end, window_end) - note.onset);
+      }
+      return weight;
+    };
+    const int bass = lowest < 128 ? lowest % 12 : -1;
+    Choice choice = choose_chord(weigh(until), bass, current);
+    // Over a pedal the chords above it change by the beat.
+    if (!choice.found && until > to) choice = choose_chord(weigh(to), bass, current);
+    for (std::size_t n = k; n < beat_end; ++n) {
+      const FingeredNote& note = notes[order[n]];
       if (note.pitch > 127) continue;
-      Tick& until = sounding_until[note.pitch];
-      until = std::max(until, end_of(note));
+      Tick& sounds_to = sounding_until[note.pitch];
+      sounds_to = std::max(sounds_to, end_of(note));
     }
     k = beat_end;
 
-    const Choice choice = choose_chord(weight, lowest < 128 ? lowest % 12 : -1, current);
     if (!choice.found || (current.found && choice.root == current.root && choice.kind == current.kind)) continue;
     current = choice;
     ChordLabel label;

@@ -31,10 +31,12 @@ struct ChordLabel {
 };
 
 // Beats are the meter's counts (a dotted quarter in 6/8, 9/8 and 12/8). At
-// each beat where a note starts, the notes sounding over the beat, weighted
-// by how long they sound in it, name the chord whose tones hold nearly all of
-// that weight; passing notes may hold the rest. A beat that names no chord,
-// or the chord already named, gets no label. Sorted by onset.
+// each beat where a note starts, the notes sounding over the beat, and on
+// while its bass sounds (within the measure), weighted by how long they
+// sound, name the chord whose tones hold nearly all of that weight; passing
+// notes may hold the rest. The chord named before holds while it still
+// explains the beat; a beat that names no other chord gets no label. Sorted
+// by onset.
 std::vector<ChordLabel> name_chords(const FingeredPart& part, const std::vector<MeterChange>& meter_map,
                                     int division, const std::vector<KeyChange>& key_map);
 
