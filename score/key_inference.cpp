@@ -126,7 +126,12 @@ std::vector<KeyChange> KeyEvidence::keys() const {
     key = before;
   }
   std::reverse(changes.begin(), changes.end());
-  return changes;
+  // Between relative keys the signature stays: the section keeps its first mode.
+  std::vector<KeyChange> signatures;
+  for (const KeyChange& change : changes) {
+    if (signatures.empty() || signatures.back().fifths != change.fifths) signatures.push_back(change);
+  }
+  return signatures;
 }
 
 KeyChange best_key(const std::array<double, 12>& weights) {
