@@ -33,12 +33,17 @@ Spelling spell_pitch_class(int pitch_class, const KeyChange& key, int direction)
   // Outside the scale: `position` is on its sharp side, `position - 12` on its flat side.
   const int sharp = position;
   const int flat = position - 12;
-  if (direction > 0) return at_position(sharp);
-  if (direction < 0) return at_position(flat);
   // Nearer the middle of the scale; a minor key leans sharpwards for its leading note.
   const int twice_centre = 2 * (fifths + 2) + (key.minor ? 1 : 0);
   const int sharp_distance = 2 * sharp - twice_centre;
   const int flat_distance = twice_centre - 2 * flat;
+  // The lowered third of a major key is the blue third, written flat even as it rises.
+  const bool blue_third = !key.minor && flat == fifths - 3;
+  // The way the line goes decides between two spellings a fifth or less apart
+  // from the ends of the scale (G#/Ab, D#/Eb, C#/Db in C; not A#/Bb).
+  constexpr int farthest = 14;
+  if (direction > 0 && sharp_distance <= farthest && !blue_third) return at_position(sharp);
+  if (direction < 0 && flat_distance <= farthest) return at_position(flat);
   return at_position(sharp_distance < flat_distance ? sharp : flat);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Note names by key: the notes of the key signature's scale take their
 // letters from it; the others the nearer of their two spellings on the line
-// of fifths, or the one that leads where the line goes next (a sharp that
-// rises a semitone, a flat that falls one).
+// of fifths, or, where both are near, the one that leads where the line goes
+// next (a sharp that rises a semitone, a flat that falls one). A major key's
+// lowered third stays flat.
 #include <string>
 #include <vector>
 

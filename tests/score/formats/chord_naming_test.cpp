@@ -135,9 +135,11 @@ TEST(PitchSpelling, ByKeyAndByDirection) {
   };
   const std::vector<Case> cases = {
       {10, -1, false, 0, "Bb"}, {3, -2, false, 0, "Eb"},  {10, 0, false, 0, "Bb"}, {10, 1, false, 0, "Bb"},
-      {10, 1, false, 1, "A#"},  {8, 0, false, 0, "Ab"},   {8, 0, true, 0, "G#"},   {6, 0, false, 0, "F#"},
+      {10, 1, false, 1, "Bb"},  {8, 0, false, 0, "Ab"},   {8, 0, true, 0, "G#"},   {6, 0, false, 0, "F#"},
       {1, 0, false, 0, "C#"},   {1, 0, false, -1, "Db"},  {11, -6, false, 0, "Cb"}, {5, 6, false, 0, "E#"},
-      {3, 4, false, 0, "D#"},   {0, 7, false, 0, "B#"},   {4, 0, false, 1, "E"},
+      {3, 4, false, 0, "D#"},   {0, 7, false, 0, "B#"},   {4, 0, false, 1, "E"},    {3, 0, false, 1, "Eb"},
+      {3, 0, true, 1, "D#"},    {10, 0, false, 1, "Bb"},  {6, 0, false, -1, "F#"},  {8, 0, false, 1, "G#"},
+      {1, 0, false, 1, "C#"},   {1, 2, false, -1, "C#"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(spelling_text(spell_pitch_class(c.pitch_class, {0, c.fifths, c.minor}, c.direction)), c.expected)
