@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 namespace fretwright::score {
 namespace {
@@ -126,10 +127,20 @@ std::vector<KeyChange> KeyEvidence::keys() const {
     key = before;
   }
   std::reverse(changes.begin(), changes.end());
-  // Between relative keys the signature stays: the section keeps its first mode.
+  // Between relative keys the signature stays: the section keeps its first
+  // mode. Of two names of a key, a change takes the one nearer the key before
+  // it (D-flat to G-flat, not to F-sharp).
   std::vector<KeyChange> signatures;
-  for (const KeyChange& change : changes) {
-    if (signatures.empty() || signatures.back().fifths != change.fifths) signatures.push_back(change);
+  for (KeyChange change : changes) {
+    if (!signatures.empty()) {
+      const int before = signatures.back().fifths;
+      const int other = change.fifths > 0 ? change.fifths - 12 : change.fifths + 12;
+      if (other >= -7 && other <= 7 && std::abs(other - before) < std::abs(change.fifths - before)) {
+        change.fifths = other;
+      }
+      if (change.fifths == before) continue;
+    }
+    signatures.push_back(change);
   }
   return signatures;
 }

@@ -43,6 +43,17 @@ bool is_placeholder(std::string_view name) {
   return false;
 }
 
+// Words that name an instrument or a part rather than a piece.
+bool names_an_instrument(std::string_view name) {
+  const std::string word = folded(name);
+  static constexpr std::array<std::string_view, 22> instruments = {
+      "guitar", "guitare", "gitarre", "chitarra", "guitarra", "piano",  "bass",   "drum",
+      "percussion", "lead", "rhythm", "rythm", "solo", "vocal", "voice", "melody", "strings",
+      "organ", "synth", "acoustic", "fretless", "staff"};
+  return std::any_of(instruments.begin(), instruments.end(),
+                     [&](std::string_view instrument) { return word.find(instrument) != std::string::npos; });
+}
+
 }  // namespace
 
 std::string title_of(const Score& score) {
@@ -52,7 +63,8 @@ std::string title_of(const Score& score) {
                                        [](const Track& track) { return !track.notes.empty(); });
   if (!first.notes.empty() && others_play) return {};
   const std::string_view name = trimmed(first.name);
-  if (is_placeholder(name)) return {};
+  // A lone track that plays is often named for its instrument.
+  if (is_placeholder(name) || (!first.notes.empty() && names_an_instrument(name))) return {};
   return std::string(name);
 }
 

@@ -9,9 +9,9 @@
 namespace fretwright::score {
 
 // The sequence name: the first track's name, unless that track is one
-// instrument among others or the name is a placeholder ("Track 1",
-// "untitled"), an address or a copyright line. File bytes, trimmed; empty
-// for none.
+// instrument among others, or plays and is named for its instrument
+// ("Classical Guitar"), or the name is a placeholder ("Track 1", "untitled"),
+// an address or a copyright line. File bytes, trimmed; empty for none.
 std::string title_of(const Score& score);
 
 // The composer where a text or copyright event says so in as many words

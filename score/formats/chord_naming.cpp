@@ -94,6 +94,8 @@ Choice choose_chord(const std::array<double, 12>& weight, int bass, const Choice
       // passing F# stays A, not F#m7.
       double score = covered + weight[static_cast<std::size_t>(root)] - 2 * passing;
       if (bass == root) score += 0.2 * total;
+      // A seventh chord needs a seventh that sounds for some of the beat, not a passing one.
+      if (shape.intervals[3] >= 0) score -= 0.25 * total;
       if (!best.found || score > best_score) {
         best = {true, root, shape.kind};
         best_score = score;

@@ -116,6 +116,21 @@ TEST(KeyInference, ChangesKeyWhereTheMusicStaysInTheNewOne) {
   EXPECT_NEAR(static_cast<double>(keys[1].tick) / (4 * 96), 24.0, 1.0);
 }
 
+TEST(KeyInference, AChangeKeepsToTheSideOfTheKeyBefore) {
+  // Ode to Joy in D-flat, then in G-flat (six flats, not F-sharp's six sharps).
+  const std::vector<int> ode_c = {64, 64, 65, 67, 67, 65, 64, 62, 60, 60, 62, 64, 64, 62, 62, 0,
+                                  64, 64, 65, 67, 67, 65, 64, 62, 60, 60, 62, 64, 62, 60, 60, 0};
+  std::vector<int> tune;
+  for (int shift : {1, 6}) {
+    for (int round = 0; round < 3; ++round)
+      for (int p : ode_c) tune.push_back(p == 0 ? 0 : p + shift);
+  }
+  const std::vector<KeyChange> keys = keys_of(score_of(tune));
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_EQ(keys[0].fifths, -5);
+  EXPECT_EQ(keys[1].fifths, -6);
+}
+
 TEST(KeyInference, NoNotesNoKey) {
   KeyEvidence evidence({{0, 4, 4}}, 96, 1);
   EXPECT_TRUE(evidence.keys().empty());

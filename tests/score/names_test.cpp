@@ -30,6 +30,8 @@ TEST(Names, TitleFromTheSequenceName) {
       {{named("Recuerdos de la Alhambra", false), named(":upperVoice", true)}, "Recuerdos de la Alhambra"},
       {{named("  Ramona \0", true)}, "Ramona"},  // one track: its name is the sequence's
       {{named("Piano", true), named("Bass", true)}, ""},  // the first of several instruments
+      {{named("Classical Guitar", true)}, ""},             // a lone track named for its instrument
+      {{named("Classical Guitar", false), named("", true)}, "Classical Guitar"},
       {{named("Track 1", false), named("Guitar", true)}, ""},
       {{named("untitled", false)}, ""},
       {{named("Staff-2", false)}, ""},
