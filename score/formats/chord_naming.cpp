@@ -68,132 +68,191 @@ struct Choice {
   ChordKind kind = ChordKind::major;
 };
 
-// The chord of one beat's weights by pitch class; `bass` is the lowest pitch class sounding.
-Choice choose_chord(const std::array<double, 12>& weight, int bass, const Choice& current) {
-  const double total = std::accumulate(weight.begin(), weight.end(), 0.0);
-  Choice best;
-  double best_score = 0;
-  if (total <= 0) return best;
+struct Candidate {
+  int root = 0;
+  const KindShape* shape = nullptr;
+  unsigned tones = 0;     // pitch classes of the chord
+  unsigned required = 0;  // those that must sound
+};
+
+std::array<Candidate, 12 * shapes.size()> all_candidates() {
+  std::array<Candidate, 12 * shapes.size()> candidates{};
+  std::size_t next = 0;
   for (int root = 0; root < 12; ++root) {
     for (const KindShape& shape : shapes) {
-      bool complete = true;
-      double covered = 0;
+      Candidate& c = candidates[next++];
+      c.root = root;
+      c.shape = &shape;
+      c.tones = pitch_classes_of(root, shape);
       for (std::size_t i = 0; i < shape.intervals.size(); ++i) {
-        if (shape.intervals[i] < 0) continue;
-        const double w = weight[static_cast<std::size_t>((root + shape.intervals[i]) % 12)];
-        covered += w;
-        if ((shape.required >> i & 1u) != 0 && w <= 0) complete = false;
+        if (shape.intervals[i] < 0 || (shape.required >> i & 1u) == 0) continue;
+        c.required |= 1u << ((root + shape.intervals[i]) % 12);
       }
-      const double passing = total - covered;
-      // The chord named before holds while its tones hold the beat, even some of them.
-      if (current.found && current.root == root && current.kind == shape.kind && passing <= passing_share * total) {
-        return current;
-      }
-      if (!complete || passing > passing_share * total) continue;
-      // The root counts twice, and more where it is the bass: A-C#-E with a
-      // passing F# stays A, not F#m7.
-      double score = covered + weight[static_cast<std::size_t>(root)] - 2 * passing;
-      if (bass == root) score += 0.2 * total;
-      // A seventh chord needs a seventh that sounds for some of the beat, not a passing one.
-      if (shape.intervals[3] >= 0) score -= 0.25 * total;
-      if (!best.found || score > best_score) {
-        best = {true, root, shape.kind};
-        best_score = score;
-      }
+    }
+  }
+  return candidates;
+}
+
+double weight_of(const std::array<double, 12>& weight, unsigned tones) {
+  double sum = 0;
+  for (std::size_t pc = 0; pc < 12; ++pc) {
+    if ((tones >> pc & 1u) != 0) sum += weight[pc];
+  }
+  return sum;
+}
+
+// The chord of one beat's weights by pitch class; `bass` is the lowest pitch class sounding.
+Choice choose_chord(const std::array<double, 12>& weight, int bass, const Choice& current) {
+  static const std::array<Candidate, 12 * shapes.size()> candidates = all_candidates();
+  const double total = std::accumulate(weight.begin(), weight.end(), 0.0);
+  if (total <= 0) return {};
+  // The chord named before holds while its tones hold the beat, even some of them.
+  if (current.found && total - weight_of(weight, pitch_classes_of(current.root, shape_of(current.kind))) <=
+                           passing_share * total) {
+    return current;
+  }
+  unsigned sounding = 0;
+  for (std::size_t pc = 0; pc < 12; ++pc) {
+    if (weight[pc] > 0) sounding |= 1u << pc;
+  }
+  Choice best;
+  double best_score = 0;
+  for (const Candidate& c : candidates) {
+    if ((c.required & ~sounding) != 0) continue;
+    const double covered = weight_of(weight, c.tones);
+    const double passing = total - covered;
+    if (passing > passing_share * total) continue;
+    // The root counts twice, and more where it is the bass: A-C#-E with a
+    // passing F# stays A, not F#m7.
+    double score = covered + weight[static_cast<std::size_t>(c.root)] - 2 * passing;
+    if (bass == c.root) score += 0.2 * total;
+    // A seventh chord needs a seventh that sounds for some of the beat, not a passing one.
+    if (c.shape->intervals[3] >= 0) score -= 0.25 * total;
+    if (!best.found || score > best_score) {
+      best = {true, c.root, c.shape->kind};
+      best_score = score;
     }
   }
   return best;
 }
 
+// Walks the part beat by beat; see name_chords.
+class BeatHarmony {
+ public:
+  BeatHarmony(const FingeredPart& part, const std::vector<MeterChange>& meter_map, int division)
+      : notes_(part.notes), division_(std::max(1, division)), order_(notes_.size()) {
+    std::iota(order_.begin(), order_.end(), std::size_t{0});
+    std::stable_sort(order_.begin(), order_.end(),
+                     [&](std::size_t a, std::size_t b) { return notes_[a].onset < notes_[b].onset; });
+    Tick end = 1;
+    for (const FingeredNote& note : notes_) end = std::max(end, end_of(note));
+    measures_ = measures_until(meter_map, division_, end);
+    sounding_until_.fill(std::numeric_limits<Tick>::min());
+  }
+
+  // The next beat where a note starts: false past the last. Sets `from` to its start.
+  bool next(Choice& current, Tick& from) {
+    if (next_ >= order_.size()) return false;
+    from = find_beat(notes_[order_[next_]].onset);
+    std::size_t beat_end = next_;
+    while (beat_end < order_.size() && notes_[order_[beat_end]].onset < to_) ++beat_end;
+    std::erase_if(sounding_, [&](std::uint8_t pitch) { return sounding_until_[pitch] <= from_; });
+    const Tick until = harmony_end(beat_end);
+    const int bass = lowest_ < 128 ? lowest_ % 12 : -1;
+    Choice choice = choose_chord(weigh(until), bass, current);
+    // Over a pedal the chords above it change by the beat.
+    if (!choice.found && until > to_) choice = choose_chord(weigh(to_), bass, current);
+    for (; next_ < beat_end; ++next_) {
+      const FingeredNote& note = notes_[order_[next_]];
+      if (note.pitch > 127) continue;
+      Tick& sounds_to = sounding_until_[note.pitch];
+      if (sounds_to <= from_) sounding_.push_back(note.pitch);
+      sounds_to = std::max(sounds_to, end_of(note));
+    }
+    current = choice;
+    return true;
+  }
+
+ private:
+  static constexpr Tick never = std::numeric_limits<Tick>::max();
+
+  Tick find_beat(Tick onset) {
+    while (measure_ + 1 < measures_.size() && measures_[measure_ + 1].start <= onset) ++measure_;
+    const Measure& m = measures_[measure_];
+    beat_ = beat_length(m, division_);
+    from_ = onset < m.start ? onset : m.start + (onset - m.start) / beat_ * beat_;
+    measure_end_ = measure_ + 1 < measures_.size() ? measures_[measure_ + 1].start : never;
+    to_ = std::min(from_ > never - beat_ ? never : from_ + beat_, measure_end_);
+    return from_;
+  }
+
+  // The bass is the lowest note sounding at the beat or starting in it; the
+  // harmony lasts as long as it does, within the measure and four beats.
+  Tick harmony_end(std::size_t beat_end) {
+    lowest_ = 128;
+    Tick bass_end = to_;
+    const auto consider = [&](int pitch, Tick until) {
+      if (pitch < lowest_) bass_end = until;
+      if (pitch <= lowest_) bass_end = std::max(bass_end, until);
+      lowest_ = std::min(lowest_, pitch);
+    };
+    for (const std::uint8_t pitch : sounding_) consider(pitch, sounding_until_[pitch]);
+    for (std::size_t n = next_; n < beat_end; ++n) {
+      const FingeredNote& note = notes_[order_[n]];
+      if (note.pitch <= 127 && end_of(note) > note.onset) consider(note.pitch, end_of(note));
+    }
+    const Tick longest = from_ > never - 4 * beat_ ? never : from_ + 4 * beat_;
+    return std::max(to_, std::min({bass_end, measure_end_, longest}));
+  }
+
+  // Weights by pitch class of what sounds from the beat's start to `end`.
+  std::array<double, 12> weigh(Tick end) const {
+    std::array<double, 12> weight{};
+    for (const std::uint8_t pitch : sounding_) {
+      weight[pitch % 12] += static_cast<double>(std::min(sounding_until_[pitch], end) - from_);
+    }
+    for (std::size_t n = next_; n < order_.size() && notes_[order_[n]].onset < end; ++n) {
+      const FingeredNote& note = notes_[order_[n]];
+      const Tick note_end = end_of(note);
+      if (note_end <= note.onset || note.pitch > 127) continue;
+      weight[note.pitch % 12] += static_cast<double>(std::min(note_end, end) - note.onset);
+    }
+    return weight;
+  }
+
+  const std::vector<FingeredNote>& notes_;
+  int division_;
+  std::vector<std::size_t> order_;  // by onset
+  std::vector<Measure> measures_;
+  std::size_t next_ = 0;  // the first note of the next beat, in `order_`
+  std::size_t measure_ = 0;
+  Tick beat_ = 1;
+  Tick from_ = 0;
+  Tick to_ = 0;
+  Tick measure_end_ = 0;
+  int lowest_ = 128;
+  // Until when each pitch sounds from notes of earlier beats, and the pitches still sounding.
+  std::array<Tick, 128> sounding_until_{};
+  std::vector<std::uint8_t> sounding_;
+};
+
 }  // namespace
 
 std::vector<ChordLabel> name_chords(const FingeredPart& part, const std::vector<MeterChange>& meter_map,
                                     int division, const std::vector<KeyChange>& key_map) {
-  const std::vector<FingeredNote>& notes = part.notes;
   std::vector<ChordLabel> labels;
-  if (notes.empty()) return labels;
-  division = std::max(1, division);
-  std::vector<std::size_t> order(notes.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return notes[a].onset < notes[b].onset; });
-  Tick end = 1;
-  for (const FingeredNote& note : notes) end = std::max(end, end_of(note));
-  const std::vector<Measure> measures = measures_until(meter_map, division, end);
-
-  // Until when each pitch sounds, from notes of earlier beats.
-  std::array<Tick, 128> sounding_until{};
-  sounding_until.fill(std::numeric_limits<Tick>::min());
+  if (part.notes.empty()) return labels;
+  BeatHarmony harmony(part, meter_map, division);
   Choice current;
-  std::size_t measure = 0;
-  for (std::size_t k = 0; k < order.size();) {
-    const Tick onset = notes[order[k]].onset;
-    while (measure + 1 < measures.size() && measures[measure + 1].start <= onset) ++measure;
-    const Measure& m = measures[measure];
-    const Tick beat = beat_length(m, division);
-    const Tick from = onset < m.start ? onset : m.start + (onset - m.start) / beat * beat;
-    Tick to = from > std::numeric_limits<Tick>::max() - beat ? std::numeric_limits<Tick>::max() : from + beat;
-    if (measure + 1 < measures.size()) to = std::min(to, measures[measure + 1].start);
-
-    constexpr Tick never = std::numeric_limits<Tick>::max();
-    const Tick measure_end = measure + 1 < measures.size() ? measures[measure + 1].start : never;
-    std::size_t beat_end = k;
-    while (beat_end < order.size() && notes[order[beat_end]].onset < to) ++beat_end;
-
-    // The bass: the lowest note sounding at the beat or starting in it, and how long it lasts.
-    int lowest = 128;
-    Tick bass_end = to;
-    const auto consider_bass = [&](int pitch, Tick until) {
-      if (pitch < lowest) bass_end = until;
-      if (pitch <= lowest) bass_end = std::max(bass_end, until);
-      lowest = std::min(lowest, pitch);
-    };
-    for (int pitch = 0; pitch < 128; ++pitch) {
-      const Tick sounds_to = sounding_until[static_cast<std::size_t>(pitch)];
-      if (sounds_to > from) consider_bass(pitch, sounds_to);
-    }
-    for (std::size_t n = k; n < beat_end; ++n) {
-      const FingeredNote& note = notes[order[n]];
-      if (note.pitch <= 127 && end_of(note) > note.onset) consider_bass(note.pitch, end_of(note));
-    }
-    // The harmony of a beat lasts as long as its bass, within the measure and four beats.
-    const Tick longest = from > never - 4 * beat ? never : from + 4 * beat;
-    const Tick until = std::max(to, std::min({bass_end, measure_end, longest}));
-
-    const auto weigh = [&](Tick window_end) {
-      std::array<double, 12> weight{};
-      for (int pitch = 0; pitch < 128; ++pitch) {
-        const Tick sounds_to = sounding_until[static_cast<std::size_t>(pitch)];
-        if (sounds_to <= from) continue;
-        weight[static_cast<std::size_t>(pitch % 12)] += static_cast<double>(std::min(sounds_to, window_end) - from);
-      }
-      for (std::size_t n = k; n < order.size() && notes[order[n]].onset < window_end; ++n) {
-        const FingeredNote& note = notes[order[n]];
-        const Tick note_end = end_of(note);
-        if (note_end <= note.onset || note.pitch > 127) continue;
-        weight[note.pitch % 12] += static_cast<double>(std::min(note_end, window_end) - note.onset);
-      }
-      return weight;
-    };
-    const int bass = lowest < 128 ? lowest % 12 : -1;
-    Choice choice = choose_chord(weigh(until), bass, current);
-    // Over a pedal the chords above it change by the beat.
-    if (!choice.found && until > to) choice = choose_chord(weigh(to), bass, current);
-    for (std::size_t n = k; n < beat_end; ++n) {
-      const FingeredNote& note = notes[order[n]];
-      if (note.pitch > 127) continue;
-      Tick& sounds_to = sounding_until[note.pitch];
-      sounds_to = std::max(sounds_to, end_of(note));
-    }
-    k = beat_end;
-
-    if (!choice.found || (current.found && choice.root == current.root && choice.kind == current.kind)) continue;
-    current = choice;
+  Tick from = 0;
+  for (Choice named = current; harmony.next(named, from); named = current) {
+    if (!named.found || (current.found && named.root == current.root && named.kind == current.kind)) continue;
+    current = named;
     ChordLabel label;
     label.onset = from;
-    label.root = choice.root;
-    label.kind = choice.kind;
-    label.spelling = spell_pitch_class(choice.root, key_at(key_map, from));
+    label.root = named.root;
+    label.kind = named.kind;
+    label.spelling = spell_pitch_class(named.root, key_at(key_map, from));
     labels.push_back(label);
   }
   return labels;
