@@ -1,7 +1,6 @@
 #include "convert.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "alphatex_writer.h"
 #include "instrument.h"
@@ -27,13 +26,7 @@ std::string part_label(std::size_t index, const Part& part) {
 
 // Keys from the written notes of every part.
 std::vector<KeyChange> inferred_keys(const FingeredScore& score) {
-  Tick end = 1;
-  for (const FingeredPart& part : score.parts)
-    for (const FingeredNote& note : part.notes) {
-      const Tick duration = std::max<Tick>(note.duration, 0);
-      end = std::max(end, note.onset > std::numeric_limits<Tick>::max() - duration ? note.onset : note.onset + duration);
-    }
-  KeyEvidence evidence(score.meter_map, score.division, end);
+  KeyEvidence evidence(score.meter_map, score.division);
   for (const FingeredPart& part : score.parts)
     for (const FingeredNote& note : part.notes) evidence.add(note.onset, note.duration, note.pitch);
   return evidence.keys();

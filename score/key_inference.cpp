@@ -17,7 +17,6 @@ constexpr std::array<double, 12> minor_profile = {0.712, 0.084, 0.474, 0.618, 0.
 constexpr int key_count = 24;            // major keys C..B, then minor keys C..B
 constexpr int window = 4;                // measures either side that a measure's key hears
 constexpr double change_penalty = 4.0;   // in correlation, summed over measures
-constexpr std::size_t measure_limit = std::size_t{1} << 16;
 
 double correlation(const std::array<double, 12>& weights, const std::array<double, 12>& profile, int tonic) {
   double mean_w = 0;
@@ -65,31 +64,26 @@ std::array<double, key_count> key_scores(const std::array<double, 12>& weights) 
 
 }  // namespace
 
-KeyEvidence::KeyEvidence(const std::vector<MeterChange>& meter_map, int division, Tick end)
-    : division_(std::max(1, division)),
-      measures_(measures_until(meter_map, division_, std::max<Tick>(end, 1), measure_limit)),
-      weights_(measures_.size()) {}
-
-std::size_t KeyEvidence::measure_of(Tick tick) const {
-  const auto after = std::upper_bound(measures_.begin(), measures_.end(), tick,
-                                      [](Tick t, const Measure& m) { return t < m.start; });
-  return after == measures_.begin() ? 0 : static_cast<std::size_t>(after - measures_.begin() - 1);
-}
+KeyEvidence::KeyEvidence(const std::vector<MeterChange>& meter_map, int division)
+    : meter_map_(meter_map), division_(std::max(1, division)) {}
 
 void KeyEvidence::add(Tick onset, Tick duration, int pitch) {
   if (duration <= 0 || pitch < 0) return;
   const double quarters = std::min(static_cast<double>(duration) / division_, 4.0);
-  weights_[measure_of(onset)][static_cast<std::size_t>(pitch % 12)] += static_cast<float>(quarters);
-  any_ = true;
+  weights_[measure_at(meter_map_, division_, onset).start][static_cast<std::size_t>(pitch % 12)] += quarters;
 }
 
 std::vector<KeyChange> KeyEvidence::keys() const {
-  if (!any_) return {};
-  const std::size_t count = measures_.size();
+  if (weights_.empty()) return {};
+  const std::size_t count = weights_.size();
+  std::vector<Tick> starts;
+  starts.reserve(count);
   // Running sums make each measure's window one subtraction.
   std::vector<std::array<double, 12>> sums(count + 1);
-  for (std::size_t m = 0; m < count; ++m) {
-    for (std::size_t pc = 0; pc < 12; ++pc) sums[m + 1][pc] = sums[m][pc] + weights_[m][pc];
+  for (const auto& [start, weights] : weights_) {
+    const std::size_t m = starts.size();
+    starts.push_back(start);
+    for (std::size_t pc = 0; pc < 12; ++pc) sums[m + 1][pc] = sums[m][pc] + weights[pc];
   }
   // Best path through the keys, measure by measure, each change paying the penalty.
   std::vector<std::array<std::uint8_t, key_count>> from(count);
@@ -121,7 +115,7 @@ std::vector<KeyChange> KeyEvidence::keys() const {
     const std::size_t before = from[m][key];
     if (m == 0 || before != key) {
       KeyChange change = key_of(static_cast<int>(key));
-      change.tick = m == 0 ? 0 : measures_[m].start;
+      change.tick = m == 0 ? 0 : starts[m];
       changes.push_back(change);
     }
     key = before;

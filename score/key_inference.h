@@ -3,6 +3,7 @@
 // measure, compared with the major and minor key profiles, and a key for
 // each run of measures where the music stays in one key.
 #include <array>
+#include <map>
 #include <vector>
 
 #include "measures.h"
@@ -12,22 +13,20 @@ namespace fretwright::score {
 
 class KeyEvidence {
  public:
-  KeyEvidence(const std::vector<MeterChange>& meter_map, int division, Tick end);
+  KeyEvidence(const std::vector<MeterChange>& meter_map, int division);
 
   // A note's weight is its length in quarters, at most a whole note.
   void add(Tick onset, Tick duration, int pitch);
 
   // Sorted by tick, the first at 0; empty when no note was added. A key
-  // changes only where the music stays in the new key for some measures.
+  // changes only where the music stays in the new key for some measures
+  // (of those with notes), and always at the start of a measure.
   std::vector<KeyChange> keys() const;
 
  private:
-  std::size_t measure_of(Tick tick) const;
-
+  const std::vector<MeterChange>& meter_map_;
   int division_;
-  std::vector<Measure> measures_;
-  std::vector<std::array<float, 12>> weights_;  // per measure, by pitch class
-  bool any_ = false;
+  std::map<Tick, std::array<double, 12>> weights_;  // by the start of each measure with notes, by pitch class
 };
 
 // The best key of one pitch-class profile (weights by pitch class, C first).

@@ -140,13 +140,10 @@ Choice choose_chord(const std::array<double, 12>& weight, int bass, const Choice
 class BeatHarmony {
  public:
   BeatHarmony(const FingeredPart& part, const std::vector<MeterChange>& meter_map, int division)
-      : notes_(part.notes), division_(std::max(1, division)), order_(notes_.size()) {
+      : notes_(part.notes), meter_map_(meter_map), division_(std::max(1, division)), order_(notes_.size()) {
     std::iota(order_.begin(), order_.end(), std::size_t{0});
     std::stable_sort(order_.begin(), order_.end(),
                      [&](std::size_t a, std::size_t b) { return notes_[a].onset < notes_[b].onset; });
-    Tick end = 1;
-    for (const FingeredNote& note : notes_) end = std::max(end, end_of(note));
-    measures_ = measures_until(meter_map, division_, end);
     sounding_until_.fill(std::numeric_limits<Tick>::min());
   }
 
@@ -177,11 +174,14 @@ class BeatHarmony {
   static constexpr Tick never = std::numeric_limits<Tick>::max();
 
   Tick find_beat(Tick onset) {
-    while (measure_ + 1 < measures_.size() && measures_[measure_ + 1].start <= onset) ++measure_;
-    const Measure& m = measures_[measure_];
+    const Measure m = measure_at(meter_map_, division_, onset);
     beat_ = beat_length(m, division_);
     from_ = onset < m.start ? onset : m.start + (onset - m.start) / beat_ * beat_;
-    measure_end_ = measure_ + 1 < measures_.size() ? measures_[measure_ + 1].start : never;
+    measure_end_ = m.start > never - m.length ? never : m.start + m.length;
+    // A meter change cuts the measure short.
+    const auto change = std::upper_bound(meter_map_.begin(), meter_map_.end(), m.start,
+                                         [](Tick t, const MeterChange& c) { return t < c.tick; });
+    if (change != meter_map_.end()) measure_end_ = std::min(measure_end_, change->tick);
     to_ = std::min(from_ > never - beat_ ? never : from_ + beat_, measure_end_);
     return from_;
   }
@@ -221,11 +221,10 @@ class BeatHarmony {
   }
 
   const std::vector<FingeredNote>& notes_;
+  const std::vector<MeterChange>& meter_map_;
   int division_;
   std::vector<std::size_t> order_;  // by onset
-  std::vector<Measure> measures_;
   std::size_t next_ = 0;  // the first note of the next beat, in `order_`
-  std::size_t measure_ = 0;
   Tick beat_ = 1;
   Tick from_ = 0;
   Tick to_ = 0;

@@ -50,9 +50,7 @@ Score score_of(const std::vector<int>& melody, const std::vector<int>& bass = {}
 }
 
 std::vector<KeyChange> keys_of(const Score& score, const std::vector<Note>& notes) {
-  Tick end = 1;
-  for (const Note& note : notes) end = std::max(end, note.onset + note.duration);
-  KeyEvidence evidence(score.meter_map, score.division, end);
+  KeyEvidence evidence(score.meter_map, score.division);
   for (const Note& note : notes) evidence.add(note.onset, note.duration, note.pitch);
   return evidence.keys();
 }
@@ -132,11 +130,13 @@ TEST(KeyInference, AChangeKeepsToTheSideOfTheKeyBefore) {
 }
 
 TEST(KeyInference, NoNotesNoKey) {
-  KeyEvidence evidence({{0, 4, 4}}, 96, 1);
+  const std::vector<MeterChange> meters = {{0, 4, 4}};
+  KeyEvidence evidence(meters, 96);
   EXPECT_TRUE(evidence.keys().empty());
-  // A huge tick neither hangs nor overruns.
-  KeyEvidence far({{0, 4, 4}}, 96, Tick{1} << 50);
-  far.add(Tick{1} << 49, 96, 60);
+  // Notes far apart cost no measures in between.
+  KeyEvidence far(meters, 96);
+  for (int p : {60, 64, 67, 72}) far.add(Tick{1} << 49, 96, p);
+  for (int p : {62, 65, 69, 72}) far.add(Tick{1} << 59, 96, p);
   EXPECT_EQ(far.keys().size(), 1u);
 }
 
