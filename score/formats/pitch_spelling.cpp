@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <numeric>
 
 namespace fretwright::score {
@@ -33,6 +34,10 @@ Spelling spell_pitch_class(int pitch_class, const KeyChange& key, int direction)
   // Outside the scale: `position` is on its sharp side, `position - 12` on its flat side.
   const int sharp = position;
   const int flat = position - 12;
+  // No double sharp or flat where a single accidental will do (G, not F##, in F#).
+  const bool sharp_double = std::abs(at_position(sharp).alter) > 1;
+  const bool flat_double = std::abs(at_position(flat).alter) > 1;
+  if (sharp_double != flat_double) return at_position(sharp_double ? flat : sharp);
   // Nearer the middle of the scale; a minor key leans sharpwards for its leading note.
   const int twice_centre = 2 * (fifths + 2) + (key.minor ? 1 : 0);
   const int sharp_distance = 2 * sharp - twice_centre;

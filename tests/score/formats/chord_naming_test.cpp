@@ -139,7 +139,7 @@ TEST(PitchSpelling, ByKeyAndByDirection) {
       {1, 0, false, 0, "C#"},   {1, 0, false, -1, "Db"},  {11, -6, false, 0, "Cb"}, {5, 6, false, 0, "E#"},
       {3, 4, false, 0, "D#"},   {0, 7, false, 0, "B#"},   {4, 0, false, 1, "E"},    {3, 0, false, 1, "Eb"},
       {3, 0, true, 1, "D#"},    {10, 0, false, 1, "Bb"},  {6, 0, false, -1, "F#"},  {8, 0, false, 1, "G#"},
-      {1, 0, false, 1, "C#"},   {1, 2, false, -1, "C#"},
+      {1, 0, false, 1, "C#"},   {1, 2, false, -1, "C#"},  {7, 6, false, 0, "G"},    {9, -7, false, 0, "A"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(spelling_text(spell_pitch_class(c.pitch_class, {0, c.fifths, c.minor}, c.direction)), c.expected)
