@@ -194,8 +194,9 @@ ConvertResult finger_file(const std::string& midi_path, const ConvertOptions& op
     if (!read_input_file(midi_path, options.max_file_bytes, bytes, result.message)) return result;
     Score score;
     if (!read_midi_bytes(bytes, midi_path, score, result.message)) return result;
-    std::vector<std::uint8_t>().swap(bytes);
-    return convert_score(std::move(score), midi_path, options, bytes.size(), nullptr);
+    const std::size_t file_bytes = bytes.size();
+    std::vector<std::uint8_t>().swap(bytes);  // the score holds what it needs
+    return convert_score(std::move(score), midi_path, options, file_bytes, nullptr);
   });
 }
 

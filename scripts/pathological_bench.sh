@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Output size and peak memory of fretwright on files made to blow a document up: 400 tracks
-# with two notes 12,000 bars apart, 16 channels of 128 notes held 2^20 ticks, and a dense file
-# of 3.4 million notes. Builds a Release tree in build-bench/ unless FRETWRIGHT is set.
+# with two notes 12,000 bars apart, 15 channels of 128 notes held 2^20 ticks, and dense files of
+# 1.9 and 3.4 million notes (the larger over the size a MIDI file may have); then all of them in
+# one batch with 4 jobs. Builds a Release tree in build-bench/ unless FRETWRIGHT is set.
 #   pathological_bench.sh [--formats musicxml,alphatex,text,json]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -42,19 +43,20 @@ for channel in range(16):
     offs = [vlq(1 << 20 if p == 0 else 0) + bytes([0x80 | channel, 40 + p % 48, 0]) for p in range(128)]
     held.append(track(ons + offs))
 open(folder + "/held.mid", "wb").write(song(held))
-dense = []
-for t in range(16):
-    events = []
-    for i in range(3400000 // 16):
-        pitch = 40 + (i * 7 + t) % 40
-        events.append(vlq(0) + bytes([0x90, pitch, 80]))
-        events.append(vlq(24) + bytes([0x80, pitch, 0]))
-    dense.append(track(events))
-open(folder + "/dense.mid", "wb").write(song(dense))
+for name, notes in (("dense_1.9M", 1900000), ("dense_3.4M", 3400000)):
+    dense = []
+    for t in range(16):
+        events = []
+        for i in range(notes // 16):
+            pitch = 40 + (i * 7 + t) % 40
+            events.append(vlq(0) + bytes([0x90, pitch, 80]))
+            events.append(vlq(24) + bytes([0x80, pitch, 0]))
+        dense.append(track(events))
+    open(folder + "/" + name + ".mid", "wb").write(song(dense))
 PY
 
 printf '%-14s %-9s %10s %14s %12s %8s\n' file format "input KB" "output bytes" "peak MB" status
-for file in far_apart held dense; do
+for file in far_apart held dense_1.9M dense_3.4M; do
   for format in ${formats//,/ }; do
     out=$work/out.$format
     set +e
@@ -67,3 +69,16 @@ for file in far_apart held dense; do
     rm -f "$out"
   done
 done
+
+mkdir "$work/collection"
+mv "$work"/*.mid "$work/collection/"
+set +e
+/usr/bin/time -f '%M %e' -o "$work/time" "$FRETWRIGHT" batch -j 4 "$work/collection" --out "$work/batch" \
+  --report "$work/report.jsonl" 2>/dev/null
+status=$?
+set -e
+read -r peak seconds < <(tail -1 "$work/time")
+echo
+echo "batch -j 4 of the four files: status $status, peak $(( peak / 1024 )) MB, $seconds s," \
+  "outputs $(du -sb "$work/batch" | cut -f1) bytes"
+sed 's/"path":"[^"]*\/\([^"/]*\)"/"path":"\1"/; s/,"parts".*"message"/ message/' "$work/report.jsonl"
