@@ -89,27 +89,23 @@ class StopOnSignals {
   struct sigaction old_terminate_ {};
 };
 
-bool parse_jobs(const std::string& text, int& jobs) {
-  if (text.empty() || text.size() > 6) return false;
-  int value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
-  if (value < 1 || value > max_jobs) return false;
-  jobs = value;
-  return true;
-}
-
-bool parse_megabytes(const std::string& text, long& megabytes) {
-  if (text.empty() || text.size() > 8) return false;
+// Digits only, from `low` to `high`.
+bool parse_count(const std::string& text, long low, long high, long& count) {
+  if (text.empty() || text.size() > 9) return false;
   long value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
     value = value * 10 + (c - '0');
   }
-  if (value < 16 || value > (1L << 24)) return false;
-  megabytes = value;
+  if (value < low || value > high) return false;
+  count = value;
+  return true;
+}
+
+bool parse_jobs(const std::string& text, int& jobs) {
+  long value = 0;
+  if (!parse_count(text, 1, max_jobs, value)) return false;
+  jobs = static_cast<int>(value);
   return true;
 }
 
@@ -199,7 +195,7 @@ int parse_batch_arguments(const std::vector<std::string>& args, BatchArguments& 
       parsed.report = value;
     } else if (is(arg, "--memory")) {
       if (!value_of(i, "--memory", value)) return usage_error("batch", "--memory needs a number of MiB");
-      if (!parse_megabytes(value, parsed.memory_mb)) {
+      if (!parse_count(value, 16, 1L << 24, parsed.memory_mb)) {
         return usage_error("batch", "bad value \"" + value + "\" for --memory (MiB a job, 16 to 16777216)");
       }
     } else if (arg == "--resume") {
