@@ -107,11 +107,11 @@ std::optional<score::Fit> fit_named(std::string_view value) {
 // Sets the option of a word value; on a bad one `expected` says what it takes
 // (empty when `error` says it all).
 bool set_word_option(std::string_view name, std::string_view value, CommandOptions& options,
-                     std::string_view& expected, std::string& error) {
+                     std::string& expected, std::string& error) {
   score::ConvertOptions& convert = options.convert;
   if (name == "--format") {
     const auto format = score::format_for_name(value);
-    expected = "musicxml, alphatex, text or json";
+    expected = score::format_names();
     if (!format) return false;
     convert.format = *format;
     options.format_given = true;
@@ -145,11 +145,11 @@ bool set_word_option(std::string_view name, std::string_view value, CommandOptio
 
 // Sets option `name` to `value`; false with `error` saying why the value is bad.
 bool set_option(std::string_view name, std::string_view value, CommandOptions& options, std::string& error) {
-  std::string_view expected;
+  std::string expected;
   std::string reason;
   bool good = false;
   if (const NumberOption* number = number_option(name)) {
-    expected = number->expected;
+    expected = std::string(number->expected);
     good = parse_int(value, number->low, number->high, number->field(options.convert));
     if (good && name == "--transpose") options.convert.fit = score::Fit::transpose;
   } else {

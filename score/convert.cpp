@@ -1,7 +1,6 @@
 #include "convert.h"
 
 #include <algorithm>
-#include <cctype>
 #include <functional>
 #include <new>
 
@@ -39,7 +38,7 @@ void drop_from(FingeredScore& score, Tick at) {
   std::erase_if(score.texts, [at](const TextEvent& text) { return text.tick >= at; });
 }
 
-std::string format_label(Format format) { return std::string(format_suffix(format).substr(1)); }
+std::string format_label(Format format) { return std::string(format_info(format).name); }
 
 // Track numbers asked for that the file does not have: a warning, or the
 // failure when none of them is there.
@@ -168,12 +167,6 @@ ConvertResult guarded(const std::string& name, const ConvertOptions& options, st
   }
 }
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 }  // namespace
 
 ConvertResult convert_file(const std::string& midi_path, const ConvertOptions& options, std::string& document) {
@@ -237,36 +230,6 @@ std::string write_document(const FingeredScore& score, Format format, const Form
       return write_alphatex(score, layout);
   }
   return {};
-}
-
-std::optional<Format> format_for_path(std::string_view path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::size_t dot = path.find_last_of('.');
-  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return std::nullopt;
-  const std::string suffix = lower(path.substr(dot));
-  if (suffix == ".musicxml" || suffix == ".xml") return Format::musicxml;
-  if (suffix == ".atex") return Format::alphatex;
-  if (suffix == ".txt") return Format::text;
-  if (suffix == ".json") return Format::json;
-  return std::nullopt;
-}
-
-std::optional<Format> format_for_name(std::string_view name) {
-  if (name == "musicxml") return Format::musicxml;
-  if (name == "alphatex") return Format::alphatex;
-  if (name == "text") return Format::text;
-  if (name == "json") return Format::json;
-  return std::nullopt;
-}
-
-std::string_view format_suffix(Format format) {
-  switch (format) {
-    case Format::musicxml: return ".musicxml";
-    case Format::alphatex: return ".atex";
-    case Format::text: return ".txt";
-    case Format::json: return ".json";
-  }
-  return ".json";
 }
 
 }  // namespace fretwright::score
