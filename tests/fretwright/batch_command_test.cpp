@@ -138,6 +138,18 @@ TEST_F(BatchCommand, UsageErrorsEndWithStatusTwo) {
   EXPECT_EQ(run({"batch", at("missing"), "--out", at("out")}).status, 1);
 }
 
+// Several MusicXML documents at once: the XML library is set up before its
+// first two users (a race in its tables at the first documents of a run
+// crashed one batch in ten to twenty under the sanitizers).
+TEST_F(BatchCommand, MusicXmlIsWrittenInParallel) {
+  for (int i = 0; i < 16; ++i) scratch_.add("in/f" + std::to_string(i) + ".mid", guitar_song(2));
+  for (int run_number = 0; run_number < 8; ++run_number) {
+    const ProgramRun result = run({"batch", "-j", "16", at("in"), "--out", at("out")});
+    ASSERT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(files_under("out").size(), 16u);
+  }
+}
+
 // A FIFO or a device named as a source fails at once with its reason; the
 // batch goes on and ends.
 TEST_F(BatchCommand, SpecialFilesNamedAreRefusedUnread) {
