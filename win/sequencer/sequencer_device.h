@@ -49,7 +49,7 @@ class SequencerDevice {
 
   std::unique_ptr<Synthesizer> synthesizer_;
   fluid_player_t* player_ = nullptr;
-  fluid_audio_driver_t* driver_ = nullptr;
+  std::unique_ptr<AudioOutput> output_;
   std::optional<PeakLimiter> limiter_;
 };
 

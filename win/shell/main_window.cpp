@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -41,6 +43,14 @@ constexpr char save_changes_question[] = "The tabulature has been changed.  Save
 
 std::string local_path(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+// The window opens wide enough for a tab line of the default options.
+constexpr int characters_across = 100;
+
+bool is_page(const QString& path) {
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  return suffix == "html" || suffix == "htm";
+}
+
 }  // namespace
 
 MainWindow::MainWindow(Platform& platform)
@@ -58,7 +68,6 @@ MainWindow::MainWindow(Platform& platform)
   setWindowIcon(tab_icon());
   setProperty(background_brush_property, QBrush(to_qcolor(menu_colours[1])));
   move(50, 100);
-  resize(660, 480);
   create_menus();
 
   edit_window_->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -78,6 +87,10 @@ MainWindow::MainWindow(Platform& platform)
   huge_font_ = make_display_font(huge_font_height);
   set_display_font(medium_font_);
   apply_colours();
+  const int text_width = QFontMetrics(medium_font_).horizontalAdvance(QString(characters_across, '-'));
+  const int margins = 2 * (edit_window_->frameWidth() + static_cast<int>(edit_window_->document()->documentMargin())) +
+                      edit_window_->verticalScrollBar()->sizeHint().width();
+  resize(std::max(660, text_width + margins), 480);
   edit_window_->setFocus();
 }
 
@@ -108,6 +121,7 @@ void MainWindow::create_menus() {
   build_recent_menu();
   add_command(file, "&Save Tabulature", command::save_tabulature)->setShortcut(QKeySequence::Save);
   add_command(file, "&Export…", command::export_file)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+  add_command(file, "&View Exported Page", command::view_exported_page);
   add_command(file, "&Close Tabulature", command::close_tabulature);
   add_command(file, "Print &All Tab", command::print_all_tab)->setShortcut(QKeySequence::Print);
   add_command(file, "Print &Track Tab", command::print_track_tab);
@@ -307,6 +321,7 @@ void MainWindow::dispatch(int number) {
     case command::stop_midifile: stop_midifile(); break;
     case command::close_tabulature: close_tabulature(); break;
     case command::export_file: export_midifile(); break;
+    case command::view_exported_page: view_exported_page(); break;
     default:
       if (number >= command::first_recent_file && number < command::first_recent_file + recent_files_kept) {
         const int index = number - command::first_recent_file;
@@ -378,7 +393,7 @@ void MainWindow::handle_posted_requests() {
 
 void MainWindow::open_midifile() {
   if (!may_discard_changes()) return;
-  const auto path = platform_.open_file_dialog(this, {"Load Midifile", "MID", "*.mid", "mid"});
+  const auto path = platform_.open_file_dialog(this, {"Load Midifile", "MID", "*.mid *.midi *.kar", "mid"});
   if (!path) return;
   convert_and_show(*path);
 }
@@ -435,7 +450,7 @@ bool MainWindow::save_tabulature() {
     show_box(this, "No tabulature to write out.");
     return false;
   }
-  const auto path = platform_.save_file_dialog(this, {"Save Tabulature", "TAB", "*.tab", "tab"});
+  const auto path = platform_.save_file_dialog(this, beside_midi_file({"Save Tabulature", "TAB", "*.tab", "tab"}));
   if (!path) return false;
   // Unchanged, the view is saved as the bytes the run wrote.
   const QString shown = view_text();
@@ -578,13 +593,18 @@ void MainWindow::export_midifile() {
     show_box(this, "No Midifile to export.");
     return;
   }
+  // What the status line said of an earlier export no longer holds.
+  statusBar()->clearMessage();
   ExportDialog dialog(this, export_options_);
   if (platform_.run_modal(dialog) != QDialog::Accepted) return;
   export_options_ = dialog.options();
-  const score::Format format = export_options_.format;
-  const QString extension = QString::fromLatin1(score::format_suffix(format)).mid(1);
-  const auto path = platform_.save_file_dialog(this, {"Export", format_title(format), "*." + extension, extension});
+  const QString extension = QString::fromLatin1(score::format_suffix(export_options_.format)).mid(1);
+  const auto path = platform_.save_file_dialog(
+      this, beside_midi_file({"Export", format_title(export_options_.format), "*." + extension, extension}));
   if (!path) return;
+  // A known suffix in the name the user typed decides the format.
+  if (const auto typed = score::format_for_path(local_path(*path))) export_options_.format = *typed;
+  const score::Format format = export_options_.format;
 
   std::string document;
   platform_.set_cursor(CursorShape::wait);
@@ -606,6 +626,25 @@ void MainWindow::export_midifile() {
     return;
   }
   statusBar()->showMessage(QString("Exported %1 to %2.").arg(format_title(format), shown_path));
+  if (is_page(*path)) exported_page_ = *path;
+}
+
+void MainWindow::view_exported_page() {
+  if (exported_page_.isEmpty()) {
+    show_box(this, "No exported page to view: export to an .html file first.");
+    return;
+  }
+  if (!platform_.open_in_browser(exported_page_))
+    show_box(this, QString("Can't open %1 in a browser.").arg(QDir::toNativeSeparators(exported_page_)));
+}
+
+// The dialog opens in the MIDI file's folder with its name and `setup`'s extension.
+FileDialogSetup MainWindow::beside_midi_file(FileDialogSetup setup) const {
+  if (midi_file_name_.empty()) return setup;
+  const QFileInfo midi(QFile::decodeName(midi_file_name_.c_str()));
+  setup.folder = midi.absolutePath();
+  setup.suggested_name = midi.completeBaseName() + '.' + setup.default_extension;
+  return setup;
 }
 
 // Options, playback and printing.

@@ -109,6 +109,8 @@ class MainWindow : public QMainWindow {
   void show_all_tracks();
   void show_track(int track_number);
   void export_midifile();
+  void view_exported_page();
+  FileDialogSetup beside_midi_file(FileDialogSetup setup) const;
   void save_options();
   void load_options();
   void play_midifile();
@@ -149,6 +151,8 @@ class MainWindow : public QMainWindow {
   RecentFiles recent_files_;
   // The choices of the last export, offered again by the next.
   score::ConvertOptions export_options_;
+  // The last page exported, which View Exported Page opens.
+  QString exported_page_;
   QList<QKeySequence> menu_shortcuts_;
   QFont small_font_;
   QFont medium_font_;
