@@ -85,7 +85,7 @@ class MidiReader {
   const ConversionSettings& settings_;
   OutputStream& output_;
   Reporter& reporter_;
-  ByteSource midi_file_;
+  midi::ByteSource midi_file_;
   std::int32_t midi_format_ = 0;
   std::int32_t track_count_ = 0;
   std::int32_t division_ = 96;

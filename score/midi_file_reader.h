@@ -8,7 +8,7 @@
 
 #include "score.h"
 
-namespace fretwright {
+namespace fretwright::midi {
 class ByteSource;
 }
 
@@ -16,7 +16,7 @@ namespace fretwright::score {
 
 // On failure `message` names the file (`name`) and says why; `score` then
 // holds nothing of use.
-bool read_midi(ByteSource& source, const std::string& name, Score& score, std::string& message);
+bool read_midi(midi::ByteSource& source, const std::string& name, Score& score, std::string& message);
 bool read_midi_file(const std::string& path, Score& score, std::string& message);
 bool read_midi_bytes(std::span<const std::uint8_t> bytes, const std::string& name, Score& score,
                      std::string& message);

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-namespace fretwright {
+namespace fretwright::midi {
 
 // A file, or bytes in memory, read front to back through one buffer, with
 // one byte of push-back.
@@ -55,4 +55,4 @@ class ByteSource {
   std::size_t size_ = 0;
 };
 
-}  // namespace fretwright
+}  // namespace fretwright::midi
