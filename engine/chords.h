@@ -15,7 +15,7 @@ using midi::chord_names;
 // root as guitarists write it: "Bb", "Ebm7") and writes its fingering
 // diagram into `diagram` (at least 100 bytes). `name` is trimmed and
 // rewritten in place. 1 when found; 0 and an empty diagram otherwise.
-int chord_diagram(char* name, char* diagram);
+[[nodiscard]] int chord_diagram(char* name, char* diagram);
 int chord_names_equal(const char* a, const char* b);
 void flat_to_sharp(char* name);
 // A "b" right after the root letter becomes the "-" that flat_to_sharp reads.

@@ -119,9 +119,8 @@ int parse_convert_option(const std::vector<std::string>& args, std::size_t index
     }
   } else if (name == "--tuning") {
     std::vector<std::uint8_t> open;
-    std::string why;
-    if (!score::parse_tuning(value, open, why)) {
-      error = "bad value for --tuning: " + why;
+    if (const score::Status parsed = score::parse_tuning(value, open); !parsed) {
+      error = "bad value for --tuning: " + parsed.message();
       return -1;
     }
     convert.tuning = std::string(value);

@@ -240,8 +240,8 @@ int main(int argc, char** argv) {
     write_file(windowed_dir / (name + "-options"), Bytes(o.begin(), o.end()), midi);
     written += 2;
     // The score target: one choice byte (strategy, fit, tuning, format), then the file.
-    for (const std::uint8_t choice : {0x18, 0x5d, 0x8e}) {
-      write_file(score_dir / (name + "-" + std::to_string(choice)), Bytes{choice}, midi);
+    for (const int choice : {0x18, 0x5d, 0x8e}) {
+      write_file(score_dir / (name + "-" + std::to_string(choice)), Bytes{static_cast<std::uint8_t>(choice)}, midi);
       ++written;
     }
     // The tokenizer: one byte (which fault stops it), then the file.

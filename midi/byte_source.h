@@ -16,7 +16,7 @@ class ByteSource {
   ByteSource(const ByteSource&) = delete;
   ByteSource& operator=(const ByteSource&) = delete;
 
-  bool open(const char* path);  // binary read
+  [[nodiscard]] bool open(const char* path);  // binary read
   // Reads `bytes` in place; they must outlive the reading.
   void open_memory(std::span<const std::uint8_t> bytes);
   void close();

@@ -63,11 +63,11 @@ class ChunkReader {
   ChunkReader(ByteSource& source, FaultReport& faults) : source_(source), faults_(faults) {}
 
   // The header chunk, looked for past any bytes in front of it.
-  HeaderResult read_header(Header& header);
+  [[nodiscard]] HeaderResult read_header(Header& header);
   // The next chunk's id and length; false at the end of the file or when a
   // fault stops the reading. Bytes that start no chunk are skipped up to the
   // next "MTrk".
-  bool next_chunk(ChunkHeader& chunk);
+  [[nodiscard]] bool next_chunk(ChunkHeader& chunk);
   // Skips the body of a chunk that is not read; the bytes there were.
   std::uint64_t skip_body(std::uint32_t length);
   bool stopped() const { return stopped_; }
@@ -103,7 +103,7 @@ class TrackTokenizer {
 
   // The next event; false once the track ends, at its end of track, at the end
   // of its data, or at a fault that stops the reading.
-  bool next(Token& token);
+  [[nodiscard]] bool next(Token& token);
   // Where the track ends: the tick of the last delta time read.
   std::int64_t tick() const { return tick_; }
   // Reports the faults of the track's end; when a next "MTrk" lies among the

@@ -17,6 +17,12 @@ namespace fretwright::score {
 
 namespace {
 
+ConvertResult failed(const Status& status) {
+  ConvertResult result;
+  result.message = status.message();
+  return result;
+}
+
 std::string part_label(std::size_t index, const Part& part) {
   std::string label = "part " + std::to_string(index + 1);
   if (!part.name.empty()) label += " (" + part.name + ")";
@@ -27,9 +33,8 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
                             std::string* document) {
   ConvertResult result;
   Instrument instrument;
-  std::string error;
-  if (!make_instrument(options.tuning, options.frets, options.capo, instrument, error)) {
-    result.message = name + ": " + error;
+  if (const Status made = make_instrument(options.tuning, options.frets, options.capo, instrument); !made) {
+    result.message = name + ": " + made.message();
     return result;
   }
   FingeredScore& out = result.score;
@@ -92,15 +97,13 @@ std::string lower(std::string_view text) {
 ConvertResult convert_file(const std::string& midi_path, const ConvertOptions& options, std::string& document) {
   document.clear();
   Score score;
-  ConvertResult result;
-  if (!read_midi_file(midi_path, score, result.message)) return result;
+  if (const Status read = read_midi_file(midi_path, score); !read) return failed(read);
   return convert_score(std::move(score), midi_path, options, &document);
 }
 
 ConvertResult finger_file(const std::string& midi_path, const ConvertOptions& options) {
   Score score;
-  ConvertResult result;
-  if (!read_midi_file(midi_path, score, result.message)) return result;
+  if (const Status read = read_midi_file(midi_path, score); !read) return failed(read);
   return convert_score(std::move(score), midi_path, options, nullptr);
 }
 
@@ -108,9 +111,8 @@ ConvertResult convert_bytes(std::string_view bytes, const std::string& name, con
                             std::string& document) {
   document.clear();
   Score score;
-  ConvertResult result;
   const std::span<const std::uint8_t> span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-  if (!read_midi_bytes(span, name, score, result.message)) return result;
+  if (const Status read = read_midi_bytes(span, name, score); !read) return failed(read);
   return convert_score(std::move(score), name, options, &document);
 }
 

@@ -211,10 +211,10 @@ class MidiFileReader {
   MidiFileReader(ByteSource& source, const std::string& name, Score& score)
       : name_(name), score_(score), warnings_(score.warnings), faults_(warnings_), chunks_(source, faults_) {}
 
-  bool read(std::string& message);
+  Status read();
 
  private:
-  bool read_header(std::string& message);
+  Status read_header();
   void read_track(std::uint32_t claimed, int index);
   void read_meta(const midi::Token& token, Track& track, TrackFaults& faults);
   void finish_maps();
@@ -232,13 +232,13 @@ class MidiFileReader {
   std::vector<OwnPrograms> own_programs_;                        // per kept track
 };
 
-bool MidiFileReader::read_header(std::string& message) {
+Status MidiFileReader::read_header() {
   midi::Header header;
   switch (chunks_.read_header(header)) {
     case midi::HeaderResult::read: break;
-    case midi::HeaderResult::empty_file: message = name_ + ": the file is empty"; return false;
-    case midi::HeaderResult::no_header: message = name_ + ": not a Standard MIDI File (no MThd header)"; return false;
-    case midi::HeaderResult::header_cut: message = name_ + ": the file ends inside its MThd header"; return false;
+    case midi::HeaderResult::empty_file: return Status::failure(name_ + ": the file is empty");
+    case midi::HeaderResult::no_header: return Status::failure(name_ + ": not a Standard MIDI File (no MThd header)");
+    case midi::HeaderResult::header_cut: return Status::failure(name_ + ": the file ends inside its MThd header");
   }
   if (header.length < 6) warnings_.add("MThd header length " + std::to_string(header.length) + " (6 expected)");
   const int format = header.format;
@@ -265,7 +265,7 @@ bool MidiFileReader::read_header(std::string& message) {
   } else {
     score_.division = division;
   }
-  return true;
+  return {};
 }
 
 void MidiFileReader::read_meta(const midi::Token& token, Track& track, TrackFaults& faults) {
@@ -390,8 +390,8 @@ void MidiFileReader::assign_programs() {
   }
 }
 
-bool MidiFileReader::read(std::string& message) {
-  if (!read_header(message)) return false;
+Status MidiFileReader::read() {
+  if (Status header = read_header(); !header) return header;
   int index = 0;
   bool file_ends_early = false;
   for (midi::ChunkHeader chunk; chunks_.next_chunk(chunk);) {
@@ -410,11 +410,10 @@ bool MidiFileReader::read(std::string& message) {
   }
   if (file_ends_early) warnings_.add("the file is cut short inside an unknown chunk");
   if (index == 0) {
-    message = name_ + ": holds no track (no MTrk chunk";
+    std::string message = name_ + ": holds no track (no MTrk chunk";
     if (unknown_chunks_ != 0) message += "; " + std::to_string(unknown_chunks_) +
                                          (unknown_chunks_ == 1 ? " unknown chunk skipped" : " unknown chunks skipped");
-    message += ")";
-    return false;
+    return Status::failure(message + ")");
   }
   if (index != claimed_tracks_)
     warnings_.add("the header claims " + std::to_string(claimed_tracks_) + " tracks, the file holds " +
@@ -423,33 +422,30 @@ bool MidiFileReader::read(std::string& message) {
   finish_maps();
   assign_programs();
   warnings_.finish();
-  return true;
+  return {};
 }
 
 }  // namespace
 
-bool read_midi(ByteSource& source, const std::string& name, Score& score, std::string& message) {
+Status read_midi(ByteSource& source, const std::string& name, Score& score) {
   score = Score{};
-  message.clear();
   MidiFileReader reader(source, name, score);
-  return reader.read(message);
+  return reader.read();
 }
 
-bool read_midi_file(const std::string& path, Score& score, std::string& message) {
+Status read_midi_file(const std::string& path, Score& score) {
   ByteSource source;
   if (!source.open(path.c_str())) {
-    message = path + ": cannot open: " + std::strerror(errno);
     score = Score{};
-    return false;
+    return Status::failure(path + ": cannot open: " + std::strerror(errno));
   }
-  return read_midi(source, path, score, message);
+  return read_midi(source, path, score);
 }
 
-bool read_midi_bytes(std::span<const std::uint8_t> bytes, const std::string& name, Score& score,
-                     std::string& message) {
+Status read_midi_bytes(std::span<const std::uint8_t> bytes, const std::string& name, Score& score) {
   ByteSource source;
   source.open_memory(bytes);
-  return read_midi(source, name, score, message);
+  return read_midi(source, name, score);
 }
 
 }  // namespace fretwright::score

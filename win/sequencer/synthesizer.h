@@ -21,7 +21,7 @@ inline constexpr double playback_gain = 1.0;
 class Synthesizer {
  public:
   // Gives 0 and the synthesizer, or an error code.
-  static std::uint32_t create(const SequencerOptions& options,
+  [[nodiscard]] static std::uint32_t create(const SequencerOptions& options,
                               std::unique_ptr<Synthesizer>& synthesizer);
   ~Synthesizer();
   Synthesizer(const Synthesizer&) = delete;
