@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -256,85 +257,78 @@ void MainWindow::dropEvent(QDropEvent* event) {
   open_at_start(path);
 }
 
+// What each command number does; `index` counts from the entry's first number.
+const std::vector<MainWindow::Command>& MainWindow::commands() {
+  using W = MainWindow;
+  static const std::vector<Command> table = {
+      {command::open_midifile, 1, [](W& w, int) { w.open_midifile(); }},
+      {command::print_all_tab, 1, [](W& w, int) { w.print_tab(0); }},
+      {command::print_track_tab, 1, [](W& w, int) { w.print_selected_track(); }},
+      {command::copy, 1, [](W& w, int) { w.post_edit_request(EditRequest::copy); }},
+      {command::quit, 1, [](W& w, int) { w.quit(); }},
+      {command::option_panel, 1, [](W& w, int) { w.show_option_panel(); }},
+      {command::save_options, 1, [](W& w, int) { w.save_options(); }},
+      {command::load_options, 1, [](W& w, int) { w.load_options(); }},
+      {command::paste, 1, [](W& w, int) { w.edit_in_window({EditRequest::paste}); }},
+      {command::cut, 1, [](W& w, int) { w.edit_in_window({EditRequest::empty_undo_buffer, EditRequest::cut}); }},
+      {command::select_all, 1, [](W& w, int) { w.edit_in_window({EditRequest::select_all}); }},
+      {command::clear_buffer, 1, [](W& w, int) { w.edit_in_window({EditRequest::select_all, EditRequest::cut}); }},
+      {command::undo, 1, [](W& w, int) { w.edit_in_window({EditRequest::undo}); }},
+      {command::save_tabulature, 1, [](W& w, int) { static_cast<void>(w.save_tabulature()); }},
+      {command::print_setup, 1, [](W& w, int) { w.show_print_setup(); }},
+      {command::all_tracks, 1, [](W& w, int) { w.show_all_tracks(); }},
+      {command::small_font, 1, [](W& w, int) { w.set_display_font(w.small_font_); }},
+      {command::medium_font, 1, [](W& w, int) { w.set_display_font(w.medium_font_); }},
+      {command::huge_font, 1, [](W& w, int) { w.set_display_font(w.huge_font_); }},
+      {command::display_chord, 1, [](W& w, int) { w.show_chord_dialog(); }},
+      {command::foreground_black, 5, [](W& w, int i) { w.set_foreground(menu_colours[i]); }},
+      {command::background_black, 5, [](W& w, int i) { w.set_background(menu_colours[i]); }},
+      {command::invert, 1, [](W& w, int) { w.invert_colours(); }},
+      {command::help, 1, [](W& w, int) { w.platform_.show_help_index(w.edit_window_, help_file_name); }},
+      {command::play_midifile, 1, [](W& w, int) { w.play_midifile(); }},
+      {command::stop_midifile, 1, [](W& w, int) { w.stop_midifile(); }},
+      {command::close_tabulature, 1, [](W& w, int) { w.close_tabulature(); }},
+      {command::export_file, 1, [](W& w, int) { w.export_midifile(); }},
+      {command::view_exported_page, 1, [](W& w, int) { w.view_exported_page(); }},
+      {command::first_recent_file, recent_files_kept, [](W& w, int i) { w.open_recent_file(i); }},
+      {command::first_track, command::track_limit - command::first_track, [](W& w, int i) { w.show_track(i + 1); }},
+  };
+  return table;
+}
+
 void MainWindow::dispatch(int number) {
-  if (number >= command::first_track && number < command::track_limit) {
-    show_track(number - (command::first_track - 1));
-    return;
-  }
-  switch (number) {
-    case command::open_midifile: open_midifile(); break;
-    case command::print_all_tab: print_tab(0); break;
-    case command::print_track_tab:
-      if (selected_track_ > 0) {
-        print_tab(selected_track_);
-      } else {
-        show_box(this, "No Track Selected.", "Error:");
-      }
-      break;
-    case command::copy: post_edit_request(EditRequest::copy); break;
-    case command::quit: quit(); break;
-    case command::option_panel: {
-      OptionPanel panel(this, settings_, colours_, stop_box());
-      platform_.run_modal(panel);
-      break;
+  for (const Command& entry : commands()) {
+    if (number >= entry.first && number - entry.first < entry.count) {
+      entry.run(*this, number - entry.first);
+      return;
     }
-    case command::save_options: save_options(); break;
-    case command::load_options: load_options(); break;
-    case command::paste:
-      edit_window_->setFocus();
-      post_edit_request(EditRequest::paste);
-      break;
-    case command::cut:
-      edit_window_->setFocus();
-      post_edit_request(EditRequest::empty_undo_buffer);
-      post_edit_request(EditRequest::cut);
-      break;
-    case command::select_all:
-      edit_window_->setFocus();
-      post_edit_request(EditRequest::select_all);
-      break;
-    case command::clear_buffer:
-      edit_window_->setFocus();
-      post_edit_request(EditRequest::select_all);
-      post_edit_request(EditRequest::cut);
-      break;
-    case command::undo:
-      edit_window_->setFocus();
-      post_edit_request(EditRequest::undo);
-      break;
-    case command::save_tabulature: save_tabulature(); break;
-    case command::print_setup:
-      if (printer_) print_setup(*printer_, print_ui());
-      break;
-    case command::all_tracks: show_all_tracks(); break;
-    case command::small_font: set_display_font(small_font_); break;
-    case command::medium_font: set_display_font(medium_font_); break;
-    case command::huge_font: set_display_font(huge_font_); break;
-    case command::display_chord: {
-      ChordDialog dialog(this, medium_font_, colours_, stop_box());
-      platform_.run_modal(dialog);
-      break;
-    }
-    case command::invert: invert_colours(); break;
-    case command::help: platform_.show_help_index(edit_window_, help_file_name); break;
-    case command::play_midifile: play_midifile(); break;
-    case command::stop_midifile: stop_midifile(); break;
-    case command::close_tabulature: close_tabulature(); break;
-    case command::export_file: export_midifile(); break;
-    case command::view_exported_page: view_exported_page(); break;
-    default:
-      if (number >= command::first_recent_file && number < command::first_recent_file + recent_files_kept) {
-        const int index = number - command::first_recent_file;
-        if (index < recent_files_.files().size()) open_midi_file(recent_files_.files()[index]);
-        break;
-      }
-      if (number >= command::foreground_black && number < command::foreground_black + 5) {
-        set_foreground(menu_colours[number - command::foreground_black]);
-      } else if (number >= command::background_black && number < command::background_black + 5) {
-        set_background(menu_colours[number - command::background_black]);
-      }
-      break;
   }
+}
+
+void MainWindow::print_selected_track() {
+  if (selected_track_ > 0) {
+    print_tab(selected_track_);
+  } else {
+    show_box(this, "No Track Selected.", "Error:");
+  }
+}
+
+void MainWindow::show_option_panel() {
+  OptionPanel panel(this, settings_, colours_, stop_box());
+  platform_.run_modal(panel);
+}
+
+void MainWindow::show_chord_dialog() {
+  ChordDialog dialog(this, medium_font_, colours_, stop_box());
+  platform_.run_modal(dialog);
+}
+
+void MainWindow::show_print_setup() {
+  if (printer_) print_setup(*printer_, print_ui());
+}
+
+void MainWindow::open_recent_file(int index) {
+  if (index < recent_files_.files().size()) open_midi_file(recent_files_.files()[index]);
 }
 
 void MainWindow::report_error(const char* text) {
@@ -365,6 +359,11 @@ PrintUi MainWindow::print_ui() {
 }
 
 // Edit-window requests.
+
+void MainWindow::edit_in_window(std::initializer_list<EditRequest> requests) {
+  edit_window_->setFocus();
+  for (const EditRequest request : requests) post_edit_request(request);
+}
 
 void MainWindow::post_edit_request(EditRequest request) {
   posted_requests_.push_back(request);
@@ -607,15 +606,22 @@ void MainWindow::export_midifile() {
   const score::Format format = export_options_.format;
 
   std::string document;
+  score::ConvertResult result;
   platform_.set_cursor(CursorShape::wait);
-  const score::ConvertResult result = score::convert_file(midi_file_name_, export_options_, document);
+  try {
+    result = score::convert_file(midi_file_name_, export_options_, document);
+  } catch (const std::bad_alloc&) {
+    // Said below as a document that could not be made.
+    result.ok = true;
+    std::string().swap(document);
+  }
   platform_.set_cursor(CursorShape::arrow);
   if (!result.ok) {
     show_box(this, QString::fromStdString(result.message));
     return;
   }
   if (document.empty()) {
-    show_box(this, QString("This build of FRETWRIGHT cannot write %1 yet.").arg(format_title(format)));
+    show_box(this, QString("Out of memory writing %1; nothing was exported.").arg(format_title(format)));
     return;
   }
   const QString shown_path = QDir::toNativeSeparators(*path);

@@ -6,7 +6,9 @@
 #include <QTemporaryDir>
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <memory>
+#include <vector>
 
 #include "colours.h"
 #include "convert.h"
@@ -83,6 +85,13 @@ class MainWindow : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  struct Command {
+    int first;
+    int count;  // numbers from `first` on that the entry takes
+    void (*run)(MainWindow& window, int index);
+  };
+  static const std::vector<Command>& commands();
+
   void create_menus();
   void build_recent_menu();
   // The MIDI file a drag brings, if it brings one.
@@ -91,6 +100,8 @@ class MainWindow : public QMainWindow {
   bool is_menu_shortcut(const QKeyEvent& key) const;
   QAction* add_command(QMenu* menu, const QString& text, int command);
   void post_edit_request(EditRequest request);
+  // Gives the edit window the focus and posts `requests` to it, in order.
+  void edit_in_window(std::initializer_list<EditRequest> requests);
   void handle_posted_requests();
 
   void open_midifile();
@@ -116,6 +127,11 @@ class MainWindow : public QMainWindow {
   void play_midifile();
   void stop_midifile();
   void print_tab(int track_number);
+  void print_selected_track();
+  void show_option_panel();
+  void show_chord_dialog();
+  void show_print_setup();
+  void open_recent_file(int index);
   void set_foreground(std::uint32_t colour);
   void set_background(std::uint32_t colour);
   void invert_colours();

@@ -60,9 +60,9 @@ TEST_F(ExportTest, WritesWhatTheLibraryMakesOfTheFileInEachFormat) {
     EXPECT_EQ(save.setup.title, "Export");
     EXPECT_EQ(save.setup.filter_description, format);
     EXPECT_EQ(save.setup.filter_pattern.toStdString(), "*" + std::string(score::format_suffix(value)));
-    if (expected.empty()) {  // a writer this build does not have yet
+    if (expected.empty()) {  // a document that could not be made
       ASSERT_FALSE(platform_.boxes.empty());
-      EXPECT_EQ(platform_.boxes.back().text, QString("This build of FRETWRIGHT cannot write %1 yet.").arg(format));
+      EXPECT_EQ(platform_.boxes.back().text, QString("Out of memory writing %1; nothing was exported.").arg(format));
       EXPECT_FALSE(std::filesystem::exists(out));
       platform_.boxes.clear();
       continue;
