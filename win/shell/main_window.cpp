@@ -39,7 +39,6 @@ namespace {
 
 constexpr char background_brush_property[] = "bkbrush";
 
-constexpr char fresh_file_name[] = "fretzxx.new";
 constexpr char save_changes_question[] = "The tabulature has been changed.  Save the changes?";
 
 std::string local_path(const QString& path) { return QFile::encodeName(path).toStdString(); }
@@ -56,14 +55,8 @@ bool is_page(const QString& path) {
 
 MainWindow::MainWindow(Platform& platform)
     : platform_(platform),
-      engine_(Edition::windowed, [this](const char* message) { report_error(message); }),
-      temporary_folder_(QDir::tempPath() + "/fretz-XXXXXX"),
+      session_([this](const char* message) { report_error(message); }),
       edit_window_(new QPlainTextEdit(this)) {
-  // Without a folder of its own every run fails to open its output and says so.
-  if (temporary_folder_.isValid()) {
-    temporary_file_name_ = local_path(temporary_folder_.filePath(temporary_tab_file));
-    fresh_file_name_ = local_path(temporary_folder_.filePath(fresh_file_name));
-  }
   setObjectName("FRETWRIGHT");
   setWindowTitle(QString::asprintf(main_window_title_format, program_version));
   setWindowIcon(tab_icon());
@@ -83,12 +76,9 @@ MainWindow::MainWindow(Platform& platform)
   edit_window_->installEventFilter(this);
   edit_window_->viewport()->installEventFilter(this);
 
-  small_font_ = make_display_font(small_font_height);
-  medium_font_ = make_display_font(medium_font_height);
-  huge_font_ = make_display_font(huge_font_height);
-  set_display_font(medium_font_);
+  set_display_font(fonts_.medium);
   apply_colours();
-  const int text_width = QFontMetrics(medium_font_).horizontalAdvance(QString(characters_across, '-'));
+  const int text_width = QFontMetrics(fonts_.medium).horizontalAdvance(QString(characters_across, '-'));
   const int margins = 2 * (edit_window_->frameWidth() + static_cast<int>(edit_window_->document()->documentMargin())) +
                       edit_window_->verticalScrollBar()->sizeHint().width();
   resize(std::max(660, text_width + margins), 480);
@@ -97,7 +87,7 @@ MainWindow::MainWindow(Platform& platform)
 
 MainWindow::~MainWindow() {
   if (property(background_brush_property).isValid()) {
-    remove_temporary_file();
+    session_.close(false);
     setProperty(background_brush_property, QVariant());
   }
 }
@@ -277,9 +267,9 @@ const std::vector<MainWindow::Command>& MainWindow::commands() {
       {command::save_tabulature, 1, [](W& w, int) { static_cast<void>(w.save_tabulature()); }},
       {command::print_setup, 1, [](W& w, int) { w.show_print_setup(); }},
       {command::all_tracks, 1, [](W& w, int) { w.show_all_tracks(); }},
-      {command::small_font, 1, [](W& w, int) { w.set_display_font(w.small_font_); }},
-      {command::medium_font, 1, [](W& w, int) { w.set_display_font(w.medium_font_); }},
-      {command::huge_font, 1, [](W& w, int) { w.set_display_font(w.huge_font_); }},
+      {command::small_font, 1, [](W& w, int) { w.set_display_font(w.fonts_.small); }},
+      {command::medium_font, 1, [](W& w, int) { w.set_display_font(w.fonts_.medium); }},
+      {command::huge_font, 1, [](W& w, int) { w.set_display_font(w.fonts_.huge); }},
       {command::display_chord, 1, [](W& w, int) { w.show_chord_dialog(); }},
       {command::foreground_black, 5, [](W& w, int i) { w.set_foreground(menu_colours[i]); }},
       {command::background_black, 5, [](W& w, int i) { w.set_background(menu_colours[i]); }},
@@ -306,20 +296,20 @@ void MainWindow::dispatch(int number) {
 }
 
 void MainWindow::print_selected_track() {
-  if (selected_track_ > 0) {
-    print_tab(selected_track_);
+  if (session_.selected_track() > 0) {
+    print_tab(session_.selected_track());
   } else {
     show_box(this, "No Track Selected.", "Error:");
   }
 }
 
 void MainWindow::show_option_panel() {
-  OptionPanel panel(this, settings_, colours_, stop_box());
+  OptionPanel panel(this, session_.settings(), colours_, stop_box());
   platform_.run_modal(panel);
 }
 
 void MainWindow::show_chord_dialog() {
-  ChordDialog dialog(this, medium_font_, colours_, stop_box());
+  ChordDialog dialog(this, fonts_.medium, colours_, stop_box());
   platform_.run_modal(dialog);
 }
 
@@ -410,42 +400,20 @@ bool MainWindow::open_midi_file(const QString& path) {
 // temporary file and the file to play are replaced only once it has been
 // converted and loaded, so that a failure leaves them all as they were.
 bool MainWindow::convert_and_show(const QString& path) {
-  const std::string file_name = local_path(path);
-  engine_.set_temporary_file_name(fresh_file_name_);
   platform_.set_cursor(CursorShape::wait);
-  const int result = engine_.run_conversion(settings_, file_name);
+  const std::optional<std::int16_t> tracks = session_.convert(local_path(path), buffer_box());
   platform_.set_cursor(CursorShape::arrow);
-  const auto discard_fresh_file = [this] { std::remove(fresh_file_name_.c_str()); };
-  if (result == 0) {
-    discard_fresh_file();
-    return false;
-  }
-  TabBuffer loaded;
-  const int loaded_result = loaded.load_tab_file(
-      fresh_file_name_.c_str(), true, [this](const char* text, const char* caption) {
-        platform_.message_box(this, QString::fromLatin1(text), QString::fromLatin1(caption), BoxIcon::none);
-      });
-  std::error_code error;
-  if (loaded_result > 0) std::filesystem::rename(fresh_file_name_, temporary_file_name_, error);
-  if (loaded_result <= 0 || error) {
-    discard_fresh_file();
-    report_error("Can't read temporary TAB file.");
-    return false;
-  }
-  tab_buffer_ = std::move(loaded);
+  if (!tracks) return false;
   show_tab_text();
-  selected_track_ = 0;
-  midi_file_name_ = file_name;
   recent_files_.add(path);
   build_recent_menu();
-  const auto tracks = static_cast<std::int16_t>(engine_.state().track_count);
-  show_box(this, QString::asprintf("%d tracks read in.", tracks), "Note:");
-  build_tracks_menu(tracks);
+  show_box(this, QString::asprintf("%d tracks read in.", *tracks), "Note:");
+  build_tracks_menu(*tracks);
   return true;
 }
 
 bool MainWindow::save_tabulature() {
-  if (!tab_buffer_.exists()) {
+  if (!session_.tab_buffer().exists()) {
     show_box(this, "No tabulature to write out.");
     return false;
   }
@@ -454,8 +422,8 @@ bool MainWindow::save_tabulature() {
   // Unchanged, the view is saved as the bytes the run wrote.
   const QString shown = view_text();
   TabEncoding encoding = view_encoding_;
-  const char* text = shown == shown_text_ ? tab_buffer_.text()
-                                          : tab_buffer_.store_text(tab_text_from_view(shown, encoding));
+  const char* text = session_.text_to_save(shown == shown_text_ ? std::nullopt
+                                                                 : std::optional(tab_text_from_view(shown, encoding)));
   const FileWriteResult written = write_whole_file(*path, QByteArrayView(text, qstrlen(text)));
   if (written.outcome == WriteOutcome::not_opened) {
     show_box(this, "Can't open tabulature file for write.");
@@ -490,29 +458,20 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::close_tabulature() {
   if (!may_discard_changes()) return;
-  remove_temporary_file();
-  tab_buffer_.release();
-  edit_window_->setFocus();
-  post_edit_request(EditRequest::select_all);
-  post_edit_request(EditRequest::cut);
-  midi_file_name_.clear();
+  session_.close(true);
+  edit_in_window({EditRequest::select_all, EditRequest::cut});
 }
 
 void MainWindow::quit() {
   if (!may_discard_changes()) return;
-  remove_temporary_file();
-  tab_buffer_.release();
+  session_.close(false);
   platform_.post_quit(0);
-}
-
-void MainWindow::remove_temporary_file() {
-  if (!temporary_file_name_.empty()) std::remove(temporary_file_name_.c_str());
 }
 
 // Track views.
 
 void MainWindow::show_tab_text() {
-  const std::string_view text = tab_buffer_.text();
+  const std::string_view text = session_.tab_buffer().text();
   view_encoding_ = tab_encoding(text);
   shown_text_ = view_text_from_tab(text, view_encoding_);
   edit_window_->setPlainText(shown_text_);
@@ -525,41 +484,25 @@ QString MainWindow::view_text() const {
   return text;
 }
 
-int MainWindow::load_tab_file(bool new_buffer) {
-  const int result = tab_buffer_.load_tab_file(
-      temporary_file_name_.c_str(), new_buffer, [this](const char* text, const char* caption) {
-        platform_.message_box(this, QString::fromLatin1(text), QString::fromLatin1(caption), BoxIcon::none);
-      });
-  if (result > 0) show_tab_text();
-  return result;
-}
-
-int MainWindow::show_single_track(int track_number) {
-  const int result = tab_buffer_.show_single_track(
-      temporary_file_name_.c_str(), track_number, [this](const char* text, const char* caption) {
-        platform_.message_box(this, QString::fromLatin1(text), QString::fromLatin1(caption), BoxIcon::none);
-      });
-  if (result != 0) show_tab_text();
-  return result;
+BufferBox MainWindow::buffer_box() {
+  return [this](const char* text, const char* caption) {
+    platform_.message_box(this, QString::fromLatin1(text), QString::fromLatin1(caption), BoxIcon::none);
+  };
 }
 
 void MainWindow::show_all_tracks() {
-  if (!tab_buffer_.exists()) {
+  if (!session_.tab_buffer().exists()) {
     show_box(this, "Open a MIDI file first.");
     return;
   }
   if (!may_discard_changes()) return;
-  if (load_tab_file(false) <= 0) {
-    report_error("Can't read temporary tab file.");
-    return;
-  }
-  selected_track_ = 0;
+  if (session_.show_all_tracks(buffer_box())) show_tab_text();
 }
 
 void MainWindow::show_track(int track_number) {
   if (!may_discard_changes()) return;
-  if (show_single_track(track_number) != 0) {
-    selected_track_ = static_cast<std::int16_t>(track_number);
+  if (session_.show_track(track_number, buffer_box())) {
+    show_tab_text();
   } else {
     show_box(this, "Can't read single track.");
   }
@@ -576,10 +519,10 @@ void MainWindow::build_tracks_menu(int track_count) {
       }
     }
   }
-  const int records = static_cast<int>(engine_.song().track_count());
+  const int records = static_cast<int>(session_.engine().song().track_count());
   for (int i = 0; i < track_count && i < records; ++i) {
     // The label is the track's own text; '&' there marks no mnemonic.
-    QString text = QString::fromLatin1(track_item_text(engine_, i));
+    QString text = QString::fromLatin1(track_item_text(session_.engine(), i));
     text.replace('&', "&&");
     add_command(tracks_menu_, text, command::first_track + i);
   }
@@ -588,7 +531,7 @@ void MainWindow::build_tracks_menu(int track_count) {
 // Export: the MIDI file of the tabulature shown, through the score library.
 
 void MainWindow::export_midifile() {
-  if (!tab_buffer_.exists() || midi_file_name_.empty()) {
+  if (!session_.tab_buffer().exists() || session_.midi_file_name().empty()) {
     show_box(this, "No Midifile to export.");
     return;
   }
@@ -609,7 +552,7 @@ void MainWindow::export_midifile() {
   score::ConvertResult result;
   platform_.set_cursor(CursorShape::wait);
   try {
-    result = score::convert_file(midi_file_name_, export_options_, document);
+    result = score::convert_file(session_.midi_file_name(), export_options_, document);
   } catch (const std::bad_alloc&) {
     // Said below as a document that could not be made.
     result.ok = true;
@@ -646,8 +589,8 @@ void MainWindow::view_exported_page() {
 
 // The dialog opens in the MIDI file's folder with its name and `setup`'s extension.
 FileDialogSetup MainWindow::beside_midi_file(FileDialogSetup setup) const {
-  if (midi_file_name_.empty()) return setup;
-  const QFileInfo midi(QFile::decodeName(midi_file_name_.c_str()));
+  if (session_.midi_file_name().empty()) return setup;
+  const QFileInfo midi(QFile::decodeName(session_.midi_file_name().c_str()));
   setup.folder = midi.absolutePath();
   setup.suggested_name = midi.completeBaseName() + '.' + setup.default_extension;
   return setup;
@@ -658,22 +601,22 @@ FileDialogSetup MainWindow::beside_midi_file(FileDialogSetup setup) const {
 void MainWindow::save_options() {
   const auto path = platform_.save_file_dialog(this, {"Save Options", "CFG", "*.cfg", "cfg"});
   if (!path) return;
-  save_options_file(*path, settings_, this, stop_box());
+  save_options_file(*path, session_.settings(), this, stop_box());
 }
 
 void MainWindow::load_options() {
   const auto path = platform_.open_file_dialog(this, {"Load Options", "CFG", "*.cfg", "cfg"});
   if (!path) return;
-  load_options_file(*path, settings_, this, stop_box());
+  load_options_file(*path, session_.settings(), this, stop_box());
 }
 
 void MainWindow::play_midifile() {
-  if (!tab_buffer_.exists() || midi_file_name_.empty()) {
+  if (!session_.tab_buffer().exists() || session_.midi_file_name().empty()) {
     show_box(this, "No Midifile to play.");
     return;
   }
   if (!mci_) return;
-  play_midi_file(*mci_, midi_file_name_, edit_window_,
+  play_midi_file(*mci_, session_.midi_file_name(), edit_window_,
                  [this](const char* text) { show_box(edit_window_, QString::fromLatin1(text)); });
 }
 
@@ -683,7 +626,7 @@ void MainWindow::stop_midifile() {
 }
 
 void MainWindow::print_tab(int track_number) {
-  if (printer_) print_tab_file(*printer_, print_ui(), temporary_file_name_, track_number);
+  if (printer_) print_tab_file(*printer_, print_ui(), session_.temporary_file_name(), track_number);
 }
 
 // Display.

@@ -3,7 +3,6 @@
 // the display fonts and colours, and the dispatch of every menu command.
 #include <QFont>
 #include <QMainWindow>
-#include <QTemporaryDir>
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
@@ -12,10 +11,10 @@
 
 #include "colours.h"
 #include "convert.h"
-#include "engine.h"
+#include "display_fonts.h"
 #include "platform.h"
 #include "recent_files.h"
-#include "tab_buffer.h"
+#include "tab_session.h"
 #include "tab_text.h"
 
 class QMenu;
@@ -62,21 +61,21 @@ class MainWindow : public QMainWindow {
   QPlainTextEdit* edit_window() const { return edit_window_; }
   QMenu* tracks_menu() const { return tracks_menu_; }
   QMenu* recent_menu() const { return recent_menu_; }
-  Engine& engine() { return engine_; }
+  Engine& engine() { return session_.engine(); }
   // What the window hands to each run.
-  ConversionSettings& settings() { return settings_; }
-  const TabBuffer& tab_buffer() const { return tab_buffer_; }
+  ConversionSettings& settings() { return session_.settings(); }
+  const TabBuffer& tab_buffer() const { return session_.tab_buffer(); }
   // The temporary tab file, in a folder of this window's own.
-  const std::string& temporary_file_name() const { return temporary_file_name_; }
+  const std::string& temporary_file_name() const { return session_.temporary_file_name(); }
   // The file the shown tabulature was made from: the one Play plays.
-  const std::string& midi_file_name() const { return midi_file_name_; }
+  const std::string& midi_file_name() const { return session_.midi_file_name(); }
   // 0 while all tracks are shown, else the track shown alone.
-  std::int16_t selected_track() const { return selected_track_; }
+  std::int16_t selected_track() const { return session_.selected_track(); }
   TabEncoding view_encoding() const { return view_encoding_; }
   const Colours& colours() const { return colours_; }
-  const QFont& small_font() const { return small_font_; }
-  const QFont& medium_font() const { return medium_font_; }
-  const QFont& huge_font() const { return huge_font_; }
+  const QFont& small_font() const { return fonts_.small; }
+  const QFont& medium_font() const { return fonts_.medium; }
+  const QFont& huge_font() const { return fonts_.huge; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -114,7 +113,7 @@ class MainWindow : public QMainWindow {
   void show_tab_text();
   // The edit window's text, every character as typed.
   QString view_text() const;
-  bool view_changed() const { return tab_buffer_.exists() && view_text() != shown_text_; }
+  bool view_changed() const { return session_.tab_buffer().exists() && view_text() != shown_text_; }
   void close_tabulature();
   void quit();
   void show_all_tracks();
@@ -138,25 +137,16 @@ class MainWindow : public QMainWindow {
   void apply_colours();
   void set_display_font(const QFont& font);
 
-  int load_tab_file(bool new_buffer);
-  int show_single_track(int track_number);
+  BufferBox buffer_box();
   void build_tracks_menu(int track_count);
-  void remove_temporary_file();
 
   void show_box(QWidget* owner, const QString& text, const QString& caption = {});
   ShowStopBox stop_box();
   PrintUi print_ui();
 
   Platform& platform_;
-  Engine engine_;
-  ConversionSettings settings_;
   // Each running copy converts into a folder of its own, removed at the end.
-  QTemporaryDir temporary_folder_;
-  std::string temporary_file_name_;
-  std::string fresh_file_name_;
-  std::string midi_file_name_;
-  std::int16_t selected_track_ = 0;
-  TabBuffer tab_buffer_;
+  TabSession session_;
   TabEncoding view_encoding_ = TabEncoding::utf8;
   // The text last loaded or saved: the edit window holds changes not saved
   // while it shows anything else.
@@ -170,9 +160,7 @@ class MainWindow : public QMainWindow {
   // The last page exported, which View Exported Page opens.
   QString exported_page_;
   QList<QKeySequence> menu_shortcuts_;
-  QFont small_font_;
-  QFont medium_font_;
-  QFont huge_font_;
+  const DisplayFonts fonts_;
   Colours colours_;
   std::unique_ptr<MciInterface> mci_;
   std::unique_ptr<PrinterLayer> printer_;
