@@ -9,17 +9,10 @@
 
 #include "fingering.h"
 #include "fit.h"
+#include "format.h"
 #include "score.h"
 
 namespace fretwright::score {
-
-enum class Format { musicxml, alphatex, text, json };
-
-// How the writers lay the music out.
-struct FormatOptions {
-  int quantize = 16;  // grid in notes per whole (16: sixteenths and eighth triplets); 0 keeps ticks exactly
-  int width = 80;     // text tab: characters a line
-};
 
 struct ConvertOptions {
   Format format = Format::musicxml;
@@ -54,10 +47,5 @@ ConvertResult convert_bytes(std::string_view bytes, const std::string& name, con
 
 // Writes an already fingered score in `format`.
 std::string write_document(const FingeredScore& score, Format format, const FormatOptions& layout);
-
-// ".musicxml"/".xml", ".atex", ".txt", ".json" (any case); nothing for others.
-std::optional<Format> format_for_path(std::string_view path);
-std::optional<Format> format_for_name(std::string_view name);  // "musicxml", "alphatex", "text", "json"
-std::string_view format_suffix(Format format);                  // ".musicxml", ".atex", ".txt", ".json"
 
 }  // namespace fretwright::score
