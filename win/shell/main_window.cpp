@@ -540,9 +540,13 @@ void MainWindow::export_midifile() {
   ExportDialog dialog(this, export_options_);
   if (platform_.run_modal(dialog) != QDialog::Accepted) return;
   export_options_ = dialog.options();
-  const QString extension = QString::fromLatin1(score::format_suffix(export_options_.format)).mid(1);
+  // The format's every suffix in the filter; the first is added to a name without one.
+  QStringList patterns;
+  for (const std::string_view suffix : score::format_info(export_options_.format).suffixes)
+    patterns << '*' + QString::fromLatin1(suffix.data(), static_cast<qsizetype>(suffix.size()));
+  const QString extension = patterns.front().mid(2);
   const auto path = platform_.save_file_dialog(
-      this, beside_midi_file({"Export", format_title(export_options_.format), "*." + extension, extension}));
+      this, beside_midi_file({"Export", format_title(export_options_.format), patterns.join(' '), extension}));
   if (!path) return;
   // A known suffix in the name the user typed decides the format.
   if (const auto typed = score::format_for_path(local_path(*path))) export_options_.format = *typed;

@@ -59,7 +59,8 @@ TEST_F(ExportTest, WritesWhatTheLibraryMakesOfTheFileInEachFormat) {
     EXPECT_TRUE(save.save);
     EXPECT_EQ(save.setup.title, "Export");
     EXPECT_EQ(save.setup.filter_description, format);
-    EXPECT_EQ(save.setup.filter_pattern.toStdString(), "*" + std::string(score::format_suffix(value)));
+    EXPECT_EQ(save.setup.filter_pattern.toStdString(), value == Format::musicxml ? "*.musicxml *.xml"
+                                                                                 : "*" + std::string(score::format_suffix(value)));
     if (expected.empty()) {  // a document that could not be made
       ASSERT_FALSE(platform_.boxes.empty());
       EXPECT_EQ(platform_.boxes.back().text, QString("Out of memory writing %1; nothing was exported.").arg(format));
