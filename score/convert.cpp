@@ -86,7 +86,7 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
 
   const FingeringOptions fingering{options.fingering, options.span, score.division};
   const FitOptions fit{options.fit, options.transpose};
-  if (!check_tracks(score, options.tracks, out.warnings, error)) {
+  if (std::string error; !check_tracks(score, options.tracks, out.warnings, error)) {
     result.message = name + ": " + error;
     return result;
   }
