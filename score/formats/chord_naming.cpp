@@ -6,7 +6,7 @@
 #include <limits>
 #include <numeric>
 
-#include "chords.h"
+#include "chord_table.h"
 #include "measures.h"
 
 namespace fretwright::score {
@@ -296,11 +296,11 @@ std::string chord_display_name(const ChordLabel& label) {
 int chord_frame(const ChordLabel& label) {
   static constexpr std::array<int, 6> open = {64, 59, 55, 50, 45, 40};  // string 1 first
   const unsigned wanted = pitch_classes_of(label.root, shape_of(label.kind));
-  for (int chord = 0; chord < chord_count; ++chord) {
+  for (int chord = 0; chord < midi::chord_count; ++chord) {
     unsigned bits = 0;
     int lowest = -1;
     for (std::size_t string = 0; string < open.size(); ++string) {
-      const int fret = chord_fingerings[chord][string];
+      const int fret = midi::chord_fingerings[chord][string];
       if (fret < 0) continue;
       bits |= 1u << ((open[string] + fret) % 12);
       lowest = (open[string] + fret) % 12;

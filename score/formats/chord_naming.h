@@ -47,7 +47,7 @@ std::string_view chord_kind_suffix(ChordKind kind);
 // The value of MusicXML's <kind>.
 std::string_view chord_kind_value(ChordKind kind);
 
-// The entry of fretwright::chord_fingerings that plays exactly this chord
+// The entry of fretwright::midi::chord_fingerings that plays exactly this chord
 // on a standard-tuned guitar, root lowest; -1 for none.
 int chord_frame(const ChordLabel& label);
 

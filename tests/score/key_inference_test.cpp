@@ -43,9 +43,8 @@ Score score_of(const std::vector<int>& melody, const std::vector<int>& bass = {}
   }
   const Bytes file = fretwright::testing::midi_file(tracks);
   Score score;
-  std::string message;
-  EXPECT_TRUE(read_midi_bytes(std::span<const std::uint8_t>(file.data(), file.size()), "t.mid", score, message))
-      << message;
+  const Status read = read_midi_bytes(std::span<const std::uint8_t>(file.data(), file.size()), "t.mid", score);
+  EXPECT_TRUE(read.ok()) << read.message();
   return score;
 }
 
@@ -159,8 +158,7 @@ TEST(KeyInference, MutopiaPiecesGetTheirWrittenKeyBack) {
   long measures_right = 0;
   for (const std::string& file : files) {
     Score score;
-    std::string message;
-    if (!read_midi_file(file, score, message) || score.key_map.empty()) continue;
+    if (!read_midi_file(file, score).ok() || score.key_map.empty()) continue;
     const std::vector<KeyChange> written = score.key_map;
     score.key_map.clear();
     const Parts parts = build_parts(score, {});
@@ -190,7 +188,8 @@ TEST(KeyInference, MutopiaPiecesGetTheirWrittenKeyBack) {
   }
   ASSERT_GT(pieces, 0);
   std::printf("key inference: %ld of %ld pieces (%.1f %%), %.1f %% of %ld measures\n", right, pieces,
-              100.0 * right / pieces, 100.0 * measures_right / measures, measures);
+              100.0 * static_cast<double>(right) / static_cast<double>(pieces),
+              100.0 * static_cast<double>(measures_right) / static_cast<double>(measures), measures);
   EXPECT_GE(right * 10, pieces * 9);
 }
 
