@@ -212,7 +212,7 @@ std::size_t estimated_memory(Format format, std::size_t file_bytes, std::size_t 
   constexpr std::size_t per_note = 80;
   std::size_t per_part_measure = 150;
   std::size_t document_per_note = 0;
-  if (format == Format::musicxml) per_part_measure = 1700;
+  if (format == Format::musicxml) per_part_measure = 2000;
   if (format == Format::json) document_per_note = 250;
   return file_bytes * 2 + notes * (per_note + document_per_note) + part_measures * per_part_measure;
 }
