@@ -136,7 +136,8 @@ std::string report_clash(const fs::path& report, const std::vector<batch::BatchI
         input.st_ino == target.st_ino) {
       return "the report " + report.string() + " is the input " + item.input.string() + "; it is left as it is";
     }
-    if (!item.output.empty() && fs::weakly_canonical(out_dir / item.output, ignored) == where) {
+    if (!item.output.empty() && item.output.filename() == report.filename() &&
+        fs::weakly_canonical(out_dir / item.output, ignored) == where) {
       return "the report " + report.string() + " is the output of " + item.input.string();
     }
   }
