@@ -125,9 +125,8 @@ bool set_word_option(std::string_view name, std::string_view value, CommandOptio
     convert.fingering = *strategy;
   } else if (name == "--tuning") {
     std::vector<std::uint8_t> open;
-    std::string why;
-    if (!score::parse_tuning(value, open, why)) {
-      error = "bad value for --tuning: " + why;
+    if (const score::Status parsed = score::parse_tuning(value, open); !parsed) {
+      error = "bad value for --tuning: " + parsed.message();
       return false;
     }
     convert.tuning = std::string(value);

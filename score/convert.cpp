@@ -19,6 +19,12 @@ namespace fretwright::score {
 
 namespace {
 
+ConvertResult failed(const Status& status) {
+  ConvertResult result;
+  result.message = status.message();
+  return result;
+}
+
 std::string part_label(std::size_t index, const Part& part) {
   std::string label = "part " + std::to_string(index + 1);
   if (!part.name.empty()) label += " (" + part.name + ")";
@@ -69,9 +75,8 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
                             std::size_t file_bytes, std::string* document) {
   ConvertResult result;
   Instrument instrument;
-  std::string error;
-  if (!make_instrument(options.tuning, options.frets, options.capo, instrument, error)) {
-    result.message = name + ": " + error;
+  if (const Status made = make_instrument(options.tuning, options.frets, options.capo, instrument); !made) {
+    result.message = name + ": " + made.message();
     return result;
   }
   FingeredScore& out = result.score;
@@ -81,7 +86,7 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
 
   const FingeringOptions fingering{options.fingering, options.span, score.division};
   const FitOptions fit{options.fit, options.transpose};
-  if (!check_tracks(score, options.tracks, out.warnings, error)) {
+  if (std::string error; !check_tracks(score, options.tracks, out.warnings, error)) {
     result.message = name + ": " + error;
     return result;
   }
@@ -186,7 +191,7 @@ ConvertResult finger_file(const std::string& midi_path, const ConvertOptions& op
     std::vector<std::uint8_t> bytes;
     if (!read_input_file(midi_path, options.max_file_bytes, bytes, result.message)) return result;
     Score score;
-    if (!read_midi_bytes(bytes, midi_path, score, result.message)) return result;
+    if (const Status read = read_midi_bytes(bytes, midi_path, score); !read) return failed(read);
     const std::size_t file_bytes = bytes.size();
     std::vector<std::uint8_t>().swap(bytes);  // the score holds what it needs
     return convert_score(std::move(score), midi_path, options, file_bytes, nullptr);
@@ -200,7 +205,7 @@ ConvertResult convert_bytes(std::string_view bytes, const std::string& name, con
     Score score;
     ConvertResult result;
     const std::span<const std::uint8_t> span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    if (!read_midi_bytes(span, name, score, result.message)) return result;
+    if (const Status read = read_midi_bytes(span, name, score); !read) return failed(read);
     return convert_score(std::move(score), name, options, bytes.size(), &document);
   });
 }
