@@ -177,9 +177,8 @@ ConvertResult guarded(const std::string& name, const ConvertOptions& options, st
 ConvertResult convert_file(const std::string& midi_path, const ConvertOptions& options, std::string& document) {
   document.clear();
   return guarded(midi_path, options, &document, [&] {
-    ConvertResult result;
     std::vector<std::uint8_t> bytes;
-    if (!read_input_file(midi_path, options.max_file_bytes, bytes, result.message)) return result;
+    if (const Status read = read_input_file(midi_path, options.max_file_bytes, bytes); !read) return failed(read);
     const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return convert_bytes(view, midi_path, options, document);
   });
@@ -187,9 +186,8 @@ ConvertResult convert_file(const std::string& midi_path, const ConvertOptions& o
 
 ConvertResult finger_file(const std::string& midi_path, const ConvertOptions& options) {
   return guarded(midi_path, options, nullptr, [&] {
-    ConvertResult result;
     std::vector<std::uint8_t> bytes;
-    if (!read_input_file(midi_path, options.max_file_bytes, bytes, result.message)) return result;
+    if (const Status read = read_input_file(midi_path, options.max_file_bytes, bytes); !read) return failed(read);
     Score score;
     if (const Status read = read_midi_bytes(bytes, midi_path, score); !read) return failed(read);
     const std::size_t file_bytes = bytes.size();
@@ -203,7 +201,6 @@ ConvertResult convert_bytes(std::string_view bytes, const std::string& name, con
   document.clear();
   return guarded(name, options, &document, [&] {
     Score score;
-    ConvertResult result;
     const std::span<const std::uint8_t> span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     if (const Status read = read_midi_bytes(span, name, score); !read) return failed(read);
     return convert_score(std::move(score), name, options, bytes.size(), &document);
