@@ -18,6 +18,11 @@ fs::path temporary_name(const fs::path& path, int writer) {
 }
 
 bool write_complete_file(const fs::path& path, std::string_view bytes, int writer, std::string& error) {
+  return write_complete_file(path, [bytes](const score::ByteSink& sink) { return sink(bytes); }, writer, error);
+}
+
+bool write_complete_file(const fs::path& path, const std::function<bool(const score::ByteSink&)>& produce, int writer,
+                         std::string& error) {
   std::error_code folder_error;
   if (path.has_parent_path()) fs::create_directories(path.parent_path(), folder_error);
   if (folder_error) {
@@ -30,19 +35,28 @@ bool write_complete_file(const fs::path& path, std::string_view bytes, int write
     error = "cannot write " + temporary.string() + ": " + std::system_category().message(errno);
     return false;
   }
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t written = ::write(fd, data, left);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      error = "cannot write " + path.string() + ": " + std::system_category().message(written < 0 ? errno : EIO);
-      ::close(fd);
-      ::unlink(temporary.c_str());
-      return false;
+  int write_errno = 0;
+  const bool made = produce([&](std::string_view bytes) {
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+      const ssize_t written = ::write(fd, data, left);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) {
+        write_errno = written < 0 ? errno : EIO;
+        return false;
+      }
+      data += written;
+      left -= static_cast<std::size_t>(written);
     }
-    data += written;
-    left -= static_cast<std::size_t>(written);
+    return true;
+  });
+  if (!made) {
+    error = write_errno != 0 ? "cannot write " + path.string() + ": " + std::system_category().message(write_errno)
+                             : "the document of " + path.string() + " could not be made (out of memory)";
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return false;
   }
   if (::close(fd) != 0) {
     error = "cannot write " + path.string() + ": " + std::system_category().message(errno);

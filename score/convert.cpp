@@ -1,6 +1,12 @@
 #include "convert.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "alphatex_writer.h"
 #include "instrument.h"
@@ -9,6 +15,7 @@
 #include "musicxml_writer.h"
 #include "onset_order.h"
 #include "parts.h"
+#include "piece_out.h"
 #include "playability.h"
 #include "text_tab_writer.h"
 
@@ -20,6 +27,42 @@ std::string part_label(std::size_t index, const Part& part) {
   std::string label = "part " + std::to_string(index + 1);
   if (!part.name.empty()) label += " (" + part.name + ")";
   return label;
+}
+
+// Calls `work` for every index below `count`, on up to `threads` threads (the
+// caller's among them); the first exception thrown is thrown again here.
+void for_each_part(std::size_t count, int threads, const std::function<void(std::size_t)>& work) {
+  const std::size_t wanted = std::min<std::size_t>(count, static_cast<std::size_t>(std::max(threads, 1)));
+  if (wanted <= 1) {
+    for (std::size_t i = 0; i < count; ++i) work(i);
+    return;
+  }
+  std::atomic<std::size_t> next{0};
+  std::mutex lock;
+  std::exception_ptr failure;
+  const auto run = [&] {
+    for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
+      try {
+        work(i);
+      } catch (...) {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (!failure) failure = std::current_exception();
+        next.store(count);
+      }
+    }
+  };
+  std::vector<std::thread> helpers;
+  helpers.reserve(wanted - 1);
+  for (std::size_t t = 1; t < wanted; ++t) {
+    try {
+      helpers.emplace_back(run);
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: the ones started share the parts
+    }
+  }
+  run();
+  for (std::thread& helper : helpers) helper.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 ConvertResult convert_score(Score&& score, const std::string& name, const ConvertOptions& options,
@@ -42,24 +85,26 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
   // The parts hold their own notes; the tracks' copies are not needed again.
   for (Track& track : score.tracks) std::vector<Note>().swap(track.notes);
   out.skipped = std::move(parts.skipped);
-  out.parts.reserve(parts.parts.size());
-  for (std::size_t i = 0; i < parts.parts.size(); ++i) {
-    FingeredPart fingered;
+  out.parts.resize(parts.parts.size());
+  std::vector<std::vector<std::string>> reports(parts.parts.size());
+  for_each_part(parts.parts.size(), options.threads, [&](std::size_t i) {
+    FingeredPart& fingered = out.parts[i];
     fingered.instrument = instrument;
     FittedPart fitted = fit_part(parts.parts[i], instrument, fit, fingering);
-    const std::string label = part_label(i, parts.parts[i]) + ": ";
-    out.warnings.reserve(out.warnings.size() + fitted.reports.size());
-    for (std::string& report : fitted.reports) out.warnings.push_back(label + report);
+    reports[i] = std::move(fitted.reports);
     fingered.shift = fitted.shift;
     fingered.notes = std::move(fitted.notes);
     finger_notes(fingered.notes, instrument, fingering);
     // Within a chord from the lowest string up, as a chord is read.
-    // Within a chord from the lowest string up, as a chord is read.
     sort_by_onset_then(fingered.notes.begin(), fingered.notes.end(),
                        [](const FingeredNote& a, const FingeredNote& b) { return a.string > b.string; });
     fingered.playability = measure_playability(fingered.notes, instrument, fingering);
-    fingered.part = std::move(parts.parts[i]);
-    out.parts.push_back(std::move(fingered));
+  });
+  for (std::size_t i = 0; i < parts.parts.size(); ++i) {
+    const std::string label = part_label(i, parts.parts[i]) + ": ";
+    out.warnings.reserve(out.warnings.size() + reports[i].size());
+    for (std::string& report : reports[i]) out.warnings.push_back(label + report);
+    out.parts[i].part = std::move(parts.parts[i]);
   }
 
   std::vector<Playability> each;
@@ -107,19 +152,22 @@ ConvertResult convert_bytes(std::string_view bytes, const std::string& name, con
   return convert_score(std::move(score), name, options, &document);
 }
 
-std::string write_document(const FingeredScore& score, Format format, const FormatOptions& layout) {
-  (void)layout;
+bool write_document(const FingeredScore& score, Format format, const FormatOptions& layout, const ByteSink& sink) {
   switch (format) {
     case Format::json:
-      return write_json(score);
+      return write_json(score, sink);
     case Format::text:
-      return write_text_tab(score, layout);
+      return write_text_tab(score, layout, sink);
     case Format::musicxml:
-      return write_musicxml(score, layout);
+      return write_musicxml(score, layout, sink);
     case Format::alphatex:
-      return write_alphatex(score, layout);
+      return write_alphatex(score, layout, sink);
   }
-  return {};
+  return false;
+}
+
+std::string write_document(const FingeredScore& score, Format format, const FormatOptions& layout) {
+  return whole_document([&](const ByteSink& sink) { return write_document(score, format, layout, sink); });
 }
 
 }  // namespace fretwright::score

@@ -26,6 +26,7 @@ struct ConvertOptions {
   bool merge_voices = true;
   std::vector<int> tracks;  // 1-based track numbers to take; empty for all
   FormatOptions layout;
+  int threads = 1;  // parts fingered at once; the document is the same whatever the number
 };
 
 struct ConvertResult {
@@ -45,7 +46,10 @@ ConvertResult finger_file(const std::string& midi_path, const ConvertOptions& op
 ConvertResult convert_bytes(std::string_view bytes, const std::string& name, const ConvertOptions& options,
                             std::string& document);
 
-// Writes an already fingered score in `format`.
+// Writes an already fingered score in `format`, handing the document to `sink`
+// as it is made; false as soon as `sink` refuses a piece or the writer fails.
+bool write_document(const FingeredScore& score, Format format, const FormatOptions& layout, const ByteSink& sink);
+// The same document whole; empty when the writer fails.
 std::string write_document(const FingeredScore& score, Format format, const FormatOptions& layout);
 
 }  // namespace fretwright::score

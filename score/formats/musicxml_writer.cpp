@@ -13,6 +13,7 @@
 
 #include "chord_naming.h"
 #include "chords.h"
+#include "piece_out.h"
 #include "rhythm_layout.h"
 #include "text_encoding.h"
 
@@ -68,14 +69,12 @@ class Markup {
 };
 
 // libxml2's text writer behind calls that take string views and numbers.
-// Once a call fails the rest do nothing and the document comes out empty.
+// Once a call fails the rest do nothing and the document is cut short.
 class XmlOut {
  public:
-  // The writer's output goes straight into the document string, so a large
-  // score is held once, not twice.
-  explicit XmlOut(std::size_t expected_size) {
-    document_.reserve(std::min<std::size_t>(expected_size, std::size_t{1} << 28));
-    xmlOutputBufferPtr output = xmlOutputBufferCreateIO(&XmlOut::append, nullptr, &document_, nullptr);
+  // The writer's output goes on to `pieces` as it is made.
+  explicit XmlOut(PieceOut& pieces) : pieces_(pieces) {
+    xmlOutputBufferPtr output = xmlOutputBufferCreateIO(&XmlOut::append, nullptr, &pieces_, nullptr);
     if (output) writer_ = xmlNewTextWriter(output);  // owns the output buffer from here on
     ok_ = writer_ != nullptr;
   }
@@ -140,22 +139,22 @@ class XmlOut {
                                             static_cast<int>(markup.size())));
   }
 
-  std::string finish() {
+  bool finish() {
     if (ok_) check(xmlTextWriterEndDocument(writer_));
     if (ok_) check(xmlTextWriterFlush(writer_));
-    if (!ok_) return {};
-    return std::move(document_);
+    return ok_ && pieces_.finish();
   }
 
  private:
   static const xmlChar* to_xml(const char* name) { return reinterpret_cast<const xmlChar*>(name); }
   static int append(void* context, const char* bytes, int length) {
+    PieceOut& pieces = *static_cast<PieceOut*>(context);
     try {
-      static_cast<std::string*>(context)->append(bytes, static_cast<std::size_t>(length));
+      pieces.text().append(bytes, static_cast<std::size_t>(length));
     } catch (const std::bad_alloc&) {
       return -1;
     }
-    return length;
+    return pieces.flush() ? length : -1;
   }
   // xmlTextWriterWriteString takes a terminated string.
   const xmlChar* escaped_source(std::string_view value) {
@@ -167,7 +166,7 @@ class XmlOut {
     return std::string_view(digits_.data(), static_cast<std::size_t>(result.ptr - digits_.data()));
   }
 
-  std::string document_;
+  PieceOut& pieces_;
   xmlTextWriterPtr writer_ = nullptr;
   bool ok_ = false;
   std::string scratch_;
@@ -253,7 +252,7 @@ class PartWriter {
     std::size_t next_key = 0;
     int fifths = 0;
     bool minor = false;
-    for (std::size_t m = 0; m < grid_.measures().size(); ++m) {
+    for (std::size_t m = 0; m < grid_.measures().size() && out_.writer() != nullptr; ++m) {
       const GridMeasure& measure = grid_.measures()[m];
       out_.open_line("measure");
       out_.attribute("number", static_cast<long>(m + 1));
@@ -616,7 +615,7 @@ void write_header(XmlOut& out, const FingeredScore& score) {
 
 }  // namespace
 
-std::string write_musicxml(const FingeredScore& score, const FormatOptions& layout) {
+bool write_musicxml(const FingeredScore& score, const FormatOptions& layout, const ByteSink& sink) {
   // A document needs a part; a score without one gets an empty guitar part.
   FingeredScore empty_guitar;
   const FingeredScore* source = &score;
@@ -629,9 +628,8 @@ std::string write_musicxml(const FingeredScore& score, const FormatOptions& layo
     source = &empty_guitar;
   }
   const RhythmGrid grid(*source, layout.quantize);
-  std::size_t notes = 0;
-  for (const FingeredPart& part : source->parts) notes += part.notes.size();
-  XmlOut out(4096 + notes * 1024);
+  PieceOut pieces(sink);
+  XmlOut out(pieces);
   if (xmlTextWriterPtr writer = out.writer()) {
     out.check(xmlTextWriterStartDocument(writer, nullptr, "UTF-8", nullptr));
     out.check(xmlTextWriterWriteDTD(writer, reinterpret_cast<const xmlChar*>("score-partwise"),
@@ -642,12 +640,16 @@ std::string write_musicxml(const FingeredScore& score, const FormatOptions& layo
   out.open("score-partwise");
   out.attribute("version", "4.0");
   write_header(out, *source);
-  for (std::size_t p = 0; p < source->parts.size(); ++p) {
+  for (std::size_t p = 0; p < source->parts.size() && out.writer() != nullptr; ++p) {
     PartWriter(out, *source, grid, p).write("P" + std::to_string(p + 1));
   }
   out.raw("\n");
   out.close();
   return out.finish();
+}
+
+std::string write_musicxml(const FingeredScore& score, const FormatOptions& layout) {
+  return whole_document([&](const ByteSink& sink) { return write_musicxml(score, layout, sink); });
 }
 
 }  // namespace fretwright::score
