@@ -1,7 +1,7 @@
 #include "convert.h"
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -29,26 +29,47 @@ std::string part_label(std::size_t index, const Part& part) {
   return label;
 }
 
-// Calls `work` for every index below `count`, on up to `threads` threads (the
-// caller's among them); the first exception thrown is thrown again here.
-void for_each_part(std::size_t count, int threads, const std::function<void(std::size_t)>& work) {
+// Calls `work` for every part, on up to `threads` threads (the caller's among
+// them). A part's search holds memory in proportion to its notes, so the parts
+// under way at once hold at most a quarter of the notes (or the largest part);
+// the first exception thrown is thrown again here.
+void for_each_part(const std::vector<Part>& parts, int threads, const std::function<void(std::size_t)>& work) {
+  const std::size_t count = parts.size();
   const std::size_t wanted = std::min<std::size_t>(count, static_cast<std::size_t>(std::max(threads, 1)));
   if (wanted <= 1) {
     for (std::size_t i = 0; i < count; ++i) work(i);
     return;
   }
-  std::atomic<std::size_t> next{0};
+  std::size_t total = 0;
+  for (const Part& part : parts) total += part.notes.size();
+  const std::size_t budget = std::max<std::size_t>(total / 4, 1);
   std::mutex lock;
+  std::condition_variable finished;
+  std::size_t next = 0;
+  std::size_t under_way = 0;  // notes of the parts being fingered
   std::exception_ptr failure;
   const auto run = [&] {
-    for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
+    std::unique_lock<std::mutex> guard(lock);
+    for (;;) {
+      finished.wait(guard, [&] {
+        return next >= count || under_way == 0 || under_way + parts[next].notes.size() <= budget;
+      });
+      if (next >= count) return;
+      const std::size_t i = next++;
+      const std::size_t notes = parts[i].notes.size();
+      under_way += notes;
+      guard.unlock();
       try {
         work(i);
       } catch (...) {
-        const std::lock_guard<std::mutex> guard(lock);
+        guard.lock();
         if (!failure) failure = std::current_exception();
-        next.store(count);
+        next = count;
+        guard.unlock();
       }
+      guard.lock();
+      under_way -= notes;
+      finished.notify_all();
     }
   };
   std::vector<std::thread> helpers;
@@ -87,11 +108,14 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
   out.skipped = std::move(parts.skipped);
   out.parts.resize(parts.parts.size());
   std::vector<std::vector<std::string>> reports(parts.parts.size());
-  for_each_part(parts.parts.size(), options.threads, [&](std::size_t i) {
+  for_each_part(parts.parts, options.threads, [&](std::size_t i) {
     FingeredPart& fingered = out.parts[i];
     fingered.instrument = instrument;
     FittedPart fitted = fit_part(parts.parts[i], instrument, fit, fingering);
     reports[i] = std::move(fitted.reports);
+    // The fitted notes stand for the part's own from here on.
+    std::vector<Note>().swap(parts.parts[i].notes);
+    std::vector<int>().swap(parts.parts[i].voices);
     fingered.shift = fitted.shift;
     fingered.notes = std::move(fitted.notes);
     finger_notes(fingered.notes, instrument, fingering);
