@@ -1,9 +1,5 @@
 #include "musicxml_writer.h"
 
-#include <libxml/entities.h>
-#include <libxml/xmlIO.h>
-#include <libxml/xmlwriter.h>
-
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -16,6 +12,7 @@
 #include "piece_out.h"
 #include "rhythm_layout.h"
 #include "text_encoding.h"
+#include "xml_library.h"
 
 namespace fretwright::score {
 
@@ -73,24 +70,29 @@ class Markup {
 class XmlOut {
  public:
   // The writer's output goes on to `pieces` as it is made.
-  explicit XmlOut(PieceOut& pieces) : pieces_(pieces) {
-    xmlOutputBufferPtr output = xmlOutputBufferCreateIO(&XmlOut::append, nullptr, &pieces_, nullptr);
-    if (output) writer_ = xmlNewTextWriter(output);  // owns the output buffer from here on
+  explicit XmlOut(PieceOut& pieces) : xml_(xml_library()), pieces_(pieces) {
+    if (xml_ == nullptr) return;
+    xmlOutputBufferPtr output = xml_->output_buffer_create_io(&XmlOut::append, nullptr, &pieces_, nullptr);
+    if (output) writer_ = xml_->new_text_writer(output);  // owns the output buffer from here on
     ok_ = writer_ != nullptr;
   }
   ~XmlOut() {
-    if (writer_) xmlFreeTextWriter(writer_);
+    if (writer_) xml_->free_text_writer(writer_);
   }
   XmlOut(const XmlOut&) = delete;
   XmlOut& operator=(const XmlOut&) = delete;
 
   xmlTextWriterPtr writer() { return ok_ ? writer_ : nullptr; }
+  void start_document(const char* root, const char* public_id, const char* system_id) {
+    if (ok_) check(xml_->start_document(writer_, nullptr, "UTF-8", nullptr));
+    if (ok_) check(xml_->write_dtd(writer_, to_xml(root), to_xml(public_id), to_xml(system_id), nullptr));
+  }
   void check(int result) {
     if (result < 0) ok_ = false;
   }
 
   void open(const char* name) {
-    if (ok_) check(xmlTextWriterStartElement(writer_, to_xml(name)));
+    if (ok_) check(xml_->start_element(writer_, to_xml(name)));
   }
   // A line of its own for the larger elements keeps documents readable
   // without the cost of indenting every element.
@@ -99,18 +101,18 @@ class XmlOut {
     open(name);
   }
   void close() {
-    if (ok_) check(xmlTextWriterEndElement(writer_));
+    if (ok_) check(xml_->end_element(writer_));
   }
   void attribute(const char* name, std::string_view value) {
     if (!ok_) return;
-    check(xmlTextWriterStartAttribute(writer_, to_xml(name)));
+    check(xml_->start_attribute(writer_, to_xml(name)));
     text(value);
-    check(xmlTextWriterEndAttribute(writer_));
+    check(xml_->end_attribute(writer_));
   }
   void attribute(const char* name, long value) { attribute(name, number(value)); }
   void text(std::string_view value) {
     if (ok_ && !value.empty()) {
-      check(xmlTextWriterWriteString(writer_, escaped_source(value)));
+      check(xml_->write_string(writer_, escaped_source(value)));
     }
   }
   void element(const char* name, std::string_view value) {
@@ -135,13 +137,13 @@ class XmlOut {
     raw(scratch_markup_.text());
   }
   void raw(std::string_view markup) {
-    if (ok_) check(xmlTextWriterWriteRawLen(writer_, reinterpret_cast<const xmlChar*>(markup.data()),
+    if (ok_) check(xml_->write_raw(writer_, reinterpret_cast<const xmlChar*>(markup.data()),
                                             static_cast<int>(markup.size())));
   }
 
   bool finish() {
-    if (ok_) check(xmlTextWriterEndDocument(writer_));
-    if (ok_) check(xmlTextWriterFlush(writer_));
+    if (ok_) check(xml_->end_document(writer_));
+    if (ok_) check(xml_->flush(writer_));
     return ok_ && pieces_.finish();
   }
 
@@ -166,6 +168,7 @@ class XmlOut {
     return std::string_view(digits_.data(), static_cast<std::size_t>(result.ptr - digits_.data()));
   }
 
+  const XmlLibrary* xml_;
   PieceOut& pieces_;
   xmlTextWriterPtr writer_ = nullptr;
   bool ok_ = false;
@@ -539,14 +542,12 @@ class PartWriter {
       m.close("notations");
     }
     if (lyric != nullptr) {
-      // The one text in a note: escaped by libxml2.
-      xmlChar* escaped = xmlEncodeSpecialChars(nullptr, reinterpret_cast<const xmlChar*>(text_to_utf8(lyric->bytes).c_str()));
-      if (escaped != nullptr) {
-        m.raw("<lyric number=\"1\"><syllabic>single</syllabic>");
-        m.element("text", reinterpret_cast<const char*>(escaped));
-        m.raw("</lyric>");
-        xmlFree(escaped);
-      }
+      // The one text in a note: escaped by the XML writer.
+      m.raw("<lyric number=\"1\"><syllabic>single</syllabic>");
+      out_.raw(m.text());
+      m.clear();
+      out_.element("text", text_to_utf8(lyric->bytes));
+      m.raw("</lyric>");
     }
     m.close("note");
     out_.raw(m.text());
@@ -630,13 +631,8 @@ bool write_musicxml(const FingeredScore& score, const FormatOptions& layout, con
   const RhythmGrid grid(*source, layout.quantize);
   PieceOut pieces(sink);
   XmlOut out(pieces);
-  if (xmlTextWriterPtr writer = out.writer()) {
-    out.check(xmlTextWriterStartDocument(writer, nullptr, "UTF-8", nullptr));
-    out.check(xmlTextWriterWriteDTD(writer, reinterpret_cast<const xmlChar*>("score-partwise"),
-                                    reinterpret_cast<const xmlChar*>("-//Recordare//DTD MusicXML 4.0 Partwise//EN"),
-                                    reinterpret_cast<const xmlChar*>("http://www.musicxml.org/dtds/partwise.dtd"),
-                                    nullptr));
-  }
+  out.start_document("score-partwise", "-//Recordare//DTD MusicXML 4.0 Partwise//EN",
+                     "http://www.musicxml.org/dtds/partwise.dtd");
   out.open("score-partwise");
   out.attribute("version", "4.0");
   write_header(out, *source);
