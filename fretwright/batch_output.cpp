@@ -1,6 +1,8 @@
 #include "batch_output.h"
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +10,23 @@
 
 namespace fretwright::batch {
 namespace fs = std::filesystem;
+
+namespace {
+
+// Puts `temporary` at `path` in one step. A regular file already there is
+// swapped out and then removed: renaming over it would make some file systems
+// (ext4) write the new file's data out at once, which serialises the workers.
+bool replace_with(const fs::path& temporary, const fs::path& path) {
+  struct stat existing;
+  if (::lstat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+      ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+    ::unlink(temporary.c_str());  // the file it replaced
+    return true;
+  }
+  return ::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+}  // namespace
 
 fs::path temporary_name(const fs::path& path, int writer) {
   // Short enough for any file system's name limit, whatever the final name's length.
@@ -63,7 +82,7 @@ bool write_complete_file(const fs::path& path, const std::function<bool(const sc
     ::unlink(temporary.c_str());
     return false;
   }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+  if (!replace_with(temporary, path)) {
     error = "cannot rename " + temporary.string() + " to " + path.string() + ": " + std::system_category().message(errno);
     ::unlink(temporary.c_str());
     return false;
