@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <string_view>
 
@@ -19,50 +20,109 @@ namespace fretwright::score {
 namespace {
 
 // Markup of the writer's own numbers and fixed names, which need no escaping.
+// Most of a document goes through it: names given as literals are copied with
+// their length known when compiled.
 class Markup {
  public:
-  void clear() { text_.clear(); }
-  const std::string& text() const { return text_; }
-  void raw(std::string_view markup) { text_ += markup; }
-  void open(std::string_view name) {
-    text_ += '<';
-    text_ += name;
-    text_ += '>';
+  void clear() { end_ = buffer_.data(); }
+  std::string_view text() const { return std::string_view(buffer_.data(), static_cast<std::size_t>(end_ - buffer_.data())); }
+  void raw(std::string_view markup) { put(markup); }
+  template <std::size_t N>
+  void raw(const char (&markup)[N]) {
+    put_literal(markup);
   }
-  void close(std::string_view name) {
-    text_ += "</";
-    text_ += name;
-    text_ += '>';
+
+  void open(std::string_view name) { tag("<", name, ">"); }
+  template <std::size_t N>
+  void open(const char (&name)[N]) {
+    tag_literal<N>('<', name, ">");
+  }
+  void close(std::string_view name) { tag("</", name, ">"); }
+  template <std::size_t N>
+  void close(const char (&name)[N]) {
+    put_literal("</");
+    put_literal(name);
+    put('>');
   }
   void element(std::string_view name, std::string_view value) {
     open(name);
-    text_ += value;
+    put(value);
+    close(name);
+  }
+  template <std::size_t N>
+  void element(const char (&name)[N], std::string_view value) {
+    open(name);
+    put(value);
     close(name);
   }
   void element(std::string_view name, long value) {
     open(name);
-    std::array<char, 24> digits{};
-    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
-    text_.append(digits.data(), result.ptr);
+    number(value);
     close(name);
   }
-  void empty(std::string_view name) {
-    text_ += '<';
-    text_ += name;
-    text_ += "/>";
+  template <std::size_t N>
+  void element(const char (&name)[N], long value) {
+    open(name);
+    number(value);
+    close(name);
+  }
+  void empty(std::string_view name) { tag("<", name, "/>"); }
+  template <std::size_t N>
+  void empty(const char (&name)[N]) {
+    tag_literal<N>('<', name, "/>");
   }
   void empty(std::string_view name, std::string_view attribute, std::string_view value) {
-    text_ += '<';
-    text_ += name;
-    text_ += ' ';
-    text_ += attribute;
-    text_ += "=\"";
-    text_ += value;
-    text_ += "\"/>";
+    put('<');
+    put(name);
+    put(' ');
+    put(attribute);
+    put_literal("=\"");
+    put(value);
+    put_literal("\"/>");
   }
 
  private:
-  std::string text_;
+  // Room for `count` more bytes; where they go.
+  [[gnu::always_inline]] char* room(std::size_t count) {
+    if (static_cast<std::size_t>(limit_ - end_) < count) grow(count);
+    char* at = end_;
+    end_ += count;
+    return at;
+  }
+  [[gnu::noinline]] void grow(std::size_t count) {
+    const std::size_t used = static_cast<std::size_t>(end_ - buffer_.data());
+    buffer_.resize(std::max(buffer_.size() * 2, used + count + 1024));
+    end_ = buffer_.data() + used;
+    limit_ = buffer_.data() + buffer_.size();
+  }
+  [[gnu::always_inline]] void put(char c) { *room(1) = c; }
+  [[gnu::always_inline]] void put(std::string_view bytes) {
+    if (!bytes.empty()) std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
+  }
+  template <std::size_t N>
+  [[gnu::always_inline]] void put_literal(const char (&bytes)[N]) {
+    std::memcpy(room(N - 1), bytes, N - 1);
+  }
+  void tag(std::string_view before, std::string_view name, std::string_view after) {
+    put(before);
+    put(name);
+    put(after);
+  }
+  template <std::size_t N, std::size_t M>
+  [[gnu::always_inline]] void tag_literal(char before, const char (&name)[N], const char (&after)[M]) {
+    char* at = room(N + M - 1);
+    *at = before;
+    std::memcpy(at + 1, name, N - 1);
+    std::memcpy(at + N, after, M - 1);
+  }
+  void number(long value) {
+    char* at = room(24);
+    end_ = std::to_chars(at, at + 24, value).ptr;
+  }
+
+  std::string buffer_;
+  char* end_ = buffer_.data();    // where the next byte goes
+  char* limit_ = buffer_.data();  // the end of the room
 };
 
 // libxml2's text writer behind calls that take string views and numbers.
@@ -84,6 +144,7 @@ class XmlOut {
 
   xmlTextWriterPtr writer() { return ok_ ? writer_ : nullptr; }
   void start_document(const char* root, const char* public_id, const char* system_id) {
+    pending_ = true;
     if (ok_) check(xml_->start_document(writer_, nullptr, "UTF-8", nullptr));
     if (ok_) check(xml_->write_dtd(writer_, to_xml(root), to_xml(public_id), to_xml(system_id), nullptr));
   }
@@ -92,6 +153,7 @@ class XmlOut {
   }
 
   void open(const char* name) {
+    pending_ = true;
     if (ok_) check(xml_->start_element(writer_, to_xml(name)));
   }
   // A line of its own for the larger elements keeps documents readable
@@ -101,10 +163,12 @@ class XmlOut {
     open(name);
   }
   void close() {
+    pending_ = true;
     if (ok_) check(xml_->end_element(writer_));
   }
   void attribute(const char* name, std::string_view value) {
     if (!ok_) return;
+    pending_ = true;
     check(xml_->start_attribute(writer_, to_xml(name)));
     text(value);
     check(xml_->end_attribute(writer_));
@@ -112,6 +176,7 @@ class XmlOut {
   void attribute(const char* name, long value) { attribute(name, number(value)); }
   void text(std::string_view value) {
     if (ok_ && !value.empty()) {
+      pending_ = true;
       check(xml_->write_string(writer_, escaped_source(value)));
     }
   }
@@ -136,9 +201,18 @@ class XmlOut {
     scratch_markup_.empty(name);
     raw(scratch_markup_.text());
   }
+  // Markup goes straight on to the pieces once what the XML writer holds
+  // (an open start tag closed) has gone before it.
   void raw(std::string_view markup) {
-    if (ok_) check(xml_->write_raw(writer_, reinterpret_cast<const xmlChar*>(markup.data()),
-                                            static_cast<int>(markup.size())));
+    if (!ok_) return;
+    if (pending_) {
+      check(xml_->write_raw(writer_, to_xml(""), 0));
+      if (ok_) check(xml_->flush(writer_));
+      pending_ = false;
+      if (!ok_) return;
+    }
+    pieces_.text() += markup;
+    if (!pieces_.flush()) ok_ = false;
   }
 
   bool finish() {
@@ -172,6 +246,7 @@ class XmlOut {
   PieceOut& pieces_;
   xmlTextWriterPtr writer_ = nullptr;
   bool ok_ = false;
+  bool pending_ = false;  // the XML writer may hold output not yet handed on
   std::string scratch_;
   Markup scratch_markup_;
   std::array<char, 24> digits_{};
