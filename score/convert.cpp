@@ -30,18 +30,21 @@ std::string part_label(std::size_t index, const Part& part) {
 }
 
 // Calls `work` for every part, on up to `threads` threads (the caller's among
-// them). A part's search holds memory in proportion to its notes, so the parts
+// them), fewer for a small file. A part's search holds memory in proportion to its notes, so the parts
 // under way at once hold at most a quarter of the notes (or the largest part);
 // the first exception thrown is thrown again here.
 void for_each_part(const std::vector<Part>& parts, int threads, const std::function<void(std::size_t)>& work) {
   const std::size_t count = parts.size();
-  const std::size_t wanted = std::min<std::size_t>(count, static_cast<std::size_t>(std::max(threads, 1)));
+  std::size_t total = 0;
+  for (const Part& part : parts) total += part.notes.size();
+  // A thread costs about as much as fingering a few thousand notes.
+  constexpr std::size_t notes_a_thread = 16384;
+  const std::size_t wanted = std::min({count, static_cast<std::size_t>(std::max(threads, 1)),
+                                       std::max<std::size_t>(1, total / notes_a_thread)});
   if (wanted <= 1) {
     for (std::size_t i = 0; i < count; ++i) work(i);
     return;
   }
-  std::size_t total = 0;
-  for (const Part& part : parts) total += part.notes.size();
   const std::size_t budget = std::max<std::size_t>(total / 4, 1);
   std::mutex lock;
   std::condition_variable finished;

@@ -158,12 +158,12 @@ TEST(OutputFile, PiecesMakeOneFileAndAFailedPieceKeepsTheOldOne) {
   EXPECT_EQ(entries, 2u);  // test.mid and out.json: no temporary left behind
 }
 
-// Three tracks long enough to go out in several pieces.
+// Three tracks long enough to go out in several pieces and to be fingered on two threads.
 Bytes long_three_part_file() {
   std::vector<Bytes> tracks;
   for (int track = 0; track < 3; ++track) {
     Bytes events;
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 11000; ++i) {  // enough notes for two threads
       const int pitch = 40 + (i * (5 + track)) % 40;
       append(events, testing::note_on(0, pitch, 90, track));
       append(events, testing::note_on(60, pitch, 0, track));
