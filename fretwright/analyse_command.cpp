@@ -78,6 +78,8 @@ int run_analyse(const std::vector<std::string>& args) {
   }
   if (inputs.empty()) return usage_error("analyse", "no MIDI file given");
   options.convert.threads = usable_cores();
+  // As a JSON document would hold it: every note, the file uncut.
+  options.convert.format = score::Format::json;
   std::vector<score::Playability> all[3];
   int status = status_ok;
   long files_read = 0;

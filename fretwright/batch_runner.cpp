@@ -54,7 +54,7 @@ FileOutcome convert_one(const BatchItem& item, const RunSettings& settings, cons
   try {
     if (convert(item.input, write, outcome)) outcome.status = FileStatus::ok;
   } catch (const std::bad_alloc&) {
-    outcome.message = "out of memory";
+    outcome.message = "out of memory converting it";
   } catch (const std::exception& e) {
     outcome.message = e.what();
   }

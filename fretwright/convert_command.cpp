@@ -1,5 +1,8 @@
 // fretwright convert [options] FILE.mid -o OUT
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <new>
 
 #include "commands.h"
 #include "convert_options.h"
@@ -11,6 +14,14 @@
 namespace fretwright::program {
 
 namespace {
+
+// Both names lead (through any links) to one file.
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat first {};
+  struct stat second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
 
 constexpr const char* convert_usage =
     "Usage: fretwright convert [options] FILE.mid -o OUT\n"
@@ -88,6 +99,11 @@ int run_convert(const std::vector<std::string>& args) {
     }
   }
 
+  if (output != "-" && same_file(input, output)) {
+    std::fprintf(stderr, "fretwright: %s is the input file %s; it is left as it is\n", output.c_str(), input.c_str());
+    return status_failed;
+  }
+
   options.convert.threads = threads > 0 ? threads : usable_cores();
   const score::ConvertResult result = score::finger_file(input, options.convert);
   if (!result.ok) {
@@ -110,9 +126,12 @@ int run_convert(const std::vector<std::string>& args) {
   const bool written = write_output(
       output,
       [&](const ByteSink& sink) {
-        const bool made = score::write_document(
-            result.score, options.convert.format, options.convert.layout,
-            [&](std::string_view bytes) { return sink(bytes) || (refused = true, false); });
+        bool made = false;
+        try {
+          made = score::write_document(result.score, options.convert.format, options.convert.layout,
+                                       [&](std::string_view bytes) { return sink(bytes) || (refused = true, false); });
+        } catch (const std::bad_alloc&) {
+        }
         writer_failed = !made && !refused;
         return made;
       },
@@ -121,8 +140,10 @@ int run_convert(const std::vector<std::string>& args) {
     if (!writer_failed) {
       std::fprintf(stderr, "fretwright: %s\n", error.c_str());
     } else {
-      std::fprintf(stderr, "fretwright: %s: the %s document could not be made (out of memory)\n", output.c_str(),
-                   std::string(score::format_info(options.convert.format).name).c_str());
+      const bool xml = options.convert.format == score::Format::musicxml;
+      std::fprintf(stderr, "fretwright: %s: out of memory writing the %s document%s\n", input.c_str(),
+                   std::string(score::format_info(options.convert.format).name).c_str(),
+                   xml ? " (or libxml2 could not be loaded)" : "");
     }
     return status_failed;
   }

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "chord_naming.h"
-#include "chords.h"
+#include "chord_table.h"
 #include "piece_out.h"
 #include "rhythm_layout.h"
 #include "text_encoding.h"
@@ -544,7 +544,7 @@ class PartWriter {
   }
 
   void write_frame(int chord) {
-    const std::int16_t* frets = chord_fingerings[chord];
+    const std::int16_t* frets = midi::chord_fingerings[chord];
     out_.open("frame");
     out_.element("frame-strings", 6);
     out_.element("frame-frets", 5);
