@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "alphatex_writer.h"
+#include "html_writer.h"
 #include "instrument.h"
 #include "json_writer.h"
 #include "midi_file_reader.h"
@@ -118,6 +119,14 @@ std::string write_document(const FingeredScore& score, Format format, const Form
       return write_musicxml(score, layout);
     case Format::alphatex:
       return write_alphatex(score, layout);
+    case Format::html: {
+      std::string page;
+      const bool written = write_html(score, layout, [&page](std::string_view piece) {
+        page.append(piece);
+        return true;
+      });
+      return written ? page : std::string();
+    }
   }
   return {};
 }
