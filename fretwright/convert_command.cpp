@@ -5,6 +5,7 @@
 #include "convert_options.h"
 #include "json_writer.h"
 #include "output_file.h"
+#include "page_assets.h"
 #include "text_encoding.h"
 
 namespace fretwright::program {
@@ -14,9 +15,10 @@ namespace {
 constexpr const char* convert_usage =
     "Usage: fretwright convert [options] FILE.mid -o OUT\n"
     "Reads FILE.mid, fingers every guitar part and writes them to OUT; -o - writes to standard\n"
-    "output. The format follows OUT's suffix (.musicxml or .xml, .atex, .txt, .json) unless\n"
-    "--format names it. The first 20 warnings about the file go to standard error; a JSON\n"
-    "document holds them all.\n"
+    "output. The format follows OUT's suffix (.musicxml or .xml, .atex, .txt, .json, .html or\n"
+    ".htm) unless --format names it. The first 20 warnings about the file go to standard\n"
+    "error; a JSON document holds them all. A web page (html) carries its renderer and opens\n"
+    "from disk in a browser with no network.\n"
     "\n"
     "  -o, --output OUT  where to write (required)\n"
     "  -q, --quiet       no warnings on standard error\n"
@@ -72,6 +74,11 @@ int run_convert(const std::vector<std::string>& args) {
     } else {
       options.convert.format = *format;
     }
+  }
+
+  if (options.convert.format == score::Format::html && score::page_assets() == nullptr) {
+    std::fprintf(stderr, "fretwright: %s\n", std::string(score::page_assets_missing()).c_str());
+    return status_failed;
   }
 
   // JSON goes out piece by piece as it is made: a long score's document is never held whole.
