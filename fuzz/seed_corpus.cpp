@@ -191,7 +191,8 @@ int main(int argc, char** argv) {
   const std::filesystem::path chord_dir = dir / "chord_lookup";
   const std::filesystem::path arguments_dir = dir / "command_line_args";
   const std::filesystem::path score_dir = dir / "score_reader";
-  for (const auto& d : {command_line_dir, windowed_dir, chord_dir, arguments_dir, score_dir})
+  const std::filesystem::path page_dir = dir / "html_page";
+  for (const auto& d : {command_line_dir, windowed_dir, chord_dir, arguments_dir, score_dir, page_dir})
     std::filesystem::create_directories(d);
 
   int chords = 0;
@@ -243,6 +244,8 @@ int main(int argc, char** argv) {
       write_file(score_dir / (name + "-" + std::to_string(choice)), Bytes{choice}, midi);
       ++written;
     }
+    write_file(page_dir / name, {}, midi);
+    ++written;
   }
   std::printf("%d seeds from %zu MIDI files, %d chord names\n", written, midi_files.size(), chords);
   return 0;
