@@ -1,4 +1,6 @@
 // fretwright convert [options] FILE.mid -o OUT
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "commands.h"
@@ -11,6 +13,14 @@
 namespace fretwright::program {
 
 namespace {
+
+// Both names lead (through any links) to one file.
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat first {};
+  struct stat second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
 
 constexpr const char* convert_usage =
     "Usage: fretwright convert [options] FILE.mid -o OUT\n"
@@ -78,6 +88,10 @@ int run_convert(const std::vector<std::string>& args) {
 
   if (options.convert.format == score::Format::html && score::page_assets() == nullptr) {
     std::fprintf(stderr, "fretwright: %s\n", std::string(score::page_assets_missing()).c_str());
+    return status_failed;
+  }
+  if (output != "-" && same_file(input, output)) {
+    std::fprintf(stderr, "fretwright: %s is the input file %s; it is left as it is\n", output.c_str(), input.c_str());
     return status_failed;
   }
 
