@@ -88,9 +88,9 @@ bool BatchPages::write_renderer(std::string& error) const {
   return true;
 }
 
-score::ConvertOptions BatchPages::options_for(const score::ConvertOptions& options, const fs::path& output) const {
-  score::ConvertOptions page = options;
-  page.layout.renderer = renderer_url_for(output);
+score::FormatOptions BatchPages::layout_for(const score::FormatOptions& layout, const fs::path& output) const {
+  score::FormatOptions page = layout;
+  page.renderer = renderer_url_for(output);
   return page;
 }
 

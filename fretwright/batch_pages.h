@@ -27,8 +27,8 @@ class BatchPages : public BatchObserver {
 
   // Writes the renderer's files; false, with `error` saying why, when it cannot.
   bool write_renderer(std::string& error) const;
-  // The options of the page at `output`.
-  score::ConvertOptions options_for(const score::ConvertOptions& options, const std::filesystem::path& output) const;
+  // The layout of the page at `output`.
+  score::FormatOptions layout_for(const score::FormatOptions& layout, const std::filesystem::path& output) const;
   // What a page shows of its parts; called on any thread.
   void converted(const std::filesystem::path& output, const score::FingeredScore& score);
 
