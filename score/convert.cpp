@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "alphatex_writer.h"
+#include "html_writer.h"
+#include "page_assets.h"
 #include "input_file.h"
 #include "instrument.h"
 #include "json_writer.h"
@@ -232,6 +234,10 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
   if (cut.cut) drop_from(out, cut.tick);
 
   if (document != nullptr) {
+    if (options.format == Format::html && page_assets() == nullptr) {
+      result.message = name + ": " + std::string(page_assets_missing());
+      return result;
+    }
     *document = write_document(out, options.format, options.layout);
     // A writer gives nothing only when its memory ran out.
     if (document->empty()) {
@@ -300,6 +306,8 @@ std::size_t estimated_memory(Format format, std::size_t file_bytes, std::size_t 
   std::size_t document_per_note = 0;
   if (format == Format::musicxml) per_part_measure = 2000;
   if (format == Format::json) document_per_note = 250;
+  // A page holds its alphaTex whole, and once more escaped as a script's string.
+  if (format == Format::html) per_part_measure = 450;
   return file_bytes * 2 + notes * (per_note + document_per_note) + part_measures * per_part_measure;
 }
 
@@ -313,6 +321,8 @@ bool write_document(const FingeredScore& score, Format format, const FormatOptio
       return write_musicxml(score, layout, sink);
     case Format::alphatex:
       return write_alphatex(score, layout, sink);
+    case Format::html:
+      return write_html(score, layout, sink);
   }
   return false;
 }
