@@ -135,7 +135,9 @@ TEST(TextTabWriter, BarNumbersAndTheTimeSignatureWhereItChanges) {
   // Bars of 288 ticks, 6/8 from bar 3; bars 5 to 7 are empty and drawn as one.
   score.parts = {guitar_part("G", {{0, 96, 1, 0}, {288, 96, 1, 1}, {576, 96, 1, 3}, {864, 96, 1, 5},
                                    {2016, 96, 1, 7}, {2304, 288, 1, 8}})};
-  const std::vector<std::string> lines = lines_of(write_text_tab(score, FormatOptions{16, 200}));
+  FormatOptions wide;
+  wide.width = 200;
+  const std::vector<std::string> lines = lines_of(write_text_tab(score, wide));
   ASSERT_GE(lines.size(), 8u);
   EXPECT_EQ(lines[6].substr(0, 12), "   1 (3/4)  ");
   EXPECT_NE(lines[6].find(" 2 "), std::string::npos) << lines[6];
