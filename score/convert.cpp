@@ -299,16 +299,12 @@ ConvertResult convert_bytes(std::string_view bytes, const std::string& name, con
 
 std::size_t estimated_memory(Format format, std::size_t file_bytes, std::size_t notes, std::size_t part_measures) {
   // Measured peaks (scripts/pathological_bench.sh) with room to spare: per note the track's and the
-  // part's copies, the fingered note, the search and the sort; per part-measure the document's share,
-  // which MusicXML holds twice while it grows. A JSON document is all notes.
-  constexpr std::size_t per_note = 80;
-  std::size_t per_part_measure = 150;
-  std::size_t document_per_note = 0;
-  if (format == Format::musicxml) per_part_measure = 2000;
-  if (format == Format::json) document_per_note = 250;
-  // A page holds its alphaTex whole, and once more escaped as a script's string.
-  if (format == Format::html) per_part_measure = 450;
-  return file_bytes * 2 + notes * (per_note + document_per_note) + part_measures * per_part_measure;
+  // part's copies, the fingered note, the search and the sort; per part-measure the writer's layout.
+  // The document itself goes out as it is made, but a page holds its alphaTex whole, and once more
+  // escaped as a script's string.
+  constexpr std::size_t per_note = 160;
+  const std::size_t per_part_measure = format == Format::html ? 450 : 64;
+  return file_bytes * 2 + notes * per_note + part_measures * per_part_measure;
 }
 
 bool write_document(const FingeredScore& score, Format format, const FormatOptions& layout, const ByteSink& sink) {
