@@ -104,7 +104,7 @@ void BM_FingerGuitarPieces(benchmark::State& state) {
     std::string message;
     if (!read_midi_file(it->path().string(), score, message)) continue;
     for (const Part& part : build_parts(score, {}).parts) {
-      parts.push_back(fit_part(part, guitar, {Fit::none, 0}, {}).notes);
+      parts.push_back(fit_part(part, guitar, 0).notes);
       divisions.push_back(score.division);
     }
   }

@@ -23,15 +23,19 @@ std::string part_label(std::size_t index, const Part& part) {
   return label;
 }
 
+// "D2 A2 D3 G3 B3 E4": the open strings, lowest first.
+std::string tuning_notes(const Instrument& instrument) {
+  std::string notes;
+  for (std::uint8_t pitch : instrument.open_pitches) {
+    if (!notes.empty()) notes += ' ';
+    notes += note_name(pitch);
+  }
+  return notes;
+}
+
 ConvertResult convert_score(Score&& score, const std::string& name, const ConvertOptions& options,
                             std::string* document) {
   ConvertResult result;
-  Instrument instrument;
-  std::string error;
-  if (!make_instrument(options.tuning, options.frets, options.capo, instrument, error)) {
-    result.message = name + ": " + error;
-    return result;
-  }
   FingeredScore& out = result.score;
   out.file = name;
   out.division = score.division;
@@ -43,18 +47,37 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
   // The parts hold their own notes; the tracks' copies are not needed again.
   for (Track& track : score.tracks) std::vector<Note>().swap(track.notes);
   out.skipped = std::move(parts.skipped);
+
+  Instrument instrument;
+  std::string error;
+  const bool automatic = options.tuning == auto_tuning;
+  const std::string tuning = automatic ? choose_tuning(parts.parts, options.frets, options.capo, fit) : options.tuning;
+  if (!make_instrument(tuning, options.frets, options.capo, instrument, error)) {
+    result.message = name + ": " + error;
+    return result;
+  }
+  const int shift = choose_shift(parts.parts, instrument, fit);
+  if (automatic) {
+    out.warnings.push_back("tuning " + tuning + " (" + tuning_notes(instrument) + ") chosen for the notes");
+  } else if (const std::string low = tuning_for_low_notes(parts.parts, instrument, shift); !low.empty()) {
+    Instrument suggested;
+    make_instrument(low, options.frets, options.capo, suggested, error);
+    out.warnings.push_back("notes below the lowest string (" + note_name(instrument.open_pitches.front()) +
+                           ") are on the strings of " + low + " (" + tuning_notes(suggested) + "): --tuning " + low +
+                           " or --tuning auto plays them where written");
+  }
+
   out.parts.reserve(parts.parts.size());
   for (std::size_t i = 0; i < parts.parts.size(); ++i) {
     FingeredPart fingered;
     fingered.instrument = instrument;
-    FittedPart fitted = fit_part(parts.parts[i], instrument, fit, fingering);
+    FittedPart fitted = fit_part(parts.parts[i], instrument, shift);
     const std::string label = part_label(i, parts.parts[i]) + ": ";
     out.warnings.reserve(out.warnings.size() + fitted.reports.size());
     for (std::string& report : fitted.reports) out.warnings.push_back(label + report);
     fingered.shift = fitted.shift;
     fingered.notes = std::move(fitted.notes);
     finger_notes(fingered.notes, instrument, fingering);
-    // Within a chord from the lowest string up, as a chord is read.
     // Within a chord from the lowest string up, as a chord is read.
     sort_by_onset_then(fingered.notes.begin(), fingered.notes.end(),
                        [](const FingeredNote& a, const FingeredNote& b) { return a.string > b.string; });
