@@ -41,7 +41,7 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
   out.division = score.division;
   out.warnings = std::move(score.warnings);
 
-  const FingeringOptions fingering{options.fingering, options.span, score.division};
+  FingeringOptions fingering{options.fingering, options.span, score.division};
   const FitOptions fit{options.fit, options.transpose};
   Parts parts = build_parts(score, PartOptions{options.merge_voices, options.tracks});
   // The parts hold their own notes; the tracks' copies are not needed again.
@@ -77,6 +77,7 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
     for (std::string& report : fitted.reports) out.warnings.push_back(label + report);
     fingered.shift = fitted.shift;
     fingered.notes = std::move(fitted.notes);
+    fingering.weights = weights_for_program(parts.parts[i].program);
     finger_notes(fingered.notes, instrument, fingering);
     // Within a chord from the lowest string up, as a chord is read.
     sort_by_onset_then(fingered.notes.begin(), fingered.notes.end(),

@@ -36,8 +36,7 @@ Playability measure_playability(const std::vector<FingeredNote>& notes, const In
     const int count = static_cast<int>(end - i);
     ++result.chords;
     result.notes += count;
-    const fingering::ChordShape shape = fingering::shape_of(chord_strings.data(), chord_frets.data(), count, span,
-                                                            [](int) { return false; });
+    const fingering::ChordShape shape = fingering::shape_of(chord_strings.data(), chord_frets.data(), count, span);
     if (shape.violation) {
       ++result.hard_violations;
       if (count <= strings && chord_fits_limits(pitches.data(), count, instrument, span)) ++result.avoidable_violations;
