@@ -192,15 +192,15 @@ double objective(const std::vector<HumanPart>& parts, const std::vector<bool>& c
   return groups > 0 ? sum / groups : 0;
 }
 
-constexpr std::array<double FingeringWeights::*, 14> terms = {
+constexpr std::array<double FingeringWeights::*, 15> terms = {
     &FingeringWeights::move,      &FingeringWeights::shift,    &FingeringWeights::position,
     &FingeringWeights::fret,      &FingeringWeights::stretch,  &FingeringWeights::open_high,
     &FingeringWeights::crossing,  &FingeringWeights::cut,      &FingeringWeights::melody_cut,
     &FingeringWeights::release,   &FingeringWeights::barre,    &FingeringWeights::string_run,
-    &FingeringWeights::ring,      &FingeringWeights::ring_quarters};
-constexpr std::array<const char*, 14> names = {
+    &FingeringWeights::ring,      &FingeringWeights::ring_quarters, &FingeringWeights::moved_pitch};
+constexpr std::array<const char*, 15> names = {
     "move", "shift", "position", "fret", "stretch", "open_high", "crossing", "cut", "melody_cut", "release",
-    "barre", "string_run", "ring", "ring_quarters"};
+    "barre", "string_run", "ring", "ring_quarters", "moved_pitch"};
 
 FingeringWeights fit_set(const std::vector<HumanPart>& parts, const std::vector<bool>& chosen, WeightSets sets,
                          std::size_t set, bool verbose) {

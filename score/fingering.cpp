@@ -71,10 +71,10 @@ void apply(const Placement& placement, const ChordLayout& layout, std::vector<Fi
   }
 }
 
-double cost_of(const Placement& placement, const ChordLayout& layout, const fingering::ChordTiming& timing, int span,
-               const FingeringWeights& weights) {
+double cost_of(const Fretboard& board, const Placement& placement, const ChordLayout& layout,
+               const fingering::ChordTiming& timing, int span, const FingeringWeights& weights) {
   const fingering::Candidates own = fingering::placed_candidates(layout, placement, span, weights);
-  return fingering::search_hands(layout, timing, own, span, weights).cost;
+  return fingering::search_hands(board, layout, timing, own, span, weights).cost;
 }
 
 }  // namespace
@@ -97,9 +97,22 @@ double finger_notes(std::vector<FingeredNote>& notes, const Instrument& instrume
   const fingering::ChordTiming timing = fingering::time_chords(notes, layout, options.division);
   const fingering::Candidates candidates =
       fingering::gather_candidates(notes, layout, board, span, options.weights, {&nearest, &lowest});
-  fingering::SearchResult best = fingering::search_hands(layout, timing, candidates, span, options.weights);
-  apply(best.placement, layout, notes);
-  return best.cost;
+  const fingering::SearchResult found =
+      fingering::search_hands(board, layout, timing, candidates, span, options.weights);
+  // A hand carries what it holds from the cheapest way to it, so the search
+  // is not exact: its result is costed alone, as any fingering is, and a
+  // baseline that costs less is taken instead.
+  const Placement* best = &found.placement;
+  double best_cost = cost_of(board, found.placement, layout, timing, span, options.weights);
+  for (const Placement* baseline : {&nearest, &lowest}) {
+    const double cost = cost_of(board, *baseline, layout, timing, span, options.weights);
+    if (cost < best_cost) {
+      best_cost = cost;
+      best = baseline;
+    }
+  }
+  apply(*best, layout, notes);
+  return best_cost;
 }
 
 double fingering_cost(const std::vector<FingeredNote>& notes, const Instrument& instrument,
@@ -114,7 +127,7 @@ double fingering_cost(const std::vector<FingeredNote>& notes, const Instrument& 
     placement.strings[p] = static_cast<std::int8_t>(std::clamp(note.string - 1, 0, board.strings - 1));
     placement.frets[p] = static_cast<std::int8_t>(std::clamp(note.fret, 0, 127));
   }
-  return cost_of(placement, layout, timing, std::max(1, options.span), options.weights);
+  return cost_of(board, placement, layout, timing, std::max(1, options.span), options.weights);
 }
 
 bool chord_fits_limits(const int* pitches, int count, const Instrument& instrument, int span) {

@@ -10,7 +10,7 @@ namespace {
 
 // Candidates kept for one chord: enough for every hand position the chord
 // can be played in, few enough that the search stays linear and fast.
-constexpr std::size_t max_candidates = 16;
+constexpr std::size_t max_candidates = 8;
 // Of which on open strings only, which differ in strings alone.
 constexpr std::size_t max_open_candidates = 3;
 // Work bounds of the enumeration of one chord's fingerings.

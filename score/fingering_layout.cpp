@@ -49,6 +49,7 @@ ChordTiming time_chords(const std::vector<FingeredNote>& notes, const ChordLayou
   ChordTiming timing;
   const std::size_t chords = layout.chords();
   timing.end.resize(layout.order.size());
+  timing.pitch.resize(layout.order.size());
   timing.melody.assign(layout.order.size(), 0);
   timing.onset.resize(chords);
   timing.factor.assign(chords, 1.0);
@@ -69,6 +70,7 @@ ChordTiming time_chords(const std::vector<FingeredNote>& notes, const ChordLayou
     for (std::uint32_t p = layout.first[c]; p < layout.first[c + 1]; ++p) {
       const FingeredNote& note = notes[layout.order[p]];
       timing.end[p] = note.onset + note.duration;
+      timing.pitch[p] = note.pitch;
       previous_end = std::max(previous_end, timing.end[p]);
       if (sounding.size() >= max_sounding) sounding.erase(sounding.begin());
       sounding.emplace_back(timing.end[p], note.pitch);

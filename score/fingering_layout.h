@@ -40,6 +40,7 @@ ChordLayout layout_chords(const std::vector<FingeredNote>& notes);
 // Per chord: its onset and how much its move into it weighs (time_factor).
 struct ChordTiming {
   std::vector<Tick> end;
+  std::vector<std::uint8_t> pitch;
   std::vector<std::uint8_t> melody;
   std::vector<Tick> onset;
   std::vector<double> factor;  // chord 0: unused

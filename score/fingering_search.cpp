@@ -9,7 +9,7 @@ namespace fretwright::score::fingering {
 namespace {
 
 // Hands kept a chord: the cheapest, when more reach it.
-constexpr std::size_t max_hands = 40;
+constexpr std::size_t max_hands = 12;
 
 // A hand after a chord: where it is, what it still holds, what it cost.
 struct Hand {
@@ -26,6 +26,13 @@ struct Hand {
   std::int32_t record = -1;           // this hand's record
 };
 
+// What the chord about to be placed sees of a hand, the same for every candidate.
+struct HandView {
+  std::uint8_t held = 0;                 // strings whose note still sounds
+  std::array<std::uint8_t, 8> moved{};   // per note of the chord: the strings its pitch last sounded on
+  std::array<float, 8> ring{};           // per string: what striking it again at another fret costs
+};
+
 struct Record {
   std::int32_t back;
   std::uint32_t candidate;
@@ -40,9 +47,9 @@ struct Move {
 
 class HandSearch {
  public:
-  HandSearch(const ChordLayout& layout, const ChordTiming& timing, const Candidates& candidates, int span,
-             const FingeringWeights& weights)
-      : layout_(layout), timing_(timing), candidates_(candidates), span_(span), w_(weights) {}
+  HandSearch(const Fretboard& board, const ChordLayout& layout, const ChordTiming& timing,
+             const Candidates& candidates, int span, const FingeringWeights& weights)
+      : board_(board), layout_(layout), timing_(timing), candidates_(candidates), span_(span), w_(weights) {}
 
   SearchResult run() {
     SearchResult result{Placement(layout_.order.size()), 0};
@@ -60,29 +67,45 @@ class HandSearch {
 
  private:
   void advance(std::size_t chord) {
-    const Tick onset = timing_.onset[chord];
-    held_.clear();
-    for (const Hand& hand : previous_) {
-      std::uint8_t held = 0;
-      for (std::size_t s = 0; s < hand.until.size(); ++s)
-        if (hand.until[s] > onset) held = static_cast<std::uint8_t>(held | (1u << s));
-      held_.push_back(held);
-    }
+    views_.resize(previous_.size());
+    for (std::size_t j = 0; j < previous_.size(); ++j) view(previous_[j], chord, views_[j]);
     current_.clear();
     for (std::uint32_t k = candidates_.first[chord]; k < candidates_.first[chord + 1]; ++k) {
       candidate_start_ = current_.size();
-      for (std::size_t j = 0; j < previous_.size(); ++j) extend(previous_[j], held_[j], chord, k);
+      for (std::size_t j = 0; j < previous_.size(); ++j) extend(previous_[j], views_[j], chord, k);
     }
     keep_layer();
   }
 
+  void view(const Hand& hand, std::size_t chord, HandView& out) const {
+    const Tick onset = timing_.onset[chord];
+    const double window = w_.ring_quarters * timing_.division;
+    out.held = 0;
+    for (std::size_t s = 0; s < static_cast<std::size_t>(board_.strings); ++s) {
+      if (hand.until[s] > onset) out.held = static_cast<std::uint8_t>(out.held | (1u << s));
+      out.ring[s] = 0;
+      if (hand.until[s] == 0 || chord == 0 || window <= 0) continue;
+      const double elapsed = static_cast<double>(onset - timing_.onset[hand.struck[s]]);
+      if (elapsed < window) out.ring[s] = static_cast<float>(w_.ring * (1.0 - elapsed / window));
+    }
+    const std::uint32_t first = layout_.first[chord];
+    for (std::uint32_t i = 0; i < layout_.size_of(chord); ++i) {
+      std::uint8_t moved = 0;
+      for (std::size_t s = 0; s < static_cast<std::size_t>(board_.strings); ++s)
+        if (hand.until[s] != 0 && board_.open[s] + hand.fret[s] == timing_.pitch[first + i])
+          moved = static_cast<std::uint8_t>(moved | (1u << s));
+      out.moved[i] = moved;
+    }
+  }
+
   // Every move from `from` to candidate `k`: one, or one per position the
   // hand can take for its first fretted chord.
-  void extend(const Hand& from, std::uint8_t held, std::size_t chord, std::uint32_t k) {
+  void extend(const Hand& from, const HandView& view, std::size_t chord, std::uint32_t k) {
     const ChordShape& shape = candidates_.shapes[k];
+    const std::uint8_t held = view.held;
     double cost = from.cost + candidates_.static_costs[k];
     const std::uint32_t cut = restruck_kept(from, held & shape.used, k);
-    cost += ringing_cost(from, chord, k);
+    cost += struck_again_cost(from, view, chord, k);
     if (cut != 0) cost += w_.cut * count_bits(cut) + w_.melody_cut * count_bits(cut & from.melody);
     int low = shape.min_fret;
     int high = shape.max_fret;
@@ -140,20 +163,19 @@ class HandSearch {
     return on_used;
   }
 
-  // The strings of candidate `k` struck again at another fret soon after
-  // their last note, weighed by how soon.
-  double ringing_cost(const Hand& from, std::size_t chord, std::uint32_t k) const {
-    if (w_.ring == 0 || chord == 0) return 0;
+  // Of the notes of candidate `k`: those on a string struck at another fret
+  // soon before (the ring term) and those whose pitch last sounded on
+  // another string (the moved_pitch term).
+  double struck_again_cost(const Hand& from, const HandView& view, std::size_t chord, std::uint32_t k) const {
     const std::uint32_t offset = candidates_.offset[k];
-    const double window = w_.ring_quarters * timing_.division;
     double cost = 0;
+    int moved = 0;
     for (std::uint32_t i = 0; i < layout_.size_of(chord); ++i) {
       const auto s = static_cast<std::size_t>(candidates_.strings[offset + i]);
-      if (from.fret[s] == candidates_.frets[offset + i] || from.until[s] == 0) continue;
-      const double elapsed = static_cast<double>(timing_.onset[chord] - timing_.onset[from.struck[s]]);
-      if (elapsed < window) cost += w_.ring * (1.0 - elapsed / window);
+      if (from.fret[s] != candidates_.frets[offset + i]) cost += view.ring[s];
+      moved += count_bits(view.moved[i] & ~(1u << s));
     }
-    return cost;
+    return cost + w_.moved_pitch * moved;
   }
 
   // The hand after the move, unless a cheaper one of the same candidate and
@@ -214,6 +236,7 @@ class HandSearch {
     }
   }
 
+  const Fretboard& board_;
   const ChordLayout& layout_;
   const ChordTiming& timing_;
   const Candidates& candidates_;
@@ -221,16 +244,16 @@ class HandSearch {
   const FingeringWeights& w_;
   std::vector<Hand> previous_;
   std::vector<Hand> current_;
-  std::vector<std::uint8_t> held_;
+  std::vector<HandView> views_;
   std::vector<Record> records_;
   std::size_t candidate_start_ = 0;
 };
 
 }  // namespace
 
-SearchResult search_hands(const ChordLayout& layout, const ChordTiming& timing, const Candidates& candidates,
-                          int span, const FingeringWeights& weights) {
-  return HandSearch(layout, timing, candidates, span, weights).run();
+SearchResult search_hands(const Fretboard& board, const ChordLayout& layout, const ChordTiming& timing,
+                          const Candidates& candidates, int span, const FingeringWeights& weights) {
+  return HandSearch(board, layout, timing, candidates, span, weights).run();
 }
 
 }  // namespace fretwright::score::fingering

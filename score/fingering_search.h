@@ -14,7 +14,7 @@ struct SearchResult {
 
 // The cheapest candidate of every chord under the hand model of
 // fingering_cost.h; with one candidate a chord, the cost of that placement.
-SearchResult search_hands(const ChordLayout& layout, const ChordTiming& timing, const Candidates& candidates,
-                          int span, const FingeringWeights& weights);
+SearchResult search_hands(const Fretboard& board, const ChordLayout& layout, const ChordTiming& timing,
+                          const Candidates& candidates, int span, const FingeringWeights& weights);
 
 }  // namespace fretwright::score::fingering

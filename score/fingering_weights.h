@@ -30,43 +30,46 @@ struct FingeringWeights {
   double ring = 0.0;         // a string struck again at another fret within `ring_quarters` of its last note,
                              // in full at once, less the later (a guitarist lets an arpeggio ring)
   double ring_quarters = 1.0;
+  double moved_pitch = 0.0;  // a pitch struck again on another string than the one it last sounded on
 };
 
 // Nylon- and steel-string guitars (programs 24 and 25), and parts of any
 // other or no program.
 inline constexpr FingeringWeights acoustic_weights{
     .move = 4,
-    .shift = 0.1875,
+    .shift = 0.525,
     .position = 0.2,
     .fret = 0.1,
     .stretch = 2,
-    .open_high = 0.007016,
+    .open_high = 0.001754,
     .crossing = 0.002841,
     .cut = 32,
     .melody_cut = 2,
     .release = 19.48,
     .barre = 0.5,
-    .string_run = -0.3636,
-    .ring = 0.25,
+    .string_run = -0.3005,
+    .ring = 0.2273,
     .ring_quarters = 1,
+    .moved_pitch = 0.5,
 };
 
 // Electric guitars (programs 26 to 31): played in boxes and moveable shapes.
 inline constexpr FingeringWeights electric_weights{
     .move = 6.16,
-    .shift = 1.61,
+    .shift = 7.084,
     .position = 0.11,
     .fret = 0.025,
     .stretch = 0.5,
-    .open_high = 0.1604,
+    .open_high = 0.1764,
     .crossing = 0.2,
-    .cut = 8,
+    .cut = 32,
     .melody_cut = 2,
     .release = 0.3044,
     .barre = 0.5,
-    .string_run = -0.1157,
-    .ring = 0.55,
-    .ring_quarters = 0.9091,
+    .string_run = -0.05785,
+    .ring = 0.1375,
+    .ring_quarters = 1.818,
+    .moved_pitch = 2.2,
 };
 
 inline constexpr const FingeringWeights& weights_for_program(int program) {
