@@ -26,6 +26,10 @@ constexpr double violation_penalty = 10000.0;
 // the playability report.
 constexpr int shift_frets = 3;
 
+// A note still sounding this little after the next chord starts overlaps it
+// as legato playing does: it is not held. A thirty-second note.
+inline std::int64_t legato_ticks(int division) { return division > 0 ? division / 8 : 60; }
+
 // How much a move weighs given the time for it: full up to an eighth note,
 // less the longer the previous chord (a quarter: 0.89, a half: 0.73), and a
 // fifth less when the hand is free over a rest.

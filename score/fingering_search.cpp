@@ -79,10 +79,11 @@ class HandSearch {
 
   void view(const Hand& hand, std::size_t chord, HandView& out) const {
     const Tick onset = timing_.onset[chord];
+    const Tick held_after = onset + legato_ticks(timing_.division);
     const double window = w_.ring_quarters * timing_.division;
     out.held = 0;
     for (std::size_t s = 0; s < static_cast<std::size_t>(board_.strings); ++s) {
-      if (hand.until[s] > onset) out.held = static_cast<std::uint8_t>(out.held | (1u << s));
+      if (hand.until[s] > held_after) out.held = static_cast<std::uint8_t>(out.held | (1u << s));
       out.ring[s] = 0;
       if (hand.until[s] == 0 || chord == 0 || window <= 0) continue;
       const double elapsed = static_cast<double>(onset - timing_.onset[hand.struck[s]]);
