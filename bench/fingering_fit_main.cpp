@@ -192,15 +192,43 @@ double objective(const std::vector<HumanPart>& parts, const std::vector<bool>& c
   return groups > 0 ? sum / groups : 0;
 }
 
-constexpr std::array<double FingeringWeights::*, 15> terms = {
-    &FingeringWeights::move,      &FingeringWeights::shift,    &FingeringWeights::position,
-    &FingeringWeights::fret,      &FingeringWeights::stretch,  &FingeringWeights::open_high,
-    &FingeringWeights::crossing,  &FingeringWeights::cut,      &FingeringWeights::melody_cut,
-    &FingeringWeights::release,   &FingeringWeights::barre,    &FingeringWeights::string_run,
-    &FingeringWeights::ring,      &FingeringWeights::ring_quarters, &FingeringWeights::moved_pitch};
-constexpr std::array<const char*, 15> names = {
-    "move", "shift", "position", "fret", "stretch", "open_high", "crossing", "cut", "melody_cut", "release",
-    "barre", "string_run", "ring", "ring_quarters", "moved_pitch"};
+// In the order of their declaration, as print_weights writes them.
+constexpr std::array<double FingeringWeights::*, 16> terms = {
+    &FingeringWeights::move,
+    &FingeringWeights::shift,
+    &FingeringWeights::position,
+    &FingeringWeights::home,
+    &FingeringWeights::fret,
+    &FingeringWeights::stretch,
+    &FingeringWeights::open_high,
+    &FingeringWeights::crossing,
+    &FingeringWeights::cut,
+    &FingeringWeights::melody_cut,
+    &FingeringWeights::release,
+    &FingeringWeights::barre,
+    &FingeringWeights::string_run,
+    &FingeringWeights::ring,
+    &FingeringWeights::ring_quarters,
+    &FingeringWeights::moved_pitch,
+};
+constexpr std::array<const char*, 16> names = {
+    "move",
+    "shift",
+    "position",
+    "home",
+    "fret",
+    "stretch",
+    "open_high",
+    "crossing",
+    "cut",
+    "melody_cut",
+    "release",
+    "barre",
+    "string_run",
+    "ring",
+    "ring_quarters",
+    "moved_pitch",
+};
 
 FingeringWeights fit_set(const std::vector<HumanPart>& parts, const std::vector<bool>& chosen, WeightSets sets,
                          std::size_t set, bool verbose) {
@@ -214,6 +242,7 @@ FingeringWeights fit_set(const std::vector<HumanPart>& parts, const std::vector<
         std::vector<double> tries = {now * step, now / step};
         if (now == 0) tries = {0.05, -0.05};
         if (terms[t] == &FingeringWeights::string_run) tries.push_back(-now);
+        if (terms[t] == &FingeringWeights::home) tries = {now + 1, now - 1};
         for (double value : tries) {
           const double kept = w.*terms[t];
           w.*terms[t] = value;

@@ -111,6 +111,12 @@ inline double static_cost(const ChordShape& shape, const FingeringWeights& w) {
   return cost;
 }
 
+// What being in a position costs, for every chord: its distance from the
+// position the guitar is mostly played in.
+inline double position_cost(int position, const FingeringWeights& w) {
+  return w.position * std::abs(position - w.home);
+}
+
 // Frets of the range low..high that lie outside the position's four.
 inline int stretch_at(int position, int low, int high) {
   return std::max(0, position - low) + std::max(0, high - (position + position_frets - 1));
@@ -125,7 +131,7 @@ inline int next_position(int from, int low, int high, double factor, const Finge
   const int plain = reach_low <= low ? std::clamp(from > 0 ? from : low, reach_low, low) : low;
   const int stretched = std::clamp(from > 0 ? from : low, std::max(1, high - position_frets), low + 1);
   const auto cost_at = [&](int position) {
-    double c = w.position * position + w.stretch * stretch_at(position, low, high);
+    double c = position_cost(position, w) + w.stretch * stretch_at(position, low, high);
     if (from > 0 && position != from) c += factor * (w.move * std::abs(position - from) + w.shift);
     return c;
   };

@@ -133,7 +133,8 @@ class HandSearch {
       cost += w_.string_run;
     if (high < 0) {
       offer(from, chord, k,
-            {cost + (w_.position + w_.open_high * shape.opens) * from.position, from.position, released});
+            {cost + position_cost(from.position, w_) + w_.open_high * shape.opens * from.position, from.position,
+             released});
       return;
     }
     if (from.position == 0) {
@@ -141,7 +142,7 @@ class HandSearch {
       const int reach_low = std::max(1, high - (position_frets - 1));
       for (int q = std::min(reach_low, low); q <= low; ++q)
         offer(from, chord, k,
-              {cost + w_.position * q + w_.stretch * stretch_at(q, low, high) + w_.open_high * shape.opens * q, q,
+              {cost + position_cost(q, w_) + w_.stretch * stretch_at(q, low, high) + w_.open_high * shape.opens * q, q,
                released});
       return;
     }

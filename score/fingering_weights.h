@@ -17,7 +17,8 @@ namespace fretwright::score {
 struct FingeringWeights {
   double move = 0.0;         // each fret the index finger moves, scaled by the time for it
   double shift = 0.0;        // any change of position, scaled by the time for it
-  double position = 0.0;     // each fret of the position, for every chord with a fretted note
+  double position = 0.0;     // each fret between the position and `home`, for every chord
+  double home = 0.0;         // the position the guitar is mostly played in (0: the nut)
   double fret = 0.0;         // each fret of every fretted note
   double stretch = 0.0;      // each fret a note lies outside the four frets of the position
   double open_high = 0.0;    // each open note, per fret of the position the hand is in
@@ -39,37 +40,39 @@ inline constexpr FingeringWeights acoustic_weights{
     .move = 4,
     .shift = 0.525,
     .position = 0.2,
+    .home = 0,
     .fret = 0.1,
     .stretch = 2,
     .open_high = 0.001754,
     .crossing = 0.002841,
-    .cut = 32,
+    .cut = 128,
     .melody_cut = 2,
-    .release = 19.48,
+    .release = 9.74,
     .barre = 0.5,
-    .string_run = -0.3005,
-    .ring = 0.2273,
+    .string_run = -0.2146,
+    .ring = 0.1137,
     .ring_quarters = 1,
     .moved_pitch = 0.5,
 };
 
 // Electric guitars (programs 26 to 31): played in boxes and moveable shapes.
 inline constexpr FingeringWeights electric_weights{
-    .move = 6.16,
-    .shift = 7.084,
+    .move = 0.275,
+    .shift = 28.34,
     .position = 0.11,
+    .home = 2,
     .fret = 0.025,
-    .stretch = 0.5,
-    .open_high = 0.1764,
-    .crossing = 0.2,
+    .stretch = 0.55,
+    .open_high = 0.247,
+    .crossing = 0.22,
     .cut = 32,
     .melody_cut = 2,
     .release = 0.3044,
     .barre = 0.5,
-    .string_run = -0.05785,
+    .string_run = -0.03756,
     .ring = 0.1375,
-    .ring_quarters = 1.818,
-    .moved_pitch = 2.2,
+    .ring_quarters = 2.545,
+    .moved_pitch = 140.8,
 };
 
 inline constexpr const FingeringWeights& weights_for_program(int program) {
