@@ -193,7 +193,7 @@ double objective(const std::vector<HumanPart>& parts, const std::vector<bool>& c
 }
 
 // In the order of their declaration, as print_weights writes them.
-constexpr std::array<double FingeringWeights::*, 16> terms = {
+constexpr std::array<double FingeringWeights::*, 15> terms = {
     &FingeringWeights::move,
     &FingeringWeights::shift,
     &FingeringWeights::position,
@@ -204,14 +204,13 @@ constexpr std::array<double FingeringWeights::*, 16> terms = {
     &FingeringWeights::crossing,
     &FingeringWeights::cut,
     &FingeringWeights::melody_cut,
-    &FingeringWeights::release,
     &FingeringWeights::barre,
     &FingeringWeights::string_run,
     &FingeringWeights::ring,
     &FingeringWeights::ring_quarters,
     &FingeringWeights::moved_pitch,
 };
-constexpr std::array<const char*, 16> names = {
+constexpr std::array<const char*, 15> names = {
     "move",
     "shift",
     "position",
@@ -222,7 +221,6 @@ constexpr std::array<const char*, 16> names = {
     "crossing",
     "cut",
     "melody_cut",
-    "release",
     "barre",
     "string_run",
     "ring",

@@ -22,6 +22,10 @@ constexpr int position_frets = 4;  // frets under the four fingers without a str
 // A chord breaking a hard limit; far above everything else, so that a chord
 // that can be fingered within the limits always is.
 constexpr double violation_penalty = 10000.0;
+// A held note let go before its end because the next chord cannot be
+// played with it: a violation of the notes as written, so it is taken only
+// when nothing else is playable (kept below a chord's own violation).
+constexpr double release_penalty = 1000.0;
 // Changes of the lowest fretted fret of more than this count as shifts in
 // the playability report.
 constexpr int shift_frets = 3;

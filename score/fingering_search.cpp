@@ -124,7 +124,7 @@ class HandSearch {
     std::uint8_t released = 0;
     if (kept_fretted != 0 && (high - low > span_ || fingers > max_fingers)) {
       released = kept_fretted;
-      cost += w_.release * count_bits(released);
+      cost += release_penalty * count_bits(released);
       low = shape.min_fret;
       high = shape.max_fret;
     }

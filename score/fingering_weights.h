@@ -25,7 +25,6 @@ struct FingeringWeights {
   double crossing = 0.0;     // each string the mean string of a chord moves
   double cut = 0.0;          // a note stopped by the next note on its string while it should sound
   double melody_cut = 0.0;   // on top of `cut`, when the stopped note is the top of its chord
-  double release = 0.0;      // a held note let go early because the next chord cannot be played with it
   double barre = 0.0;        // a finger laid across strings at one fret
   double string_run = 0.0;   // a single note on the string of the single note before it (a bonus when negative)
   double ring = 0.0;         // a string struck again at another fret within `ring_quarters` of its last note,
@@ -47,7 +46,6 @@ inline constexpr FingeringWeights acoustic_weights{
     .crossing = 0.002841,
     .cut = 128,
     .melody_cut = 2,
-    .release = 9.74,
     .barre = 0.5,
     .string_run = -0.2146,
     .ring = 0.1137,
@@ -67,7 +65,6 @@ inline constexpr FingeringWeights electric_weights{
     .crossing = 0.22,
     .cut = 32,
     .melody_cut = 2,
-    .release = 0.3044,
     .barre = 0.5,
     .string_run = -0.03756,
     .ring = 0.1375,
