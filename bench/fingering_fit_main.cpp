@@ -68,8 +68,7 @@ bool load_truth(const std::string& path, HumanPart& part) {
   if (tuning.empty()) return false;
   std::string names;
   for (long pitch : tuning) names += note_name(static_cast<int>(pitch)) + " ";
-  std::string error;
-  if (!make_instrument(names, 24, capo.empty() ? 0 : static_cast<int>(capo[0]), part.instrument, error)) return false;
+  if (!make_instrument(names, 24, capo.empty() ? 0 : static_cast<int>(capo[0]), part.instrument)) return false;
   std::map<std::pair<Tick, int>, int> count;
   std::size_t at = text.find("\"notes\"");
   while (at != std::string::npos) {
@@ -105,8 +104,7 @@ std::vector<HumanPart> load(const std::string& folder) {
     part.mean_fret = std::atof(fields[10].c_str());
     const std::string base = folder + "/parts/" + part.file;
     Score score;
-    std::string message;
-    if (!load_truth(base + ".truth.json", part) || !read_midi_file(base + ".mid", score, message)) {
+    if (!load_truth(base + ".truth.json", part) || !read_midi_file(base + ".mid", score)) {
       std::fprintf(stderr, "%s: left out\n", part.file.c_str());
       continue;
     }

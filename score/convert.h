@@ -7,19 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "document_bound.h"
 #include "fingering.h"
 #include "fit.h"
+#include "format.h"
 #include "score.h"
 
 namespace fretwright::score {
-
-enum class Format { musicxml, alphatex, text, json };
-
-// How the writers lay the music out.
-struct FormatOptions {
-  int quantize = 16;  // grid in notes per whole (16: sixteenths and eighth triplets); 0 keeps ticks exactly
-  int width = 80;     // text tab: characters a line
-};
 
 struct ConvertOptions {
   Format format = Format::musicxml;
@@ -33,6 +27,10 @@ struct ConvertOptions {
   bool merge_voices = true;
   std::vector<int> tracks;  // 1-based track numbers to take; empty for all
   FormatOptions layout;
+  std::size_t max_file_bytes = std::size_t{16} << 20;  // a larger file is refused unread
+  DocumentBound bound;  // of a document in measures (JSON, which has none, is bounded by its notes)
+  // Bytes a conversion may take by its estimate of what it will hold; 0 for no limit.
+  std::size_t memory_budget = 0;
 };
 
 struct ConvertResult {
@@ -41,8 +39,9 @@ struct ConvertResult {
   FingeredScore score;  // what was written (parts, playability, warnings)
 };
 
-// Reads `midi_path`, fingers it and writes the document in `options.format`
-// into `document`. Writes no file.
+// Reads `midi_path` (a regular file of at most `options.max_file_bytes`),
+// fingers it and writes the document in `options.format` into `document`.
+// Writes no file. Running out of memory is a failure like any other.
 ConvertResult convert_file(const std::string& midi_path, const ConvertOptions& options, std::string& document);
 
 // Reads and fingers `midi_path` without writing a document (for a writer that streams it).
@@ -55,9 +54,8 @@ ConvertResult convert_bytes(std::string_view bytes, const std::string& name, con
 // Writes an already fingered score in `format`.
 std::string write_document(const FingeredScore& score, Format format, const FormatOptions& layout);
 
-// ".musicxml"/".xml", ".atex", ".txt", ".json" (any case); nothing for others.
-std::optional<Format> format_for_path(std::string_view path);
-std::optional<Format> format_for_name(std::string_view name);  // "musicxml", "alphatex", "text", "json"
-std::string_view format_suffix(Format format);                  // ".musicxml", ".atex", ".txt", ".json"
+// What a conversion of `notes` notes in `part_measures` part-measures into
+// `format` is expected to hold at its peak, in bytes.
+std::size_t estimated_memory(Format format, std::size_t file_bytes, std::size_t notes, std::size_t part_measures);
 
 }  // namespace fretwright::score

@@ -7,6 +7,8 @@
 
 #include "instrument.h"
 
+#include "pitch_names.h"
+
 namespace fretwright::score {
 
 namespace {
@@ -138,11 +140,7 @@ FittedPart shifted(const Part& part, const PlayableTable& table, int shift) {
 
 }  // namespace
 
-std::string note_name(int pitch) {
-  static constexpr const char* names[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-  const int octave = pitch >= 0 ? pitch / 12 - 1 : (pitch - 11) / 12 - 1;
-  return names[((pitch % 12) + 12) % 12] + std::to_string(octave);
-}
+std::string note_name(int pitch) { return midi::pitch_name(pitch, midi::OctaveNumbering::middle_c_4); }
 
 int choose_shift(const std::vector<Part>& parts, const Instrument& instrument, const FitOptions& options) {
   if (options.fit == Fit::none) return 0;
@@ -186,8 +184,7 @@ std::string tuning_for_low_notes(const std::vector<Part>& parts, const Instrumen
   if (!any_low) return {};
   for (std::string_view name : tuning_preset_names()) {
     Instrument other;
-    std::string error;
-    if (!make_instrument(name, instrument.frets, instrument.capo, other, error) ||
+    if (!make_instrument(name, instrument.frets, instrument.capo, other) ||
         other.open_pitches.size() != instrument.open_pitches.size() || other.open_pitches == instrument.open_pitches)
       continue;
     const PlayableTable table = playable_pitches(other);
@@ -205,8 +202,7 @@ std::string choose_tuning(const std::vector<Part>& parts, int frets, int capo, c
   int best_shift = 0;
   for (std::string_view name : tuning_preset_names()) {
     Instrument instrument;
-    std::string error;
-    if (!make_instrument(name, frets, capo, instrument, error) || instrument.open_pitches.size() != 6) continue;
+    if (!make_instrument(name, frets, capo, instrument) || instrument.open_pitches.size() != 6) continue;
     const int shift = choose_shift(parts, instrument, options);
     const long count = notes_on_instrument(parts, instrument, shift);
     if (count > best_count || (count == best_count && std::abs(shift) < std::abs(best_shift))) {

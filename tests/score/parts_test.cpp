@@ -89,8 +89,8 @@ Part part_of(std::vector<Note> notes) {
 
 Instrument guitar_of(const char* tuning, int frets) {
   Instrument guitar;
-  std::string error;
-  EXPECT_TRUE(make_instrument(tuning, frets, 0, guitar, error)) << error;
+  const Status made = make_instrument(tuning, frets, 0, guitar);
+  EXPECT_TRUE(made.ok()) << made.message();
   return guitar;
 }
 
