@@ -89,8 +89,11 @@ class HandSearch {
       const double elapsed = static_cast<double>(onset - timing_.onset[hand.struck[s]]);
       if (elapsed < window) out.ring[s] = static_cast<float>(w_.ring * (1.0 - elapsed / window));
     }
+    // A chord of more notes than strings breaks the limits anyway: its
+    // first eight are looked at.
     const std::uint32_t first = layout_.first[chord];
-    for (std::uint32_t i = 0; i < layout_.size_of(chord); ++i) {
+    const std::uint32_t count = std::min<std::uint32_t>(layout_.size_of(chord), std::uint32_t{8});
+    for (std::uint32_t i = 0; i < count; ++i) {
       std::uint8_t moved = 0;
       for (std::size_t s = 0; s < static_cast<std::size_t>(board_.strings); ++s)
         if (hand.until[s] != 0 && board_.open[s] + hand.fret[s] == timing_.pitch[first + i])
@@ -175,7 +178,7 @@ class HandSearch {
     for (std::uint32_t i = 0; i < layout_.size_of(chord); ++i) {
       const auto s = static_cast<std::size_t>(candidates_.strings[offset + i]);
       if (from.fret[s] != candidates_.frets[offset + i]) cost += view.ring[s];
-      moved += count_bits(view.moved[i] & ~(1u << s));
+      if (i < view.moved.size()) moved += count_bits(view.moved[i] & ~(1u << s));
     }
     return cost + w_.moved_pitch * moved;
   }
