@@ -189,8 +189,8 @@ int parse_convert_option(const std::vector<std::string>& args, std::size_t index
 
 std::string_view convert_options_usage() {
   return "Conversion options:\n"
-         "  --format F        musicxml, alphatex, text or json (default: from the output's suffix\n"
-         "                    .musicxml/.xml, .atex, .txt, .json)\n"
+         "  --format F        musicxml, alphatex, text, json or html (default: from the output's\n"
+         "                    suffix .musicxml/.xml, .atex, .txt, .json, .html/.htm)\n"
          "  --fingering S     optimal (default): the least hand travel, stretch and height within\n"
          "                    the limits; nearest: each note on the free string nearest the hand;\n"
          "                    lowest: each note on the free string with the lowest fret\n"
