@@ -200,7 +200,7 @@ for (const [name, file] of [['hostile', pagesOf['hostile.htm']], ['hostile from 
     track: window.fretwrightPage.api.score.tracks[0].name,
   }));
   check(seen.pwned === null && seen.scripts === 4 && seen.bold === 0, `${name}: no text runs or adds markup ${JSON.stringify(seen)}`);
-  check(seen.title === 'x"<b>&\'' && seen.heading === seen.title, `${name}: the title as the file names it`);
+  check(seen.title.startsWith(hostile) && seen.heading === seen.title, `${name}: the title as the file's track names it`);
   check(seen.copyright.startsWith(hostile), `${name}: the copyright as text (${seen.copyright})`);
   check(seen.track.startsWith(hostile.slice(0, 20)), `${name}: the part's name reaches alphaTab (${seen.track})`);
   await checkPlayer(page, name);
