@@ -12,10 +12,8 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <algorithm>
-#include <cstdio>
-#include <filesystem>
 #include <new>
-#include <system_error>
+#include <optional>
 #include <utility>
 
 #include "chord_dialog.h"
