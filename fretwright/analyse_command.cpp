@@ -90,8 +90,8 @@ int run_analyse(const std::vector<std::string>& args) {
       convert.fingering = strategies[s];
       std::string document;
       score::ConvertResult result = score::convert_file(input, convert, document);
-      if (!result.ok) {
-        std::fprintf(stderr, "fretwright: %s\n", result.message.c_str());
+      if (!result.status) {
+        std::fprintf(stderr, "fretwright: %s\n", result.status.message().c_str());
         status = status_failed;
         ok = false;
         break;

@@ -289,8 +289,8 @@ int run_batch(const std::vector<std::string>& args) {
     const std::string name = input.string();
     const score::ConvertResult result = score::convert_file(name, convert, document);
     outcome.warnings = static_cast<long>(result.score.warnings.size());
-    if (!result.ok) {
-      outcome.message = without_name(result.message, name);
+    if (!result.status) {
+      outcome.message = without_name(result.status.message(), name);
       return false;
     }
     outcome.parts = static_cast<long>(result.score.parts.size());

@@ -94,8 +94,8 @@ int run_convert(const std::vector<std::string>& args) {
   std::string document;
   const score::ConvertResult result = streamed ? score::finger_file(input, options.convert)
                                                : score::convert_file(input, options.convert, document);
-  if (!result.ok) {
-    std::fprintf(stderr, "fretwright: %s\n", result.message.c_str());
+  if (!result.status) {
+    std::fprintf(stderr, "fretwright: %s\n", result.status.message().c_str());
     return status_failed;
   }
   if (!quiet) {

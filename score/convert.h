@@ -12,6 +12,7 @@
 #include "fit.h"
 #include "format.h"
 #include "score.h"
+#include "status.h"
 
 namespace fretwright::score {
 
@@ -33,9 +34,8 @@ struct ConvertOptions {
   std::size_t memory_budget = 0;
 };
 
-struct ConvertResult {
-  bool ok = false;
-  std::string message;  // why it failed; empty on success
+struct [[nodiscard]] ConvertResult {
+  Status status;        // a failure's message names the file and says why
   FingeredScore score;  // what was written (parts, playability, warnings)
 };
 

@@ -175,7 +175,7 @@ TEST(ConvertCommand, StreamedJsonIsTheWholeDocument) {
   score::ConvertOptions options;
   options.format = score::Format::json;
   std::string whole;
-  ASSERT_TRUE(score::convert_file(midi.path(), options, whole).ok);
+  ASSERT_TRUE(score::convert_file(midi.path(), options, whole).status);
   EXPECT_GT(whole.size(), 2u * 256 * 1024);  // more than two pieces
   EXPECT_EQ(read_text(out), whole);
 }
