@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -22,6 +23,7 @@
 #include "batch_sources.h"
 #include "commands.h"
 #include "convert_options.h"
+#include "thread_count.h"
 
 namespace fretwright::program {
 namespace fs = std::filesystem;
@@ -136,7 +138,8 @@ std::string report_clash(const fs::path& report, const std::vector<batch::BatchI
         input.st_ino == target.st_ino) {
       return "the report " + report.string() + " is the input " + item.input.string() + "; it is left as it is";
     }
-    if (!item.output.empty() && fs::weakly_canonical(out_dir / item.output, ignored) == where) {
+    if (!item.output.empty() && item.output.filename() == report.filename() &&
+        fs::weakly_canonical(out_dir / item.output, ignored) == where) {
       return "the report " + report.string() + " is the output of " + item.input.string();
     }
   }
@@ -218,15 +221,6 @@ int parse_batch_arguments(const std::vector<std::string>& args, BatchArguments& 
   return 0;
 }
 
-// The cores this process may run on (a CPU set or a container may allow
-// fewer than the machine has).
-int usable_cores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return std::min(CPU_COUNT(&set), max_jobs);
-  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, static_cast<unsigned>(max_jobs)));
-}
-
 // The converter's messages start with the file's name; the report and the
 // error lines name the file already.
 std::string without_name(const std::string& message, const std::string& name) {
@@ -247,8 +241,11 @@ int run_batch(const std::vector<std::string>& args) {
     std::fputs(convert_options_usage().data(), stdout);
     return status_ok;
   }
-  if (parsed.jobs == 0) parsed.jobs = usable_cores();
+  const int cores = usable_cores();
+  if (parsed.jobs == 0) parsed.jobs = std::min(cores, max_jobs);
   score::ConvertOptions convert = parsed.options.convert;
+  // The cores left over by the workers finger the parts of each file.
+  convert.threads = std::max(1, cores / parsed.jobs);
   convert.memory_budget = parsed.memory_mb > 0 ? static_cast<std::size_t>(parsed.memory_mb) << 20
                                                : default_memory_per_job(parsed.jobs);
 
@@ -284,10 +281,10 @@ int run_batch(const std::vector<std::string>& args) {
     return status_failed;
   }
 
-  const batch::Converter converter = [&convert](const fs::path& input, std::string& document,
+  const batch::Converter converter = [&convert](const fs::path& input, const batch::DocumentOutput& output,
                                                batch::FileOutcome& outcome) {
     const std::string name = input.string();
-    const score::ConvertResult result = score::convert_file(name, convert, document);
+    const score::ConvertResult result = score::finger_file(name, convert);
     outcome.warnings = static_cast<long>(result.score.warnings.size());
     if (!result.status) {
       outcome.message = without_name(result.status.message(), name);
@@ -299,7 +296,13 @@ int run_batch(const std::vector<std::string>& args) {
       outcome.hard_violations += part.playability.hard_violations;
       outcome.avoidable_violations += part.playability.avoidable_violations;
     }
-    return true;
+    return output([&](const score::ByteSink& sink) {
+      try {
+        return score::write_document(result.score, convert.format, convert.layout, sink);
+      } catch (const std::bad_alloc&) {
+        return false;  // reported as a document that could not be made
+      }
+    });
   };
 
   const bool terminal = ::isatty(STDERR_FILENO) == 1;

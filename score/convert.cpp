@@ -1,8 +1,13 @@
 #include "convert.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <exception>
 #include <functional>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "alphatex_writer.h"
 #include "input_file.h"
@@ -12,6 +17,7 @@
 #include "musicxml_writer.h"
 #include "onset_order.h"
 #include "parts.h"
+#include "piece_out.h"
 #include "playability.h"
 #include "text_tab_writer.h"
 
@@ -31,6 +37,66 @@ std::string part_label(std::size_t index, const Part& part) {
   std::string label = "part " + std::to_string(index + 1);
   if (!part.name.empty()) label += " (" + part.name + ")";
   return label;
+}
+
+// Calls `work` for every part, on up to `threads` threads (the caller's among
+// them), fewer for a small file. A part's search holds memory in proportion to its notes, so the parts
+// under way at once hold at most a quarter of the notes (or the largest part);
+// the first exception thrown is thrown again here.
+void for_each_part(const std::vector<Part>& parts, int threads, const std::function<void(std::size_t)>& work) {
+  const std::size_t count = parts.size();
+  std::size_t total = 0;
+  for (const Part& part : parts) total += part.notes.size();
+  // A thread costs about as much as fingering a few thousand notes.
+  constexpr std::size_t notes_a_thread = 16384;
+  const std::size_t wanted = std::min({count, static_cast<std::size_t>(std::max(threads, 1)),
+                                       std::max<std::size_t>(1, total / notes_a_thread)});
+  if (wanted <= 1) {
+    for (std::size_t i = 0; i < count; ++i) work(i);
+    return;
+  }
+  const std::size_t budget = std::max<std::size_t>(total / 4, 1);
+  std::mutex lock;
+  std::condition_variable finished;
+  std::size_t next = 0;
+  std::size_t under_way = 0;  // notes of the parts being fingered
+  std::exception_ptr failure;
+  const auto run = [&] {
+    std::unique_lock<std::mutex> guard(lock);
+    for (;;) {
+      finished.wait(guard, [&] {
+        return next >= count || under_way == 0 || under_way + parts[next].notes.size() <= budget;
+      });
+      if (next >= count) return;
+      const std::size_t i = next++;
+      const std::size_t notes = parts[i].notes.size();
+      under_way += notes;
+      guard.unlock();
+      try {
+        work(i);
+      } catch (...) {
+        guard.lock();
+        if (!failure) failure = std::current_exception();
+        next = count;
+        guard.unlock();
+      }
+      guard.lock();
+      under_way -= notes;
+      finished.notify_all();
+    }
+  };
+  std::vector<std::thread> helpers;
+  helpers.reserve(wanted - 1);
+  for (std::size_t t = 1; t < wanted; ++t) {
+    try {
+      helpers.emplace_back(run);
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: the ones started share the parts
+    }
+  }
+  run();
+  for (std::thread& helper : helpers) helper.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 // The texts and the changes of tempo, meter and key from `at` on go with the notes cut there.
@@ -93,7 +159,7 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
   for (const Part& part : parts.parts) notes += part.notes.size();
   std::size_t part_measures = 0;
   DocumentCut cut;
-  if (document != nullptr && options.format != Format::json) {
+  if (options.format != Format::json) {
     cut = find_cut(parts.parts, score.meter_map, score.division, options.bound, part_measures);
     if (cut.cut) {
       cut_parts(parts.parts, cut.tick);
@@ -108,14 +174,16 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
     }
   }
   out.skipped = std::move(parts.skipped);
-  out.parts.reserve(parts.parts.size());
-  for (std::size_t i = 0; i < parts.parts.size(); ++i) {
-    FingeredPart fingered;
+  out.parts.resize(parts.parts.size());
+  std::vector<std::vector<std::string>> reports(parts.parts.size());
+  for_each_part(parts.parts, options.threads, [&](std::size_t i) {
+    FingeredPart& fingered = out.parts[i];
     fingered.instrument = instrument;
     FittedPart fitted = fit_part(parts.parts[i], instrument, fit, fingering);
-    const std::string label = part_label(i, parts.parts[i]) + ": ";
-    out.warnings.reserve(out.warnings.size() + fitted.reports.size());
-    for (std::string& report : fitted.reports) out.warnings.push_back(label + report);
+    reports[i] = std::move(fitted.reports);
+    // The fitted notes stand for the part's own from here on.
+    std::vector<Note>().swap(parts.parts[i].notes);
+    std::vector<int>().swap(parts.parts[i].voices);
     fingered.shift = fitted.shift;
     fingered.notes = std::move(fitted.notes);
     finger_notes(fingered.notes, instrument, fingering);
@@ -123,8 +191,12 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
     sort_by_onset_then(fingered.notes.begin(), fingered.notes.end(),
                        [](const FingeredNote& a, const FingeredNote& b) { return a.string > b.string; });
     fingered.playability = measure_playability(fingered.notes, instrument, fingering);
-    fingered.part = std::move(parts.parts[i]);
-    out.parts.push_back(std::move(fingered));
+  });
+  for (std::size_t i = 0; i < parts.parts.size(); ++i) {
+    const std::string label = part_label(i, parts.parts[i]) + ": ";
+    out.warnings.reserve(out.warnings.size() + reports[i].size());
+    for (std::string& report : reports[i]) out.warnings.push_back(label + report);
+    out.parts[i].part = std::move(parts.parts[i]);
   }
 
   std::vector<Playability> each;
@@ -203,24 +275,27 @@ std::size_t estimated_memory(Format format, std::size_t file_bytes, std::size_t 
   constexpr std::size_t per_note = 80;
   std::size_t per_part_measure = 150;
   std::size_t document_per_note = 0;
-  if (format == Format::musicxml) per_part_measure = 1700;
+  if (format == Format::musicxml) per_part_measure = 2000;
   if (format == Format::json) document_per_note = 250;
   return file_bytes * 2 + notes * (per_note + document_per_note) + part_measures * per_part_measure;
 }
 
-std::string write_document(const FingeredScore& score, Format format, const FormatOptions& layout) {
-  (void)layout;
+bool write_document(const FingeredScore& score, Format format, const FormatOptions& layout, const ByteSink& sink) {
   switch (format) {
     case Format::json:
-      return write_json(score);
+      return write_json(score, sink);
     case Format::text:
-      return write_text_tab(score, layout);
+      return write_text_tab(score, layout, sink);
     case Format::musicxml:
-      return write_musicxml(score, layout);
+      return write_musicxml(score, layout, sink);
     case Format::alphatex:
-      return write_alphatex(score, layout);
+      return write_alphatex(score, layout, sink);
   }
-  return {};
+  return false;
+}
+
+std::string write_document(const FingeredScore& score, Format format, const FormatOptions& layout) {
+  return whole_document([&](const ByteSink& sink) { return write_document(score, format, layout, sink); });
 }
 
 }  // namespace fretwright::score

@@ -25,10 +25,10 @@ std::string megabytes(std::size_t bytes) { return std::to_string(bytes >> 20) + 
 
 Status read_input_file(const std::string& path, std::size_t max_bytes, std::vector<std::uint8_t>& bytes) {
   bytes.clear();
+  std::string message;
   // O_NONBLOCK: opening a FIFO with no writer must not wait for one.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return Status::failure(path + ": cannot open: " + std::strerror(errno));
-  std::string message;
   struct stat info {};
   bool ok = ::fstat(fd, &info) == 0;
   if (!ok) {
@@ -70,7 +70,7 @@ Status read_input_file(const std::string& path, std::size_t max_bytes, std::vect
   ::close(fd);
   if (ok) return {};
   std::vector<std::uint8_t>().swap(bytes);
-  return Status::failure(std::move(message));
+  return Status::failure(message);
 }
 
 }  // namespace fretwright::score

@@ -195,7 +195,8 @@ TEST_F(BatchCommand, TheReportNeverReplacesWhatItNames) {
 // file again. The other file of the batch is converted.
 TEST_F(BatchCommand, RunningOutOfMemoryFailsTheFileAndLeavesNothing) {
   if (sanitized) GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
-  scratch_.add("in/held.mid", held_chords(128, 1u << 20));
+  // Documents are streamed: only a file of many notes needs more memory than the limit.
+  scratch_.add("in/held.mid", guitar_song(1800000));
   scratch_.add("in/small.mid", guitar_song(8));
   const std::vector<std::string> args = {"batch", "-j", "1", at("in"), "--out", at("out"), "--report", at("r.jsonl")};
   for (const char* pass : {"first", "resumed"}) {
