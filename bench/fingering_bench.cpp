@@ -131,7 +131,7 @@ void BM_ConvertToJson(benchmark::State& state) {
   std::string document;
   for (auto _ : state) {
     const ConvertResult result = convert_bytes(bytes, "generated.mid", options, document);
-    benchmark::DoNotOptimize(result.ok);
+    benchmark::DoNotOptimize(result.status.ok());
   }
   state.SetItemsProcessed(state.iterations() * midi.notes);
 }

@@ -30,8 +30,8 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   const score::ConvertResult fingered = score::convert_bytes(bytes, "generated.mid", options, document);
   const double read_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (!fingered.ok) {
-    std::fprintf(stderr, "fretwright_bench_formats: %s\n", fingered.message.c_str());
+  if (!fingered.status) {
+    std::fprintf(stderr, "fretwright_bench_formats: %s\n", fingered.status.message().c_str());
     return 1;
   }
   long fingered_notes = 0;

@@ -91,8 +91,8 @@ int run_analyse(const std::vector<std::string>& args) {
       score::ConvertOptions convert = options.convert;
       convert.fingering = strategies[s];
       score::ConvertResult result = score::finger_file(input, convert);
-      if (!result.ok) {
-        std::fprintf(stderr, "fretwright: %s\n", result.message.c_str());
+      if (!result.status) {
+        std::fprintf(stderr, "fretwright: %s\n", result.status.message().c_str());
         status = status_failed;
         ok = false;
         break;

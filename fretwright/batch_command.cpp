@@ -296,10 +296,10 @@ int run_batch(const std::vector<std::string>& args) {
                                         batch::FileOutcome& outcome) {
     const std::string name = input.string();
     const score::ConvertResult result = score::finger_file(name, convert);
-    if (pages && result.ok) page_set.converted(outcome.output, result.score);
+    if (pages && result.status) page_set.converted(outcome.output, result.score);
     outcome.warnings = static_cast<long>(result.score.warnings.size());
-    if (!result.ok) {
-      outcome.message = without_name(result.message, name);
+    if (!result.status) {
+      outcome.message = without_name(result.status.message(), name);
       return false;
     }
     outcome.parts = static_cast<long>(result.score.parts.size());

@@ -112,8 +112,8 @@ int run_convert(const std::vector<std::string>& args) {
 
   options.convert.threads = threads > 0 ? threads : usable_cores();
   const score::ConvertResult result = score::finger_file(input, options.convert);
-  if (!result.ok) {
-    std::fprintf(stderr, "fretwright: %s\n", result.message.c_str());
+  if (!result.status) {
+    std::fprintf(stderr, "fretwright: %s\n", result.status.message().c_str());
     return status_failed;
   }
   if (!quiet) {

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   std::string page;
   const ConvertResult result = convert_bytes(bytes, "fuzz.mid", options, page);
-  if (!result.ok || page.empty()) return 0;
+  if (!result.status || page.empty()) return 0;
   std::string lower = page;
   for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   if (count_of(lower, "<script") != 4 || count_of(lower, "</script") != 4) __builtin_trap();

@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
   std::string document;
   const ConvertResult result = convert_bytes(bytes, "fuzz.mid", options, document);
-  if (!result.ok && result.message.empty()) __builtin_trap();
-  if (result.ok && options.format != Format::alphatex && !document_is_utf8(document)) __builtin_trap();
+  if (!result.status && result.status.message().empty()) __builtin_trap();
+  if (result.status && options.format != Format::alphatex && !document_is_utf8(document)) __builtin_trap();
   for (const FingeredPart& part : result.score.parts) {
     const auto& open = part.instrument.open_pitches;
     for (const FingeredNote& note : part.notes) {

@@ -29,11 +29,13 @@ namespace fretwright::score {
 
 namespace {
 
-ConvertResult failed(const Status& status) {
+ConvertResult failed(Status status) {
   ConvertResult result;
-  result.message = status.message();
+  result.status = std::move(status);
   return result;
 }
+
+ConvertResult failed(std::string message) { return failed(Status::failure(std::move(message))); }
 
 std::string part_label(std::size_t index, const Part& part) {
   std::string label = "part " + std::to_string(index + 1);
@@ -136,8 +138,7 @@ std::string format_label(Format format) { return std::string(format_info(format)
 
 // Track numbers asked for that the file does not have: a warning, or the
 // failure when none of them is there.
-bool check_tracks(const Score& score, const std::vector<int>& tracks, std::vector<std::string>& warnings,
-                  std::string& error) {
+Status check_tracks(const Score& score, const std::vector<int>& tracks, std::vector<std::string>& warnings) {
   int count = 0;
   for (const Track& track : score.tracks) count = std::max(count, track.index + 1);
   std::string missing;
@@ -149,14 +150,13 @@ bool check_tracks(const Score& score, const std::vector<int>& tracks, std::vecto
       missing += (missing.empty() ? "" : ", ") + std::to_string(track);
     }
   }
-  if (missing.empty()) return true;
+  if (missing.empty()) return {};
   const std::string has = "the file has " + std::to_string(count) + (count == 1 ? " track" : " tracks");
   if (found == 0) {
-    error = "none of the tracks asked for (" + missing + ") is in the file: " + has;
-    return false;
+    return Status::failure("none of the tracks asked for (" + missing + ") is in the file: " + has);
   }
   warnings.push_back("tracks asked for but not in the file (" + has + "): " + missing);
-  return true;
+  return {};
 }
 
 ConvertResult convert_score(Score&& score, const std::string& name, const ConvertOptions& options,
@@ -171,10 +171,8 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
 
   const FingeringOptions fingering{options.fingering, options.span, score.division};
   const FitOptions fit{options.fit, options.transpose};
-  if (std::string error; !check_tracks(score, options.tracks, out.warnings, error)) {
-    result.message = name + ": " + error;
-    return result;
-  }
+  if (const Status checked = check_tracks(score, options.tracks, out.warnings); !checked)
+    return failed(name + ": " + checked.message());
   Parts parts = build_parts(score, PartOptions{options.merge_voices, options.tracks});
   // The parts hold their own notes; the tracks' copies are not needed again.
   for (Track& track : score.tracks) std::vector<Note>().swap(track.notes);
@@ -192,9 +190,8 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
   if (options.memory_budget > 0) {
     const std::size_t needed = estimated_memory(options.format, file_bytes, notes, part_measures);
     if (needed > options.memory_budget) {
-      result.message = name + ": would need about " + std::to_string(needed >> 20) + " MiB of memory, more than the " +
-                       std::to_string(options.memory_budget >> 20) + " MiB allowed";
-      return result;
+      return failed(name + ": would need about " + std::to_string(needed >> 20) + " MiB of memory, more than the " +
+                    std::to_string(options.memory_budget >> 20) + " MiB allowed");
     }
   }
   out.skipped = std::move(parts.skipped);
@@ -202,10 +199,8 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
   Instrument instrument;
   const bool automatic = options.tuning == auto_tuning;
   const std::string tuning = automatic ? choose_tuning(parts.parts, options.frets, options.capo, fit) : options.tuning;
-  if (const Status made = make_instrument(tuning, options.frets, options.capo, instrument); !made) {
-    result.message = name + ": " + made.message();
-    return result;
-  }
+  if (const Status made = make_instrument(tuning, options.frets, options.capo, instrument); !made)
+    return failed(name + ": " + made.message());
   const int shift = choose_shift(parts.parts, instrument, fit);
   if (automatic) {
     out.warnings.push_back("tuning " + tuning + " (" + tuning_notes(instrument) + ") chosen for the notes");
@@ -260,18 +255,13 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
   if (cut.cut) drop_from(out, cut.tick);
 
   if (document != nullptr) {
-    if (options.format == Format::html && page_assets() == nullptr) {
-      result.message = name + ": " + std::string(page_assets_missing());
-      return result;
-    }
+    if (options.format == Format::html && page_assets() == nullptr)
+      return failed(name + ": " + std::string(page_assets_missing()));
     *document = write_document(out, options.format, options.layout);
     // A writer gives nothing only when its memory ran out.
-    if (document->empty()) {
-      result.message = name + ": out of memory writing the " + format_label(options.format) + " document";
-      return result;
-    }
+    if (document->empty())
+      return failed(name + ": out of memory writing the " + format_label(options.format) + " document");
   }
-  result.ok = true;
   return result;
 }
 
@@ -282,9 +272,7 @@ ConvertResult guarded(const std::string& name, const ConvertOptions& options, st
     return conversion();
   } catch (const std::bad_alloc&) {
     if (document != nullptr) std::string().swap(*document);
-    ConvertResult result;
-    result.message = name + ": out of memory converting to " + format_label(options.format);
-    return result;
+    return failed(name + ": out of memory converting to " + format_label(options.format));
   }
 }
 
@@ -294,7 +282,7 @@ ConvertResult convert_file(const std::string& midi_path, const ConvertOptions& o
   document.clear();
   return guarded(midi_path, options, &document, [&] {
     std::vector<std::uint8_t> bytes;
-    if (const Status read = read_input_file(midi_path, options.max_file_bytes, bytes); !read) return failed(read);
+    if (Status read = read_input_file(midi_path, options.max_file_bytes, bytes); !read) return failed(std::move(read));
     const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return convert_bytes(view, midi_path, options, document);
   });
@@ -303,9 +291,9 @@ ConvertResult convert_file(const std::string& midi_path, const ConvertOptions& o
 ConvertResult finger_file(const std::string& midi_path, const ConvertOptions& options) {
   return guarded(midi_path, options, nullptr, [&] {
     std::vector<std::uint8_t> bytes;
-    if (const Status read = read_input_file(midi_path, options.max_file_bytes, bytes); !read) return failed(read);
+    if (Status read = read_input_file(midi_path, options.max_file_bytes, bytes); !read) return failed(std::move(read));
     Score score;
-    if (const Status read = read_midi_bytes(bytes, midi_path, score); !read) return failed(read);
+    if (Status read = read_midi_bytes(bytes, midi_path, score); !read) return failed(std::move(read));
     const std::size_t file_bytes = bytes.size();
     std::vector<std::uint8_t>().swap(bytes);  // the score holds what it needs
     return convert_score(std::move(score), midi_path, options, file_bytes, nullptr);
@@ -318,7 +306,7 @@ ConvertResult convert_bytes(std::string_view bytes, const std::string& name, con
   return guarded(name, options, &document, [&] {
     Score score;
     const std::span<const std::uint8_t> span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    if (const Status read = read_midi_bytes(span, name, score); !read) return failed(read);
+    if (Status read = read_midi_bytes(span, name, score); !read) return failed(std::move(read));
     return convert_score(std::move(score), name, options, bytes.size(), &document);
   });
 }

@@ -12,6 +12,7 @@
 #include "fit.h"
 #include "format.h"
 #include "score.h"
+#include "status.h"
 
 namespace fretwright::score {
 
@@ -34,9 +35,8 @@ struct ConvertOptions {
   int threads = 1;  // parts fingered at once; the document is the same whatever the number
 };
 
-struct ConvertResult {
-  bool ok = false;
-  std::string message;  // why it failed; empty on success
+struct [[nodiscard]] ConvertResult {
+  Status status;        // a failure's message names the file and says why
   FingeredScore score;  // what was written (parts, playability, warnings)
 };
 

@@ -106,7 +106,9 @@ bool FaultWarnings::report(midi::Fault fault, std::uint64_t count) {
       warnings_.add(label_ + ": chunk length claims " + n +
                     " bytes more than its events; the next track starts after its end of track");
       break;
-    case Fault::bytes_after_end_of_track: warnings_.add(label_ + ": " + n + " bytes after the end of track skipped"); break;
+    case Fault::bytes_after_end_of_track:
+      warnings_.add(label_ + ": " + n + " bytes after the end of track skipped");
+      break;
     case Fault::track_cut_short: warnings_.add(label_ + ": the file is cut short inside this track"); break;
     case Fault::no_end_of_track: warnings_.add(label_ + ": no end of track"); break;
     case Fault::length_claims_less:

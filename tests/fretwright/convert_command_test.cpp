@@ -209,7 +209,7 @@ TEST(ConvertCommand, StreamedDocumentsAreTheWholeDocumentForAnyThreadCount) {
     options.format = format.format;
     std::string whole;
     const score::ConvertResult converted = score::convert_file(midi.path(), options, whole);
-    ASSERT_TRUE(converted.ok) << converted.message;
+    ASSERT_TRUE(converted.status) << converted.status.message();
     if (format.format != score::Format::alphatex && format.format != score::Format::text) {
       EXPECT_GT(whole.size(), 2u * 256 * 1024) << format.name;  // more than two pieces
     }
@@ -228,7 +228,7 @@ TEST(ConvertCommand, EveryWriterStopsAtARefusedPiece) {
   const testing::TempFile midi(long_three_part_file());
   score::ConvertOptions options;
   const score::ConvertResult fingered = score::finger_file(midi.path(), options);
-  ASSERT_TRUE(fingered.ok);
+  ASSERT_TRUE(fingered.status);
   for (const score::FormatInfo& format : score::formats()) {
     int pieces = 0;
     const bool written = score::write_document(fingered.score, format.format, options.layout,

@@ -77,7 +77,7 @@ TEST(DocumentBound, AFewNotesFarApartMakeABoundedDocument) {
     options.format = format;
     std::string document;
     const ConvertResult result = convert_bytes(bytes, "far.mid", options, document);
-    ASSERT_TRUE(result.ok) << result.message;
+    ASSERT_TRUE(result.status) << result.status.message();
     const auto& warnings = result.score.warnings;
     const bool said = std::any_of(warnings.begin(), warnings.end(), [](const std::string& w) {
       return w.rfind("the document stops after measure 266 (at tick 102144)", 0) == 0;

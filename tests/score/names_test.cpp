@@ -102,7 +102,7 @@ TEST(Names, ConvertedDocumentNamesThePieceAndSpellsItsKey) {
   const ConvertResult result =
       convert_bytes(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()), "study.mid", options,
                     document);
-  ASSERT_TRUE(result.ok) << result.message;
+  ASSERT_TRUE(result.status) << result.status.message();
   EXPECT_NE(document.find("<work-title>Etude 18</work-title>"), std::string::npos);
   EXPECT_NE(document.find("<creator type=\"composer\">F. Sor</creator>"), std::string::npos);
   EXPECT_NE(document.find("<part-name>Guitar</part-name>"), std::string::npos);
@@ -115,7 +115,7 @@ TEST(Names, ConvertedDocumentNamesThePieceAndSpellsItsKey) {
   options.format = Format::alphatex;
   ASSERT_TRUE(convert_bytes(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()), "study.mid",
                             options, document)
-                  .ok);
+                  .status);
   EXPECT_NE(document.find("\\title \"Etude 18\""), std::string::npos) << document;
   EXPECT_NE(document.find("\\music \"F. Sor\""), std::string::npos);
   EXPECT_NE(document.find("\\ks Bb"), std::string::npos);
@@ -124,7 +124,7 @@ TEST(Names, ConvertedDocumentNamesThePieceAndSpellsItsKey) {
   options.format = Format::html;
   ASSERT_TRUE(convert_bytes(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()), "study.mid",
                             options, document)
-                  .ok);
+                  .status);
   EXPECT_NE(document.find("<title>Etude 18</title>"), std::string::npos);
   EXPECT_NE(document.find("Made by fretwright from study."), std::string::npos);
 }

@@ -12,10 +12,8 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <algorithm>
-#include <cstdio>
-#include <filesystem>
 #include <new>
-#include <system_error>
+#include <optional>
 #include <utility>
 
 #include "chord_dialog.h"
@@ -559,12 +557,12 @@ void MainWindow::export_midifile() {
     result = score::convert_file(session_.midi_file_name(), export_options_, document);
   } catch (const std::bad_alloc&) {
     // Said below as a document that could not be made.
-    result.ok = true;
+    result = {};
     std::string().swap(document);
   }
   platform_.set_cursor(CursorShape::arrow);
-  if (!result.ok) {
-    show_box(this, QString::fromStdString(result.message));
+  if (!result.status) {
+    show_box(this, QString::fromStdString(result.status.message()));
     return;
   }
   if (document.empty()) {

@@ -53,14 +53,14 @@ TEST_F(ExportTest, WritesWhatTheLibraryMakesOfTheFileInEachFormat) {
     options.tuning = "drop-d";
     options.capo = 2;
     std::string expected;
-    ASSERT_TRUE(score::convert_file(midi, options, expected).ok);
+    ASSERT_TRUE(score::convert_file(midi, options, expected).status);
 
     const RecordedFileDialog& save = platform_.file_dialogs.back();
     EXPECT_TRUE(save.save);
     EXPECT_EQ(save.setup.title, "Export");
     EXPECT_EQ(save.setup.filter_description, format);
-    EXPECT_EQ(save.setup.filter_pattern.toStdString(), value == Format::musicxml ? "*.musicxml *.xml"
-                                                                                 : "*" + std::string(score::format_suffix(value)));
+    const std::string pattern = value == Format::musicxml ? "*.musicxml *.xml" : "*" + std::string(score::format_suffix(value));
+    EXPECT_EQ(save.setup.filter_pattern.toStdString(), pattern);
     if (expected.empty()) {  // a document that could not be made
       ASSERT_FALSE(platform_.boxes.empty());
       EXPECT_EQ(platform_.boxes.back().text, QString("Out of memory writing %1; nothing was exported.").arg(format));
@@ -131,7 +131,7 @@ TEST_F(ExportTest, ATypedSuffixDecidesTheFormat) {
     ConvertOptions options;
     options.format = format;
     std::string written;
-    EXPECT_TRUE(score::convert_file(midi, options, written).ok);
+    EXPECT_TRUE(score::convert_file(midi, options, written).status);
     return written;
   };
   const std::pair<const char*, Format> cases[] = {
