@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "alphatex_writer.h"
+#include "gp5_writer.h"
 #include "instrument.h"
 #include "json_writer.h"
 #include "midi_file_reader.h"
@@ -29,6 +30,11 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
   std::string error;
   if (!make_instrument(options.tuning, options.frets, options.capo, instrument, error)) {
     result.message = name + ": " + error;
+    return result;
+  }
+  if (options.format == Format::gp5 && instrument.open_pitches.size() > gp5_max_strings) {
+    result.message = name + ": Guitar Pro 5 holds at most " + std::to_string(gp5_max_strings) + " strings, the tuning has " +
+                     std::to_string(instrument.open_pitches.size());
     return result;
   }
   FingeredScore& out = result.score;
@@ -118,6 +124,14 @@ std::string write_document(const FingeredScore& score, Format format, const Form
       return write_musicxml(score, layout);
     case Format::alphatex:
       return write_alphatex(score, layout);
+    case Format::gp5: {
+      std::string document;
+      write_gp5(score, layout, [&](std::string_view piece) {
+        document.append(piece);
+        return true;
+      });
+      return document;
+    }
   }
   return {};
 }
