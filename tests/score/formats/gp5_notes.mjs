@@ -1,5 +1,5 @@
 // Reads Guitar Pro files with alphaTab and prints, for each, one line a note that is not a tie's
-// continuation: "part pitch string fret" (string 1 the highest), or "ERROR message".
+// continuation: "part measure pitch string fret" (from 0, string 1 the highest), or "ERROR message".
 //   node gp5_notes.mjs ALPHATAB_MODULE FILE.gp5...
 const alphaTab = await import(process.argv[2]);
 const fs = await import('fs');
@@ -14,15 +14,17 @@ for (const path of process.argv.slice(3)) {
   const rows = [];
   score.tracks.forEach((track, part) => {
     for (const staff of track.staves) {
-      for (const bar of staff.bars) {
+      staff.bars.forEach((bar, measure) => {
         for (const voice of bar.voices) {
           for (const beat of voice.beats) {
             for (const note of beat.notes) {
-              if (!note.isTieDestination) rows.push(`${part} ${note.realValue} ${staff.tuning.length - note.string + 1} ${note.fret}`);
+              if (!note.isTieDestination) {
+                rows.push(`${part} ${measure} ${note.realValue} ${staff.tuning.length - note.string + 1} ${note.fret}`);
+              }
             }
           }
         }
-      }
+      });
     }
   });
   console.log(`${path}\t${rows.join(',')}`);
