@@ -14,9 +14,9 @@ namespace {
 constexpr const char* convert_usage =
     "Usage: fretwright convert [options] FILE.mid -o OUT\n"
     "Reads FILE.mid, fingers every guitar part and writes them to OUT; -o - writes to standard\n"
-    "output. The format follows OUT's suffix (.musicxml or .xml, .atex, .txt, .json) unless\n"
-    "--format names it. The first 20 warnings about the file go to standard error; a JSON\n"
-    "document holds them all.\n"
+    "output. The format follows OUT's suffix (.musicxml or .xml, .atex, .txt, .json, .gp5)\n"
+    "unless --format names it. The first 20 warnings about the file go to standard error; a\n"
+    "JSON document holds them all.\n"
     "\n"
     "  -o, --output OUT  where to write (required)\n"
     "  -q, --quiet       no warnings on standard error\n"

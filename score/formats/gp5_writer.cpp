@@ -202,13 +202,13 @@ class Gp5Writer {
       int channel = std::clamp(part.part.channel, 0, 15);
       const auto takes = [&](int c) { return c != percussion_channel && (program_on[c] < 0 || program_on[c] == program); };
       if (!takes(channel)) {
-        for (int c = 0; c < 16; ++c) {
-          if (takes(c) && program_on[c] < 0) {
-            channel = c;
-            break;
-          }
-        }
-        if (channel == percussion_channel) channel = 0;
+        // One with the same program, else the first free one.
+        int found = -1;
+        for (int c = 0; c < 16 && found < 0; ++c)
+          if (c != percussion_channel && program_on[static_cast<std::size_t>(c)] == program) found = c;
+        for (int c = 0; c < 16 && found < 0; ++c)
+          if (c != percussion_channel && program_on[static_cast<std::size_t>(c)] < 0) found = c;
+        channel = found >= 0 ? found : 0;
       }
       if (program_on[channel] < 0) program_on[channel] = program;
       channels_.push_back(channel);

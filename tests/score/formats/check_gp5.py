@@ -7,7 +7,10 @@ fret, against the tablature staff of the MusicXML of the same conversion (tied c
   check_gp5.py alphatab  --fretwright PROG --midi DIR --alphatab NODE_MODULES/@coderline/alphatab [-j N]
   check_gp5.py webmscore --fretwright PROG --midi DIR --webmscore NODE_MODULES/webmscore [-j N]
 
-musescore: MuseScore 3 converts each file to .mscx; webmscore: MuseScore's library in Node does the same;
+musescore: MuseScore 3 converts each file to .mscx; webmscore: MuseScore's library in Node does the same
+(both leave out files above --max-mb, 8, which take them minutes; webmscore, slower, reads a fixed
+sample by default: every file up to 20 kB and every fifth larger one; --all or FRETWRIGHT_FULL_CHECKS=1
+in the environment has it read every one);
 alphatab: alphaTab reads each file in Node. A file a reader cannot take for a documented limit of its own
 is named with the reason and not counted as a failure. Files that do not convert are counted, not checked.
 Exits 77 (skipped) when the folder or the reader is missing.
@@ -169,6 +172,17 @@ def balanced(items, count):
     return [b for b in batches if b]
 
 
+SAMPLE_SMALL_BYTES = 20000
+SAMPLE_EVERY = 5
+
+
+def sample(converted):
+    """Every small file and every SAMPLE_EVERY-th larger one, the same on every run."""
+    small = [c for c in converted if os.path.getsize(c[1] + ".gp5") <= SAMPLE_SMALL_BYTES]
+    larger = [c for c in converted if os.path.getsize(c[1] + ".gp5") > SAMPLE_SMALL_BYTES]
+    return small + larger[::SAMPLE_EVERY]
+
+
 def read_with_musescore(musescore, batch):
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
 
@@ -256,6 +270,8 @@ def main():
     parser.add_argument("--musescore", default="mscore3")
     parser.add_argument("--alphatab", help="the @coderline/alphatab package folder")
     parser.add_argument("--webmscore", help="the webmscore package folder")
+    parser.add_argument("--max-mb", type=float, default=8, help="MuseScore reads files up to this size")
+    parser.add_argument("--all", action="store_true", help="webmscore reads every file, not a sample")
     parser.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 1)
     parser.add_argument("--keep", help="write the files into this folder and keep them")
     args = parser.parse_args()
@@ -283,6 +299,15 @@ def main():
         files = midi_files(args.midi)
         converted = convert_all(args.fretwright, files, work, args.jobs)
         print("%d of %d MIDI files converted" % (len(converted), len(files)))
+        # MuseScore takes minutes for a file of tens of MB (a measure of thousands of rests).
+        too_large = [c for c in converted if args.reader != "alphatab" and os.path.getsize(c[1] + ".gp5") > args.max_mb * 1e6]
+        for midi, base in too_large:
+            print("left out (%.1f MB): %s" % (os.path.getsize(base + ".gp5") / 1e6, midi))
+        converted = [c for c in converted if c not in too_large]
+        if args.reader == "webmscore" and not (args.all or os.environ.get("FRETWRIGHT_FULL_CHECKS") == "1"):
+            count = len(converted)
+            converted = sample(converted)
+            print("a sample of %d of the %d files (--all or FRETWRIGHT_FULL_CHECKS=1 for every one)" % (len(converted), count))
         failures, limited, shared_strings, overlong_notes, refretted_notes = [], [], [], [], []
         notes = missing_notes = 0
         with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
