@@ -1,6 +1,8 @@
 #include "batch_output.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +24,13 @@ bool write_complete_file(const fs::path& path, std::string_view bytes, int write
   if (path.has_parent_path()) fs::create_directories(path.parent_path(), folder_error);
   if (folder_error) {
     error = "cannot create folder " + path.parent_path().string() + ": " + folder_error.message();
+    return false;
+  }
+  // Only a regular file is replaced: a link, a FIFO or a device in the output folder stays as it is.
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    error = path.string() + " is not a regular file (" + (S_ISLNK(info.st_mode) ? "a link" : "a FIFO, device or folder") +
+            "); left as it is";
     return false;
   }
   const fs::path temporary = temporary_name(path, writer);
@@ -55,6 +64,43 @@ bool write_complete_file(const fs::path& path, std::string_view bytes, int write
     return false;
   }
   return true;
+}
+
+namespace {
+
+// The process that made `name`, when it is one of our temporaries.
+bool temporary_owner(const std::string& name, long& pid) {
+  if (name.size() < 2 || name[0] != '.') return false;
+  std::size_t at = name.rfind(".part-");
+  if (at == std::string::npos || at == 0) return false;
+  at += 6;
+  const std::size_t dash = name.find('-', at);
+  if (dash == std::string::npos || dash == at || dash - at > 9) return false;
+  pid = 0;
+  for (std::size_t i = at; i < dash; ++i) {
+    if (name[i] < '0' || name[i] > '9') return false;
+    pid = pid * 10 + (name[i] - '0');
+  }
+  std::size_t end = dash + 1;
+  while (end < name.size() && name[end] >= '0' && name[end] <= '9') ++end;
+  return end > dash + 1 && (end == name.size() || name.compare(end, std::string::npos, ".report") == 0);
+}
+
+}  // namespace
+
+long remove_stale_temporaries(const fs::path& folder) {
+  long removed = 0;
+  std::error_code error;
+  fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
+  for (const fs::recursive_directory_iterator end; !error && it != end; it.increment(error)) {
+    long pid = 0;
+    std::error_code type_error;
+    if (!temporary_owner(it->path().filename().string(), pid) || !it->is_regular_file(type_error)) continue;
+    // A process that is gone left it; one that lives (or that we may not ask about) keeps it.
+    if (pid == ::getpid() || pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    if (::unlink(it->path().c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 }  // namespace fretwright::batch

@@ -50,14 +50,16 @@ FileOutcome convert_one(const BatchItem& item, const RunSettings& settings, cons
   try {
     if (convert(item.input, document, outcome)) {
       std::string write_error;
-      if (write_complete_file(output, document, writer, write_error)) {
+      if (document.empty()) {
+        outcome.message = "no document was made";  // never an empty file reported as done
+      } else if (write_complete_file(output, document, writer, write_error)) {
         outcome.status = FileStatus::ok;
       } else {
         outcome.message = write_error;
       }
     }
   } catch (const std::bad_alloc&) {
-    outcome.message = "out of memory";
+    outcome.message = "out of memory converting it";
   } catch (const std::exception& e) {
     outcome.message = e.what();
   }

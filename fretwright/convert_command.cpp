@@ -1,4 +1,6 @@
 // fretwright convert [options] FILE.mid -o OUT
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "commands.h"
@@ -10,6 +12,14 @@
 namespace fretwright::program {
 
 namespace {
+
+// Both names lead (through any links) to one file.
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat first {};
+  struct stat second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
 
 constexpr const char* convert_usage =
     "Usage: fretwright convert [options] FILE.mid -o OUT\n"
@@ -72,6 +82,11 @@ int run_convert(const std::vector<std::string>& args) {
     } else {
       options.convert.format = *format;
     }
+  }
+
+  if (output != "-" && same_file(input, output)) {
+    std::fprintf(stderr, "fretwright: %s is the input file %s; it is left as it is\n", output.c_str(), input.c_str());
+    return status_failed;
   }
 
   // JSON goes out piece by piece as it is made: a long score's document is never held whole.

@@ -1,6 +1,7 @@
 // The score library on one input: the lenient reader, parts, fit, fingering
 // and a writer. The first byte picks the strategy, the fit, the tuning and
-// the format, the rest is the MIDI file.
+// the format, the rest is the MIDI file. A document within its bound holds
+// only valid UTF-8 (alphaTex aside) and every fingered note sounds its pitch.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,6 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.frets = (choice & 0x10) ? 24 : 3;
   options.span = 1 + (choice & 3);
   options.merge_voices = (choice & 0x08) != 0;
+  // A small bound keeps every document small enough to check in full, and cuts often.
+  options.bound.measures = 2000;
+  options.bound.per_note = 4;
   const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
   std::string document;
   const ConvertResult result = convert_bytes(bytes, "fuzz.mid", options, document);

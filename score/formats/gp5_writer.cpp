@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "chord_naming.h"
-#include "chords.h"
+#include "chord_table.h"
 #include "rhythm_layout.h"
 #include "text_encoding.h"
 
@@ -617,7 +617,7 @@ class Gp5Writer {
     std::array<int, gp5_max_strings> frets{};
     frets.fill(-1);
     if (diagram) {
-      for (std::size_t s = 0; s < 6; ++s) frets[s] = chord_fingerings[chord][s];
+      for (std::size_t s = 0; s < 6; ++s) frets[s] = midi::chord_fingerings[chord][s];
     }
     int first_fret = 0;
     for (const int fret : frets) {

@@ -1,6 +1,7 @@
 #include "musicxml_writer.h"
 
 #include <libxml/entities.h>
+#include <libxml/parser.h>
 #include <libxml/xmlIO.h>
 #include <libxml/xmlwriter.h>
 
@@ -8,11 +9,12 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <mutex>
 #include <new>
 #include <string_view>
 
 #include "chord_naming.h"
-#include "chords.h"
+#include "chord_table.h"
 #include "rhythm_layout.h"
 #include "text_encoding.h"
 
@@ -74,6 +76,9 @@ class XmlOut {
   // The writer's output goes straight into the document string, so a large
   // score is held once, not twice.
   explicit XmlOut(std::size_t expected_size) {
+    // libxml2 sets up its tables (the encodings among them) once, before any two threads use it.
+    static std::once_flag libxml_ready;
+    std::call_once(libxml_ready, xmlInitParser);
     document_.reserve(std::min<std::size_t>(expected_size, std::size_t{1} << 28));
     xmlOutputBufferPtr output = xmlOutputBufferCreateIO(&XmlOut::append, nullptr, &document_, nullptr);
     if (output) writer_ = xmlNewTextWriter(output);  // owns the output buffer from here on
@@ -467,7 +472,7 @@ class PartWriter {
   }
 
   void write_frame(int chord) {
-    const std::int16_t* frets = chord_fingerings[chord];
+    const std::int16_t* frets = midi::chord_fingerings[chord];
     out_.open("frame");
     out_.element("frame-strings", 6);
     out_.element("frame-frets", 5);

@@ -5,10 +5,14 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <thread>
 
+#include "batch_test_support.h"
 #include "commands.h"
 #include "convert.h"
 #include "output_file.h"
@@ -174,6 +178,102 @@ TEST(ConvertCommand, StreamedJsonIsTheWholeDocument) {
   ASSERT_TRUE(score::convert_file(midi.path(), options, whole).ok);
   EXPECT_GT(whole.size(), 2u * 256 * 1024);  // more than two pieces
   EXPECT_EQ(read_text(out), whole);
+}
+
+// The output named is the input itself (by its name, through a link, or a
+// MIDI file named .xml): refused, and the input left whole.
+TEST(ConvertCommand, AnOutputThatIsTheInputIsRefused) {
+  const testing::TempFile midi(c_major_chord(), "song.xml");
+  const std::string before = read_text(midi.path());
+  std::filesystem::create_symlink(midi.path(), midi.dir() + "/link.json");
+  const std::vector<std::vector<std::string>> cases = {{midi.path(), "-o", midi.path(), "--format", "json"},
+                                                       {midi.path(), "-o", midi.dir() + "/link.json"},
+                                                       {midi.path(), "-o", midi.dir() + "/./song.xml"}};
+  for (const auto& args : cases) {
+    const CommandRun r = run(run_convert, args);
+    EXPECT_EQ(r.status, status_failed) << args[2];
+    EXPECT_NE(r.err.find("is the input file"), std::string::npos) << r.err;
+    EXPECT_EQ(read_text(midi.path()), before) << args[2];
+  }
+}
+
+// Inputs that could block or run on for ever are refused before a byte is
+// read; so is a file over the size a MIDI file may have, and a --tracks list
+// the file does not have.
+TEST(ConvertCommand, InputsThatAreNoMidiFileFailAtOnce) {
+  const testing::TempFile midi(c_major_chord());
+  const std::string pipe = midi.dir() + "/pipe.mid";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::string big = midi.dir() + "/big.mid";
+  std::filesystem::copy_file(midi.path(), big);
+  std::filesystem::resize_file(big, (std::size_t{16} << 20) + 1);  // sparse: nothing is really written
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  std::vector<Case> cases = {
+      {{pipe}, "pipe.mid: cannot read a FIFO; only files are read"},
+      {{midi.dir()}, ": cannot read a folder"},
+      {{big}, "big.mid: 16777217 bytes, more than the 16 MiB a MIDI file may have"},
+      {{"--tracks", "99", midi.path()}, "none of the tracks asked for (99) is in the file: the file has 1 track"},
+  };
+  const std::string device = midi.dir() + "/zero";
+  if (::geteuid() == 0 && ::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 5)) == 0)
+    cases.push_back({{device}, "zero: cannot read a device"});
+  for (Case& c : cases) {
+    c.args.insert(c.args.end(), {"-o", midi.dir() + "/out.json"});
+    const CommandRun r = run(run_convert, c.args);
+    EXPECT_EQ(r.status, status_failed) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(midi.dir() + "/out.json"));
+  }
+  const CommandRun some = run(run_convert, {"--tracks", "1,7-8", midi.path(), "-o", midi.dir() + "/out.json"});
+  EXPECT_EQ(some.status, status_ok) << some.err;
+  EXPECT_NE(some.err.find("warning: tracks asked for but not in the file (the file has 1 track): 7, 8"),
+            std::string::npos)
+      << some.err;
+}
+
+// The program itself under a limit, or writing to a full device of the test's own.
+class ConvertProgram : public ::testing::Test {
+ protected:
+  int run_program(const std::vector<std::string>& args, const std::string& output,
+                  const std::function<void()>& in_child = {}) {
+    const pid_t pid = testing::start_program(FRETWRIGHT_PROGRAM, args, scratch_.add("stdin.txt"), output,
+                                             scratch_.path() / "stderr.txt", in_child);
+    const int status = testing::wait_at_most(pid, 60);
+    errors_ = read_text((scratch_.path() / "stderr.txt").string());
+    return status;
+  }
+  testing::ScratchFolder scratch_{"convert"};
+  std::string errors_;
+};
+
+TEST_F(ConvertProgram, OutOfMemoryIsAFailureThatSaysSo) {
+  if (testing::sanitized) GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
+  const std::filesystem::path held = scratch_.add("held.mid", testing::held_chords(128, 1u << 20));
+  const std::string out = (scratch_.path() / "held.musicxml").string();
+  const auto limit = [] {
+    const struct rlimit bytes = {rlim_t{150} << 20, rlim_t{150} << 20};
+    ::setrlimit(RLIMIT_AS, &bytes);
+  };
+  EXPECT_EQ(run_program({"convert", "-q", held.string(), "-o", out}, (scratch_.path() / "stdout.txt").string(), limit),
+            status_failed);
+  EXPECT_NE(errors_.find("held.mid: out of memory"), std::string::npos) << errors_;
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST_F(ConvertProgram, WritesToAFullDeviceFail) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
+  const std::string full = (scratch_.path() / "full").string();
+  ASSERT_EQ(::mknod(full.c_str(), S_IFCHR | 0666, ::makedev(1, 7)), 0);
+  const std::filesystem::path midi = scratch_.add("song.mid", testing::guitar_song(40));
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"analyse", midi.string()}, {"--help"}, {"batch", "--help"}, {"--version"}}) {
+    EXPECT_EQ(run_program(args, full), status_failed) << args[0];
+    EXPECT_NE(errors_.find("cannot write standard output: No space left on device"), std::string::npos) << errors_;
+  }
+  EXPECT_TRUE(std::filesystem::is_character_file(full));
 }
 
 TEST(AnalyseCommand, TablesEachStrategy) {
