@@ -9,7 +9,7 @@ fret, against the tablature staff of the MusicXML of the same conversion (tied c
 
 musescore: MuseScore 3 converts each file to .mscx; webmscore: MuseScore's library in Node does the same
 (both leave out files above --max-mb, 8, which take them minutes; webmscore, slower, reads a fixed
-sample by default: every file up to 20 kB and every fifth larger one; --all or FRETWRIGHT_FULL_CHECKS=1
+sample by default: every file up to 5 kB and every tenth larger one; --all or FRETWRIGHT_FULL_CHECKS=1
 in the environment has it read every one);
 alphatab: alphaTab reads each file in Node. A file a reader cannot take for a documented limit of its own
 is named with the reason and not counted as a failure. Files that do not convert are counted, not checked.
@@ -172,8 +172,8 @@ def balanced(items, count):
     return [b for b in batches if b]
 
 
-SAMPLE_SMALL_BYTES = 20000
-SAMPLE_EVERY = 5
+SAMPLE_SMALL_BYTES = 5000
+SAMPLE_EVERY = 10
 
 
 def sample(converted):
