@@ -131,8 +131,8 @@ def mscx_notes(path):
                     continue
                 if note.find("endSpanner") is not None:
                     continue
-                notes[(p, m)][(int(note.findtext("pitch")), int(note.findtext("string")) + 1,
-                               int(note.findtext("fret")))] += 1
+                notes[(p, m)][(int(note.findtext("pitch")), int(note.findtext("string", "-2")) + 1,
+                               int(note.findtext("fret", "-1")))] += 1
     return counts, notes
 
 
