@@ -10,18 +10,21 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "batch_output.h"
+#include "batch_pages.h"
 #include "batch_progress.h"
 #include "batch_report.h"
 #include "batch_runner.h"
 #include "batch_sources.h"
 #include "commands.h"
 #include "convert_options.h"
+#include "thread_count.h"
 
 namespace fretwright::program {
 namespace fs = std::filesystem;
@@ -50,7 +53,8 @@ constexpr const char* batch_usage =
     "  -0, --null         the paths on standard input end in NUL bytes (find -print0)\n"
     "  --                 every argument after it is a SOURCE, even one starting with -\n"
     "\n"
-    "The format is MusicXML unless --format names another.\n"
+    "The format is MusicXML unless --format names another. Web pages (html) share one copy of\n"
+    "their renderer in DIR/fretwright-page/, and DIR/index.html lists them.\n"
     "\n";
 
 constexpr int max_jobs = 1024;
@@ -136,7 +140,8 @@ std::string report_clash(const fs::path& report, const std::vector<batch::BatchI
         input.st_ino == target.st_ino) {
       return "the report " + report.string() + " is the input " + item.input.string() + "; it is left as it is";
     }
-    if (!item.output.empty() && fs::weakly_canonical(out_dir / item.output, ignored) == where) {
+    if (!item.output.empty() && item.output.filename() == report.filename() &&
+        fs::weakly_canonical(out_dir / item.output, ignored) == where) {
       return "the report " + report.string() + " is the output of " + item.input.string();
     }
   }
@@ -218,15 +223,6 @@ int parse_batch_arguments(const std::vector<std::string>& args, BatchArguments& 
   return 0;
 }
 
-// The cores this process may run on (a CPU set or a container may allow
-// fewer than the machine has).
-int usable_cores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return std::min(CPU_COUNT(&set), max_jobs);
-  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, static_cast<unsigned>(max_jobs)));
-}
-
 // The converter's messages start with the file's name; the report and the
 // error lines name the file already.
 std::string without_name(const std::string& message, const std::string& name) {
@@ -247,8 +243,11 @@ int run_batch(const std::vector<std::string>& args) {
     std::fputs(convert_options_usage().data(), stdout);
     return status_ok;
   }
-  if (parsed.jobs == 0) parsed.jobs = usable_cores();
+  const int cores = usable_cores();
+  if (parsed.jobs == 0) parsed.jobs = std::min(cores, max_jobs);
   score::ConvertOptions convert = parsed.options.convert;
+  // The cores left over by the workers finger the parts of each file.
+  convert.threads = std::max(1, cores / parsed.jobs);
   convert.memory_budget = parsed.memory_mb > 0 ? static_cast<std::size_t>(parsed.memory_mb) << 20
                                                : default_memory_per_job(parsed.jobs);
 
@@ -284,10 +283,20 @@ int run_batch(const std::vector<std::string>& args) {
     return status_failed;
   }
 
-  const batch::Converter converter = [&convert](const fs::path& input, std::string& document,
-                                               batch::FileOutcome& outcome) {
+  const bool pages = convert.format == score::Format::html;
+  const bool terminal = ::isatty(STDERR_FILENO) == 1;
+  batch::BatchProgress progress(stderr, terminal, static_cast<long>(items.size()), report);
+  batch::BatchPages page_set(parsed.out_dir, batch::index_name(items), progress);
+  if (pages && !page_set.write_renderer(report_error)) {
+    std::fprintf(stderr, "fretwright batch: %s\n", batch::printable(report_error).c_str());
+    return status_failed;
+  }
+
+  const batch::Converter converter = [&](const fs::path& input, const batch::DocumentOutput& output,
+                                        batch::FileOutcome& outcome) {
     const std::string name = input.string();
-    const score::ConvertResult result = score::convert_file(name, convert, document);
+    const score::ConvertResult result = score::finger_file(name, convert);
+    if (pages && result.ok) page_set.converted(outcome.output, result.score);
     outcome.warnings = static_cast<long>(result.score.warnings.size());
     if (!result.ok) {
       outcome.message = without_name(result.message, name);
@@ -299,21 +308,31 @@ int run_batch(const std::vector<std::string>& args) {
       outcome.hard_violations += part.playability.hard_violations;
       outcome.avoidable_violations += part.playability.avoidable_violations;
     }
-    return true;
+    return output([&](const score::ByteSink& sink) {
+      try {
+        const score::FormatOptions layout =
+            pages ? page_set.layout_for(convert.layout, outcome.output) : convert.layout;
+        return score::write_document(result.score, convert.format, layout, sink);
+      } catch (const std::bad_alloc&) {
+        return false;  // reported as a document that could not be made
+      }
+    });
   };
 
-  const bool terminal = ::isatty(STDERR_FILENO) == 1;
-  batch::BatchProgress progress(stderr, terminal, static_cast<long>(items.size()), report);
   batch::RunSettings settings;
   settings.out_dir = parsed.out_dir;
   settings.jobs = parsed.jobs;
   settings.resume = parsed.resume;
 
   const auto start = std::chrono::steady_clock::now();
-  const batch::BatchSummary summary = batch::convert_all(items, settings, converter, stop_requested, progress);
+  const batch::BatchSummary summary = batch::convert_all(
+      items, settings, converter, stop_requested, pages ? static_cast<batch::BatchObserver&>(page_set) : progress);
   progress.finish();
   const bool report_written = report.finish(report_error);
   if (!report_written) std::fprintf(stderr, "fretwright batch: %s\n", batch::printable(report_error).c_str());
+  std::string index_error;
+  const bool index_written = !pages || page_set.write_index(index_error);
+  if (!index_written) std::fprintf(stderr, "fretwright batch: %s\n", batch::printable(index_error).c_str());
 
   if (terminal) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -325,7 +344,7 @@ int run_batch(const std::vector<std::string>& args) {
                  items.size());
     return 128 + stop_signal.load();
   }
-  return summary.failed > 0 || !report_written ? status_failed : status_ok;
+  return summary.failed > 0 || !report_written || !index_written ? status_failed : status_ok;
 }
 
 }  // namespace fretwright::program

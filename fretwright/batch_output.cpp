@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,23 @@
 
 namespace fretwright::batch {
 namespace fs = std::filesystem;
+
+namespace {
+
+// Puts `temporary` at `path` in one step. A regular file already there is
+// swapped out and then removed: renaming over it would make some file systems
+// (ext4) write the new file's data out at once, which serialises the workers.
+bool replace_with(const fs::path& temporary, const fs::path& path) {
+  struct stat existing;
+  if (::lstat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+      ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+    ::unlink(temporary.c_str());  // the file it replaced
+    return true;
+  }
+  return ::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+}  // namespace
 
 fs::path temporary_name(const fs::path& path, int writer) {
   // Short enough for any file system's name limit, whatever the final name's length.
@@ -20,6 +38,11 @@ fs::path temporary_name(const fs::path& path, int writer) {
 }
 
 bool write_complete_file(const fs::path& path, std::string_view bytes, int writer, std::string& error) {
+  return write_complete_file(path, [bytes](const score::ByteSink& sink) { return sink(bytes); }, writer, error);
+}
+
+bool write_complete_file(const fs::path& path, const std::function<bool(const score::ByteSink&)>& produce, int writer,
+                         std::string& error) {
   std::error_code folder_error;
   if (path.has_parent_path()) fs::create_directories(path.parent_path(), folder_error);
   if (folder_error) {
@@ -39,26 +62,35 @@ bool write_complete_file(const fs::path& path, std::string_view bytes, int write
     error = "cannot write " + temporary.string() + ": " + std::system_category().message(errno);
     return false;
   }
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t written = ::write(fd, data, left);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      error = "cannot write " + path.string() + ": " + std::system_category().message(written < 0 ? errno : EIO);
-      ::close(fd);
-      ::unlink(temporary.c_str());
-      return false;
+  int write_errno = 0;
+  const bool made = produce([&](std::string_view bytes) {
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+      const ssize_t written = ::write(fd, data, left);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) {
+        write_errno = written < 0 ? errno : EIO;
+        return false;
+      }
+      data += written;
+      left -= static_cast<std::size_t>(written);
     }
-    data += written;
-    left -= static_cast<std::size_t>(written);
+    return true;
+  });
+  if (!made) {
+    error = write_errno != 0 ? "cannot write " + path.string() + ": " + std::system_category().message(write_errno)
+                             : "the document of " + path.string() + " could not be made (out of memory)";
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return false;
   }
   if (::close(fd) != 0) {
     error = "cannot write " + path.string() + ": " + std::system_category().message(errno);
     ::unlink(temporary.c_str());
     return false;
   }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+  if (!replace_with(temporary, path)) {
     error = "cannot rename " + temporary.string() + " to " + path.string() + ": " + std::system_category().message(errno);
     ::unlink(temporary.c_str());
     return false;

@@ -4,6 +4,7 @@
 // only valid UTF-8 (alphaTex aside) and every fingered note sounds its pitch.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,32 @@
 #include "text_encoding.h"
 
 using namespace fretwright::score;
+
+namespace {
+
+// is_valid_utf8 on a whole document, but past ASCII eight bytes at a time:
+// byte by byte under the fuzzer's coverage tracing, a document of megabytes
+// took seconds.
+bool document_is_utf8(std::string_view document) {
+  std::size_t i = 0;
+  while (i < document.size()) {
+    std::uint64_t word = 0;
+    if (document.size() - i >= sizeof word) {
+      std::memcpy(&word, document.data() + i, sizeof word);
+      if ((word & 0x8080808080808080ull) == 0) {
+        i += sizeof word;
+        continue;
+      }
+    }
+    const auto lead = static_cast<unsigned char>(document[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (document.size() - i < length || !is_valid_utf8(document.substr(i, length))) return false;
+    i += length;
+  }
+  return true;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -33,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ConvertResult result = convert_bytes(bytes, "fuzz.mid", options, document);
   if (!result.ok && result.message.empty()) __builtin_trap();
   const bool text_document = options.format != Format::alphatex && options.format != Format::gp5;
-  if (result.ok && text_document && !is_valid_utf8(document)) __builtin_trap();
+  if (result.ok && text_document && !document_is_utf8(document)) __builtin_trap();
   if (result.ok && options.format == Format::gp5 && document.size() < 1000) __builtin_trap();
   for (const FingeredPart& part : result.score.parts) {
     const auto& open = part.instrument.open_pitches;

@@ -1,18 +1,28 @@
 #include "convert.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <exception>
 #include <functional>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "alphatex_writer.h"
 #include "gp5_writer.h"
+#include "html_writer.h"
+#include "page_assets.h"
 #include "input_file.h"
 #include "instrument.h"
 #include "json_writer.h"
+#include "key_inference.h"
 #include "midi_file_reader.h"
 #include "musicxml_writer.h"
+#include "names.h"
 #include "onset_order.h"
 #include "parts.h"
+#include "piece_out.h"
 #include "playability.h"
 #include "text_tab_writer.h"
 
@@ -30,6 +40,74 @@ std::string part_label(std::size_t index, const Part& part) {
   std::string label = "part " + std::to_string(index + 1);
   if (!part.name.empty()) label += " (" + part.name + ")";
   return label;
+}
+
+// Keys from the written notes of every part.
+std::vector<KeyChange> inferred_keys(const FingeredScore& score) {
+  KeyEvidence evidence(score.meter_map, score.division);
+  for (const FingeredPart& part : score.parts)
+    for (const FingeredNote& note : part.notes) evidence.add(note.onset, note.duration, note.pitch);
+  return evidence.keys();
+}
+
+// Calls `work` for every part, on up to `threads` threads (the caller's among
+// them), fewer for a small file. A part's search holds memory in proportion to its notes, so the parts
+// under way at once hold at most a quarter of the notes (or the largest part);
+// the first exception thrown is thrown again here.
+void for_each_part(const std::vector<Part>& parts, int threads, const std::function<void(std::size_t)>& work) {
+  const std::size_t count = parts.size();
+  std::size_t total = 0;
+  for (const Part& part : parts) total += part.notes.size();
+  // A thread costs about as much as fingering a few thousand notes.
+  constexpr std::size_t notes_a_thread = 16384;
+  const std::size_t wanted = std::min({count, static_cast<std::size_t>(std::max(threads, 1)),
+                                       std::max<std::size_t>(1, total / notes_a_thread)});
+  if (wanted <= 1) {
+    for (std::size_t i = 0; i < count; ++i) work(i);
+    return;
+  }
+  const std::size_t budget = std::max<std::size_t>(total / 4, 1);
+  std::mutex lock;
+  std::condition_variable finished;
+  std::size_t next = 0;
+  std::size_t under_way = 0;  // notes of the parts being fingered
+  std::exception_ptr failure;
+  const auto run = [&] {
+    std::unique_lock<std::mutex> guard(lock);
+    for (;;) {
+      finished.wait(guard, [&] {
+        return next >= count || under_way == 0 || under_way + parts[next].notes.size() <= budget;
+      });
+      if (next >= count) return;
+      const std::size_t i = next++;
+      const std::size_t notes = parts[i].notes.size();
+      under_way += notes;
+      guard.unlock();
+      try {
+        work(i);
+      } catch (...) {
+        guard.lock();
+        if (!failure) failure = std::current_exception();
+        next = count;
+        guard.unlock();
+      }
+      guard.lock();
+      under_way -= notes;
+      finished.notify_all();
+    }
+  };
+  std::vector<std::thread> helpers;
+  helpers.reserve(wanted - 1);
+  for (std::size_t t = 1; t < wanted; ++t) {
+    try {
+      helpers.emplace_back(run);
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: the ones started share the parts
+    }
+  }
+  run();
+  for (std::thread& helper : helpers) helper.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 // The texts and the changes of tempo, meter and key from `at` on go with the notes cut there.
@@ -87,6 +165,8 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
   }
   FingeredScore& out = result.score;
   out.file = name;
+  out.title = title_of(score);
+  out.composer = composer_of(score);
   out.division = score.division;
   out.warnings = std::move(score.warnings);
 
@@ -103,7 +183,7 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
   for (const Part& part : parts.parts) notes += part.notes.size();
   std::size_t part_measures = 0;
   DocumentCut cut;
-  if (document != nullptr && options.format != Format::json) {
+  if (options.format != Format::json) {
     cut = find_cut(parts.parts, score.meter_map, score.division, options.bound, part_measures);
     if (cut.cut) {
       cut_parts(parts.parts, cut.tick);
@@ -119,24 +199,29 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
     }
   }
   out.skipped = std::move(parts.skipped);
-  out.parts.reserve(parts.parts.size());
-  for (std::size_t i = 0; i < parts.parts.size(); ++i) {
-    FingeredPart fingered;
+  out.parts.resize(parts.parts.size());
+  std::vector<std::vector<std::string>> reports(parts.parts.size());
+  for_each_part(parts.parts, options.threads, [&](std::size_t i) {
+    FingeredPart& fingered = out.parts[i];
     fingered.instrument = instrument;
     FittedPart fitted = fit_part(parts.parts[i], instrument, fit, fingering);
-    const std::string label = part_label(i, parts.parts[i]) + ": ";
-    out.warnings.reserve(out.warnings.size() + fitted.reports.size());
-    for (std::string& report : fitted.reports) out.warnings.push_back(label + report);
+    reports[i] = std::move(fitted.reports);
+    // The fitted notes stand for the part's own from here on.
+    std::vector<Note>().swap(parts.parts[i].notes);
+    std::vector<int>().swap(parts.parts[i].voices);
     fingered.shift = fitted.shift;
     fingered.notes = std::move(fitted.notes);
     finger_notes(fingered.notes, instrument, fingering);
     // Within a chord from the lowest string up, as a chord is read.
-    // Within a chord from the lowest string up, as a chord is read.
     sort_by_onset_then(fingered.notes.begin(), fingered.notes.end(),
                        [](const FingeredNote& a, const FingeredNote& b) { return a.string > b.string; });
     fingered.playability = measure_playability(fingered.notes, instrument, fingering);
-    fingered.part = std::move(parts.parts[i]);
-    out.parts.push_back(std::move(fingered));
+  });
+  for (std::size_t i = 0; i < parts.parts.size(); ++i) {
+    const std::string label = part_label(i, parts.parts[i]) + ": ";
+    out.warnings.reserve(out.warnings.size() + reports[i].size());
+    for (std::string& report : reports[i]) out.warnings.push_back(label + report);
+    out.parts[i].part = std::move(parts.parts[i]);
   }
 
   std::vector<Playability> each;
@@ -147,6 +232,7 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
   out.tempo_map = std::move(score.tempo_map);
   out.meter_map = std::move(score.meter_map);
   out.key_map = std::move(score.key_map);
+  if (out.key_map.empty()) out.key_map = inferred_keys(out);
   for (Track& track : score.tracks)
     for (TextEvent& text : track.texts) out.texts.push_back(std::move(text));
   std::stable_sort(out.texts.begin(), out.texts.end(),
@@ -154,6 +240,10 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
   if (cut.cut) drop_from(out, cut.tick);
 
   if (document != nullptr) {
+    if (options.format == Format::html && page_assets() == nullptr) {
+      result.message = name + ": " + std::string(page_assets_missing());
+      return result;
+    }
     *document = write_document(out, options.format, options.layout);
     // A writer gives nothing only when its memory ran out.
     if (document->empty()) {
@@ -183,9 +273,8 @@ ConvertResult guarded(const std::string& name, const ConvertOptions& options, st
 ConvertResult convert_file(const std::string& midi_path, const ConvertOptions& options, std::string& document) {
   document.clear();
   return guarded(midi_path, options, &document, [&] {
-    ConvertResult result;
     std::vector<std::uint8_t> bytes;
-    if (!read_input_file(midi_path, options.max_file_bytes, bytes, result.message)) return result;
+    if (const Status read = read_input_file(midi_path, options.max_file_bytes, bytes); !read) return failed(read);
     const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return convert_bytes(view, midi_path, options, document);
   });
@@ -193,9 +282,8 @@ ConvertResult convert_file(const std::string& midi_path, const ConvertOptions& o
 
 ConvertResult finger_file(const std::string& midi_path, const ConvertOptions& options) {
   return guarded(midi_path, options, nullptr, [&] {
-    ConvertResult result;
     std::vector<std::uint8_t> bytes;
-    if (!read_input_file(midi_path, options.max_file_bytes, bytes, result.message)) return result;
+    if (const Status read = read_input_file(midi_path, options.max_file_bytes, bytes); !read) return failed(read);
     Score score;
     if (const Status read = read_midi_bytes(bytes, midi_path, score); !read) return failed(read);
     const std::size_t file_bytes = bytes.size();
@@ -209,7 +297,6 @@ ConvertResult convert_bytes(std::string_view bytes, const std::string& name, con
   document.clear();
   return guarded(name, options, &document, [&] {
     Score score;
-    ConvertResult result;
     const std::span<const std::uint8_t> span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     if (const Status read = read_midi_bytes(span, name, score); !read) return failed(read);
     return convert_score(std::move(score), name, options, bytes.size(), &document);
@@ -218,37 +305,34 @@ ConvertResult convert_bytes(std::string_view bytes, const std::string& name, con
 
 std::size_t estimated_memory(Format format, std::size_t file_bytes, std::size_t notes, std::size_t part_measures) {
   // Measured peaks (scripts/pathological_bench.sh) with room to spare: per note the track's and the
-  // part's copies, the fingered note, the search and the sort; per part-measure the document's share,
-  // which MusicXML holds twice while it grows. A JSON document is all notes.
-  constexpr std::size_t per_note = 80;
-  std::size_t per_part_measure = 150;
-  std::size_t document_per_note = 0;
-  if (format == Format::musicxml) per_part_measure = 1700;
-  if (format == Format::json) document_per_note = 250;
-  return file_bytes * 2 + notes * (per_note + document_per_note) + part_measures * per_part_measure;
+  // part's copies, the fingered note, the search and the sort; per part-measure the writer's layout.
+  // The document itself goes out as it is made, but a page holds its alphaTex whole, and once more
+  // escaped as a script's string.
+  constexpr std::size_t per_note = 160;
+  const std::size_t per_part_measure = format == Format::html ? 450 : 64;
+  return file_bytes * 2 + notes * per_note + part_measures * per_part_measure;
+}
+
+bool write_document(const FingeredScore& score, Format format, const FormatOptions& layout, const ByteSink& sink) {
+  switch (format) {
+    case Format::json:
+      return write_json(score, sink);
+    case Format::text:
+      return write_text_tab(score, layout, sink);
+    case Format::musicxml:
+      return write_musicxml(score, layout, sink);
+    case Format::alphatex:
+      return write_alphatex(score, layout, sink);
+    case Format::gp5:
+      return write_gp5(score, layout, sink);
+    case Format::html:
+      return write_html(score, layout, sink);
+  }
+  return false;
 }
 
 std::string write_document(const FingeredScore& score, Format format, const FormatOptions& layout) {
-  (void)layout;
-  switch (format) {
-    case Format::json:
-      return write_json(score);
-    case Format::text:
-      return write_text_tab(score, layout);
-    case Format::musicxml:
-      return write_musicxml(score, layout);
-    case Format::alphatex:
-      return write_alphatex(score, layout);
-    case Format::gp5: {
-      std::string document;
-      write_gp5(score, layout, [&](std::string_view piece) {
-        document.append(piece);
-        return true;
-      });
-      return document;
-    }
-  }
-  return {};
+  return whole_document([&](const ByteSink& sink) { return write_document(score, format, layout, sink); });
 }
 
 }  // namespace fretwright::score

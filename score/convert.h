@@ -31,6 +31,7 @@ struct ConvertOptions {
   DocumentBound bound;  // of a document in measures (JSON, which has none, is bounded by its notes)
   // Bytes a conversion may take by its estimate of what it will hold; 0 for no limit.
   std::size_t memory_budget = 0;
+  int threads = 1;  // parts fingered at once; the document is the same whatever the number
 };
 
 struct ConvertResult {
@@ -51,11 +52,14 @@ ConvertResult finger_file(const std::string& midi_path, const ConvertOptions& op
 ConvertResult convert_bytes(std::string_view bytes, const std::string& name, const ConvertOptions& options,
                             std::string& document);
 
-// Writes an already fingered score in `format`.
+// Writes an already fingered score in `format`, handing the document to `sink`
+// as it is made; false as soon as `sink` refuses a piece or the writer fails.
+bool write_document(const FingeredScore& score, Format format, const FormatOptions& layout, const ByteSink& sink);
+// The same document whole; empty when the writer fails.
 std::string write_document(const FingeredScore& score, Format format, const FormatOptions& layout);
 
-// What a conversion of `notes` notes in `part_measures` part-measures into
-// `format` is expected to hold at its peak, in bytes.
+// What a conversion of `notes` notes in `part_measures` part-measures is
+// expected to hold at its peak, in bytes, its document streamed.
 std::size_t estimated_memory(Format format, std::size_t file_bytes, std::size_t notes, std::size_t part_measures);
 
 }  // namespace fretwright::score

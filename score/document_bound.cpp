@@ -28,8 +28,11 @@ DocumentCut find_cut(const std::vector<Part>& parts, const std::vector<MeterChan
     for (const Note& note : part.notes) end = std::max(end, note_end(note));
   }
   result.allowed = bound.measures + bound.per_note * notes;
-  const std::vector<Measure> measures = measures_until(meter_map, std::max(1, division), end);
-  result.total = measures.size();
+  // Every measure costs each part at least one, so no more than these can fit; a note far out
+  // (at tick 2^40, say) then costs no measures beyond them.
+  const std::size_t fitting = result.allowed / std::max<std::size_t>(1, parts.size()) + 2;
+  const std::vector<Measure> measures =
+      measures_until(meter_map, std::max(1, division), end, std::min<std::size_t>(fitting, 1u << 20));
   const auto measure_of = [&](Tick tick) {
     const auto after = std::upper_bound(measures.begin(), measures.end(), tick,
                                         [](Tick t, const Measure& m) { return t < m.start; });
@@ -102,8 +105,8 @@ void cut_parts(std::vector<Part>& parts, Tick at) {
 }
 
 std::string cut_warning(const DocumentCut& cut) {
-  return "the document stops after measure " + std::to_string(cut.kept) + " of " + std::to_string(cut.total) +
-         " (at tick " + std::to_string(cut.tick) + "): the whole file would fill more than the " +
+  return "the document stops after measure " + std::to_string(cut.kept) + " (at tick " + std::to_string(cut.tick) +
+         "): the whole file would fill more than the " +
          std::to_string(cut.allowed) + " part-measures a document may hold (one for each note sounding in a measure)";
 }
 

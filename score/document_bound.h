@@ -18,9 +18,8 @@ struct DocumentBound {
 
 struct DocumentCut {
   bool cut = false;
-  std::size_t kept = 0;   // measures before the cut
-  std::size_t total = 0;  // measures of the whole file
-  Tick tick = 0;          // where the first measure left out starts
+  std::size_t kept = 0;  // measures before the cut
+  Tick tick = 0;         // where the first measure left out starts
   std::size_t allowed = 0;
 };
 

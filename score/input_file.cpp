@@ -23,15 +23,12 @@ std::string megabytes(std::size_t bytes) { return std::to_string(bytes >> 20) + 
 
 }  // namespace
 
-bool read_input_file(const std::string& path, std::size_t max_bytes, std::vector<std::uint8_t>& bytes,
-                     std::string& message) {
+Status read_input_file(const std::string& path, std::size_t max_bytes, std::vector<std::uint8_t>& bytes) {
   bytes.clear();
+  std::string message;
   // O_NONBLOCK: opening a FIFO with no writer must not wait for one.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    message = path + ": cannot open: " + std::strerror(errno);
-    return false;
-  }
+  if (fd < 0) return Status::failure(path + ": cannot open: " + std::strerror(errno));
   struct stat info {};
   bool ok = ::fstat(fd, &info) == 0;
   if (!ok) {
@@ -71,8 +68,9 @@ bool read_input_file(const std::string& path, std::size_t max_bytes, std::vector
     }
   }
   ::close(fd);
-  if (!ok) std::vector<std::uint8_t>().swap(bytes);
-  return ok;
+  if (ok) return {};
+  std::vector<std::uint8_t>().swap(bytes);
+  return Status::failure(message);
 }
 
 }  // namespace fretwright::score

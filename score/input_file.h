@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "status.h"
+
 namespace fretwright::score {
 
-// On failure `message` names the file and says why.
-bool read_input_file(const std::string& path, std::size_t max_bytes, std::vector<std::uint8_t>& bytes,
-                     std::string& message);
+// A failure's message names the file and says why.
+Status read_input_file(const std::string& path, std::size_t max_bytes, std::vector<std::uint8_t>& bytes);
 
 }  // namespace fretwright::score

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "names.h"
+
 namespace fretwright::score {
 
 namespace {
@@ -102,6 +104,8 @@ Parts build_parts(const Score& score, const PartOptions& options) {
   for (const std::vector<std::size_t>& group : groups)
     merged.push_back(group.size() > 1 ? merge_voices(out.parts, group) : std::move(out.parts[group.front()]));
   out.parts = std::move(merged);
+  // Merged or not, a part is an instrument now: its name loses the voice.
+  for (Part& part : out.parts) part.name = without_voice_suffix(part.name);
   return out;
 }
 

@@ -115,7 +115,7 @@ struct Playability {
 };
 
 struct FingeredPart {
-  Part part;
+  Part part;  // its name, tracks, channel and program; its notes are in `notes`
   Instrument instrument;
   int shift = 0;  // semitones applied to the whole part
   std::vector<FingeredNote> notes;  // sorted by onset, then string from low to high pitch
@@ -125,10 +125,12 @@ struct FingeredPart {
 // What every writer takes.
 struct FingeredScore {
   std::string file;  // as given on the command line
+  std::string title;     // the file's sequence name (file bytes), empty for none
+  std::string composer;  // where the file's texts name one (file bytes)
   int division = 480;
   std::vector<TempoChange> tempo_map;
   std::vector<MeterChange> meter_map;
-  std::vector<KeyChange> key_map;
+  std::vector<KeyChange> key_map;  // the file's, or inferred from the notes where it has none
   std::vector<TextEvent> texts;  // lyrics, markers and texts of all tracks, by tick
   std::vector<FingeredPart> parts;
   Playability playability;  // of the whole file: the parts added up

@@ -72,13 +72,18 @@ done
 
 mkdir "$work/collection"
 mv "$work"/*.mid "$work/collection/"
-set +e
-/usr/bin/time -f '%M %e' -o "$work/time" "$FRETWRIGHT" batch -j 4 "$work/collection" --out "$work/batch" \
-  --report "$work/report.jsonl" 2>/dev/null
-status=$?
-set -e
-read -r peak seconds < <(tail -1 "$work/time")
-echo
-echo "batch -j 4 of the four files: status $status, peak $(( peak / 1024 )) MB, $seconds s," \
-  "outputs $(du -sb "$work/batch" | cut -f1) bytes"
-sed 's/"path":"[^"]*\/\([^"/]*\)"/"path":"\1"/; s/,"parts".*"message"/ message/' "$work/report.jsonl"
+# The default budget (three quarters of the memory shared among the jobs), then 256 MiB a job.
+for memory in "" 256; do
+  rm -rf "$work/batch"
+  set +e
+  /usr/bin/time -f '%M %e' -o "$work/time" "$FRETWRIGHT" batch -j 4 ${memory:+--memory "$memory"} \
+    "$work/collection" --out "$work/batch" --report "$work/report.jsonl" 2>/dev/null
+  status=$?
+  set -e
+  read -r peak seconds < <(tail -1 "$work/time")
+  echo
+  echo "batch -j 4 ${memory:+--memory $memory }of the four files: status $status, peak $(( peak / 1024 )) MB," \
+    "$seconds s, outputs $(du -sb "$work/batch" | cut -f1) bytes"
+  sed 's/"path":"[^"]*\/\([^"/]*\)"/"path":"\1"/; s/,"output".*"status"/ status/; s/,"parts".*"message"/ message/' \
+    "$work/report.jsonl"
+done

@@ -164,10 +164,12 @@ class Gp5Writer {
       : score_(score), grid_(grid), out_(out), unit_scale_(units_a_quarter / std::max(1, grid.divisions())) {
     layouts_.reserve(score.parts.size());
     for (const FingeredPart& part : score.parts) layouts_.push_back(lay_out_part(part, grid));
+    chords_.resize(score.parts.size());
     chord_marks_.resize(score.parts.size());
     for (std::size_t p = 0; p < score.parts.size(); ++p) {
-      for (const ChordLabel& label : name_chords(score.parts[p])) {
-        chord_marks_[p].push_back({grid.position(label.onset), static_cast<std::uint32_t>(label.chord)});
+      chords_[p] = name_chords(score.parts[p], score.meter_map, score.division, score.key_map);
+      for (std::size_t c = 0; c < chords_[p].size(); ++c) {
+        chord_marks_[p].push_back({grid.position(chords_[p][c].onset), static_cast<std::uint32_t>(c)});
       }
     }
     for (const TempoChange& change : score.tempo_map) {
@@ -567,7 +569,7 @@ class Gp5Writer {
     if (flags & 0x40) out_.byte(0x02);  // a rest
     out_.byte(beat.value.code);
     if (flags & 0x20) out_.int32(3);
-    if (flags & 0x02) write_chord_diagram(part, chord_name);
+    if (flags & 0x02) write_chord_diagram(part, chords_[p][static_cast<std::size_t>(chord_name)]);
     if (flags & 0x10) write_tempo_change(tempo);
     // String 1 (bit 6) first, as readers take them.
     std::array<const FingeredNote*, gp5_max_strings> on_string{};
@@ -595,29 +597,47 @@ class Gp5Writer {
     out_.int16(0);
   }
 
+  // The format's chord types: 0 major, 1 seventh, 2 major seventh, 4 minor, 5 minor seventh,
+  // 9 suspended fourth, 12 diminished, 13 augmented.
+  static int chord_type(ChordKind kind) {
+    switch (kind) {
+      case ChordKind::major: return 0;
+      case ChordKind::dominant: return 1;
+      case ChordKind::major_seventh: return 2;
+      case ChordKind::minor: return 4;
+      case ChordKind::minor_seventh:
+      case ChordKind::half_diminished: return 5;
+      case ChordKind::suspended_fourth: return 9;
+      case ChordKind::diminished:
+      case ChordKind::diminished_seventh: return 12;
+      case ChordKind::augmented: return 13;
+    }
+    return 0;
+  }
+
   // The chord's name; its diagram from the chord table on a standard guitar.
-  void write_chord_diagram(const FingeredPart& part, int chord) {
+  void write_chord_diagram(const FingeredPart& part, const ChordLabel& chord) {
     static constexpr std::array<std::uint8_t, 6> standard = {40, 45, 50, 55, 59, 64};
     const Instrument& instrument = part.instrument;
     const bool diagram = instrument.capo == 0 && std::equal(instrument.open_pitches.begin(), instrument.open_pitches.end(),
                                                            standard.begin(), standard.end());
-    const std::string_view name = chord_display_name(chord);
-    static constexpr std::array<int, 4> types = {0, 4, 2, 6};  // major, minor, major seventh, minor major seventh
+    const std::string name = chord_display_name(chord);
+    const int frame = diagram ? chord_frame(chord) : -1;
     out_.byte(1);  // the format's own chord layout
-    out_.byte(name.find('#') != std::string_view::npos ? 1 : 0);
+    out_.byte(name.find('#') != std::string::npos ? 1 : 0);
     out_.zeros(3);
-    out_.byte(chord % 12);
-    out_.byte(types[static_cast<std::size_t>(chord / 12 % 4)]);
+    out_.byte(chord.root);
+    out_.byte(chord_type(chord.kind));
     out_.byte(0);  // no extension
-    out_.int32(chord % 12);  // bass
+    out_.int32(chord.root);  // bass
     out_.int32(0);
     out_.byte(0);
     out_.field_text(cut_utf8(name, chord_name_limit), chord_name_field);
     out_.zeros(4);
     std::array<int, gp5_max_strings> frets{};
     frets.fill(-1);
-    if (diagram) {
-      for (std::size_t s = 0; s < 6; ++s) frets[s] = midi::chord_fingerings[chord][s];
+    if (frame >= 0) {
+      for (std::size_t s = 0; s < 6; ++s) frets[s] = midi::chord_fingerings[frame][s];
     }
     int first_fret = 0;
     for (const int fret : frets) {
@@ -652,7 +672,8 @@ class Gp5Writer {
   Gp5Out& out_;
   Tick unit_scale_;
   std::vector<RhythmLayout> layouts_;
-  std::vector<std::vector<Mark>> chord_marks_;  // a list a part
+  std::vector<std::vector<ChordLabel>> chords_;  // a list a part
+  std::vector<std::vector<Mark>> chord_marks_;   // their positions, the index of each
   std::vector<Mark> tempo_marks_;
   std::vector<int> channels_;
   std::array<int, 16> programs_{};

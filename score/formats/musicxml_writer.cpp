@@ -1,102 +1,161 @@
 #include "musicxml_writer.h"
 
-#include <libxml/entities.h>
-#include <libxml/parser.h>
-#include <libxml/xmlIO.h>
-#include <libxml/xmlwriter.h>
-
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <mutex>
+#include <cstring>
 #include <new>
 #include <string_view>
 
 #include "chord_naming.h"
 #include "chord_table.h"
+#include "piece_out.h"
+#include "pitch_spelling.h"
 #include "rhythm_layout.h"
 #include "text_encoding.h"
+#include "xml_library.h"
 
 namespace fretwright::score {
 
 namespace {
 
 // Markup of the writer's own numbers and fixed names, which need no escaping.
+// Most of a document goes through it: names given as literals are copied with
+// their length known when compiled.
 class Markup {
  public:
-  void clear() { text_.clear(); }
-  const std::string& text() const { return text_; }
-  void raw(std::string_view markup) { text_ += markup; }
-  void open(std::string_view name) {
-    text_ += '<';
-    text_ += name;
-    text_ += '>';
+  void clear() { end_ = buffer_.data(); }
+  std::string_view text() const { return std::string_view(buffer_.data(), static_cast<std::size_t>(end_ - buffer_.data())); }
+  void raw(std::string_view markup) { put(markup); }
+  template <std::size_t N>
+  void raw(const char (&markup)[N]) {
+    put_literal(markup);
   }
-  void close(std::string_view name) {
-    text_ += "</";
-    text_ += name;
-    text_ += '>';
+
+  void open(std::string_view name) { tag("<", name, ">"); }
+  template <std::size_t N>
+  void open(const char (&name)[N]) {
+    tag_literal<N>('<', name, ">");
+  }
+  void close(std::string_view name) { tag("</", name, ">"); }
+  template <std::size_t N>
+  void close(const char (&name)[N]) {
+    put_literal("</");
+    put_literal(name);
+    put('>');
   }
   void element(std::string_view name, std::string_view value) {
     open(name);
-    text_ += value;
+    put(value);
+    close(name);
+  }
+  template <std::size_t N>
+  void element(const char (&name)[N], std::string_view value) {
+    open(name);
+    put(value);
     close(name);
   }
   void element(std::string_view name, long value) {
     open(name);
-    std::array<char, 24> digits{};
-    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
-    text_.append(digits.data(), result.ptr);
+    number(value);
     close(name);
   }
-  void empty(std::string_view name) {
-    text_ += '<';
-    text_ += name;
-    text_ += "/>";
+  template <std::size_t N>
+  void element(const char (&name)[N], long value) {
+    open(name);
+    number(value);
+    close(name);
+  }
+  void empty(std::string_view name) { tag("<", name, "/>"); }
+  template <std::size_t N>
+  void empty(const char (&name)[N]) {
+    tag_literal<N>('<', name, "/>");
   }
   void empty(std::string_view name, std::string_view attribute, std::string_view value) {
-    text_ += '<';
-    text_ += name;
-    text_ += ' ';
-    text_ += attribute;
-    text_ += "=\"";
-    text_ += value;
-    text_ += "\"/>";
+    put('<');
+    put(name);
+    put(' ');
+    put(attribute);
+    put_literal("=\"");
+    put(value);
+    put_literal("\"/>");
   }
 
  private:
-  std::string text_;
+  // Room for `count` more bytes; where they go.
+  [[gnu::always_inline]] char* room(std::size_t count) {
+    if (static_cast<std::size_t>(limit_ - end_) < count) grow(count);
+    char* at = end_;
+    end_ += count;
+    return at;
+  }
+  [[gnu::noinline]] void grow(std::size_t count) {
+    const std::size_t used = static_cast<std::size_t>(end_ - buffer_.data());
+    buffer_.resize(std::max(buffer_.size() * 2, used + count + 1024));
+    end_ = buffer_.data() + used;
+    limit_ = buffer_.data() + buffer_.size();
+  }
+  [[gnu::always_inline]] void put(char c) { *room(1) = c; }
+  [[gnu::always_inline]] void put(std::string_view bytes) {
+    if (!bytes.empty()) std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
+  }
+  template <std::size_t N>
+  [[gnu::always_inline]] void put_literal(const char (&bytes)[N]) {
+    std::memcpy(room(N - 1), bytes, N - 1);
+  }
+  void tag(std::string_view before, std::string_view name, std::string_view after) {
+    put(before);
+    put(name);
+    put(after);
+  }
+  template <std::size_t N, std::size_t M>
+  [[gnu::always_inline]] void tag_literal(char before, const char (&name)[N], const char (&after)[M]) {
+    char* at = room(N + M - 1);
+    *at = before;
+    std::memcpy(at + 1, name, N - 1);
+    std::memcpy(at + N, after, M - 1);
+  }
+  void number(long value) {
+    char* at = room(24);
+    end_ = std::to_chars(at, at + 24, value).ptr;
+  }
+
+  std::string buffer_;
+  char* end_ = buffer_.data();    // where the next byte goes
+  char* limit_ = buffer_.data();  // the end of the room
 };
 
 // libxml2's text writer behind calls that take string views and numbers.
-// Once a call fails the rest do nothing and the document comes out empty.
+// Once a call fails the rest do nothing and the document is cut short.
 class XmlOut {
  public:
-  // The writer's output goes straight into the document string, so a large
-  // score is held once, not twice.
-  explicit XmlOut(std::size_t expected_size) {
-    // libxml2 sets up its tables (the encodings among them) once, before any two threads use it.
-    static std::once_flag libxml_ready;
-    std::call_once(libxml_ready, xmlInitParser);
-    document_.reserve(std::min<std::size_t>(expected_size, std::size_t{1} << 28));
-    xmlOutputBufferPtr output = xmlOutputBufferCreateIO(&XmlOut::append, nullptr, &document_, nullptr);
-    if (output) writer_ = xmlNewTextWriter(output);  // owns the output buffer from here on
+  // The writer's output goes on to `pieces` as it is made.
+  explicit XmlOut(PieceOut& pieces) : xml_(xml_library()), pieces_(pieces) {
+    if (xml_ == nullptr) return;
+    xmlOutputBufferPtr output = xml_->output_buffer_create_io(&XmlOut::append, nullptr, &pieces_, nullptr);
+    if (output) writer_ = xml_->new_text_writer(output);  // owns the output buffer from here on
     ok_ = writer_ != nullptr;
   }
   ~XmlOut() {
-    if (writer_) xmlFreeTextWriter(writer_);
+    if (writer_) xml_->free_text_writer(writer_);
   }
   XmlOut(const XmlOut&) = delete;
   XmlOut& operator=(const XmlOut&) = delete;
 
   xmlTextWriterPtr writer() { return ok_ ? writer_ : nullptr; }
+  void start_document(const char* root, const char* public_id, const char* system_id) {
+    pending_ = true;
+    if (ok_) check(xml_->start_document(writer_, nullptr, "UTF-8", nullptr));
+    if (ok_) check(xml_->write_dtd(writer_, to_xml(root), to_xml(public_id), to_xml(system_id), nullptr));
+  }
   void check(int result) {
     if (result < 0) ok_ = false;
   }
 
   void open(const char* name) {
-    if (ok_) check(xmlTextWriterStartElement(writer_, to_xml(name)));
+    pending_ = true;
+    if (ok_) check(xml_->start_element(writer_, to_xml(name)));
   }
   // A line of its own for the larger elements keeps documents readable
   // without the cost of indenting every element.
@@ -105,18 +164,21 @@ class XmlOut {
     open(name);
   }
   void close() {
-    if (ok_) check(xmlTextWriterEndElement(writer_));
+    pending_ = true;
+    if (ok_) check(xml_->end_element(writer_));
   }
   void attribute(const char* name, std::string_view value) {
     if (!ok_) return;
-    check(xmlTextWriterStartAttribute(writer_, to_xml(name)));
+    pending_ = true;
+    check(xml_->start_attribute(writer_, to_xml(name)));
     text(value);
-    check(xmlTextWriterEndAttribute(writer_));
+    check(xml_->end_attribute(writer_));
   }
   void attribute(const char* name, long value) { attribute(name, number(value)); }
   void text(std::string_view value) {
     if (ok_ && !value.empty()) {
-      check(xmlTextWriterWriteString(writer_, escaped_source(value)));
+      pending_ = true;
+      check(xml_->write_string(writer_, escaped_source(value)));
     }
   }
   void element(const char* name, std::string_view value) {
@@ -140,27 +202,36 @@ class XmlOut {
     scratch_markup_.empty(name);
     raw(scratch_markup_.text());
   }
+  // Markup goes straight on to the pieces once what the XML writer holds
+  // (an open start tag closed) has gone before it.
   void raw(std::string_view markup) {
-    if (ok_) check(xmlTextWriterWriteRawLen(writer_, reinterpret_cast<const xmlChar*>(markup.data()),
-                                            static_cast<int>(markup.size())));
+    if (!ok_) return;
+    if (pending_) {
+      check(xml_->write_raw(writer_, to_xml(""), 0));
+      if (ok_) check(xml_->flush(writer_));
+      pending_ = false;
+      if (!ok_) return;
+    }
+    pieces_.text() += markup;
+    if (!pieces_.flush()) ok_ = false;
   }
 
-  std::string finish() {
-    if (ok_) check(xmlTextWriterEndDocument(writer_));
-    if (ok_) check(xmlTextWriterFlush(writer_));
-    if (!ok_) return {};
-    return std::move(document_);
+  bool finish() {
+    if (ok_) check(xml_->end_document(writer_));
+    if (ok_) check(xml_->flush(writer_));
+    return ok_ && pieces_.finish();
   }
 
  private:
   static const xmlChar* to_xml(const char* name) { return reinterpret_cast<const xmlChar*>(name); }
   static int append(void* context, const char* bytes, int length) {
+    PieceOut& pieces = *static_cast<PieceOut*>(context);
     try {
-      static_cast<std::string*>(context)->append(bytes, static_cast<std::size_t>(length));
+      pieces.text().append(bytes, static_cast<std::size_t>(length));
     } catch (const std::bad_alloc&) {
       return -1;
     }
-    return length;
+    return pieces.flush() ? length : -1;
   }
   // xmlTextWriterWriteString takes a terminated string.
   const xmlChar* escaped_source(std::string_view value) {
@@ -172,9 +243,11 @@ class XmlOut {
     return std::string_view(digits_.data(), static_cast<std::size_t>(result.ptr - digits_.data()));
   }
 
-  std::string document_;
+  const XmlLibrary* xml_;
+  PieceOut& pieces_;
   xmlTextWriterPtr writer_ = nullptr;
   bool ok_ = false;
+  bool pending_ = false;  // the XML writer may hold output not yet handed on
   std::string scratch_;
   Markup scratch_markup_;
   std::array<char, 24> digits_{};
@@ -186,20 +259,6 @@ constexpr std::array<const char*, 11> type_names = {"whole", "half", "quarter", 
 const char* type_name(int type) {
   if (type < 0) return "breve";
   return type_names[static_cast<std::size_t>(std::min(type, 10))];
-}
-
-struct Spelling {
-  char step;
-  int alter;
-};
-
-// Pitch classes spelled with sharps, or with flats in flat keys.
-Spelling spell(int pitch_class, bool flats) {
-  static constexpr std::array<Spelling, 12> sharp = {
-      {{'C', 0}, {'C', 1}, {'D', 0}, {'D', 1}, {'E', 0}, {'F', 0}, {'F', 1}, {'G', 0}, {'G', 1}, {'A', 0}, {'A', 1}, {'B', 0}}};
-  static constexpr std::array<Spelling, 12> flat = {
-      {{'C', 0}, {'D', -1}, {'D', 0}, {'E', -1}, {'E', 0}, {'F', 0}, {'G', -1}, {'G', 0}, {'A', -1}, {'A', 0}, {'B', -1}, {'B', 0}}};
-  return (flats ? flat : sharp)[static_cast<std::size_t>(pitch_class % 12)];
 }
 
 std::string tempo_text(std::uint32_t microseconds_per_quarter) {
@@ -237,9 +296,11 @@ class PartWriter {
  public:
   PartWriter(XmlOut& out, const FingeredScore& score, const RhythmGrid& grid, std::size_t index)
       : out_(out), score_(score), grid_(grid), part_(score.parts[index]), first_part_(index == 0),
-        layout_(lay_out_part(part_, grid)), chord_frames_(is_standard_guitar(part_.instrument)) {
-    for (const ChordLabel& label : name_chords(part_)) {
-      chord_marks_.push_back({grid_.position(label.onset), static_cast<std::uint32_t>(label.chord)});
+        layout_(lay_out_part(part_, grid)), chord_frames_(is_standard_guitar(part_.instrument)),
+        spellings_(spell_part(part_, score.key_map)),
+        chords_(name_chords(part_, score.meter_map, score.division, score.key_map)) {
+    for (std::size_t c = 0; c < chords_.size(); ++c) {
+      chord_marks_.push_back({grid_.position(chords_[c].onset), static_cast<std::uint32_t>(c)});
     }
     if (first_part_) {
       for (const TempoChange& change : score_.tempo_map) {
@@ -258,7 +319,7 @@ class PartWriter {
     std::size_t next_key = 0;
     int fifths = 0;
     bool minor = false;
-    for (std::size_t m = 0; m < grid_.measures().size(); ++m) {
+    for (std::size_t m = 0; m < grid_.measures().size() && out_.writer() != nullptr; ++m) {
       const GridMeasure& measure = grid_.measures()[m];
       out_.open_line("measure");
       out_.attribute("number", static_cast<long>(m + 1));
@@ -271,7 +332,6 @@ class PartWriter {
         fifths = new_fifths;
         minor = key.minor;
       }
-      flats_ = fifths < 0;
       const bool meter_changed = m == 0 || measure.numerator != grid_.measures()[m - 1].numerator ||
                                  measure.denominator != grid_.measures()[m - 1].denominator;
       if (m == 0 || key_changed || meter_changed) write_attributes(m == 0, key_changed, fifths, minor, measure, meter_changed);
@@ -336,7 +396,7 @@ class PartWriter {
     out_.element("staff-lines", static_cast<long>(instrument.open_pitches.size()));
     for (std::size_t line = 0; line < instrument.open_pitches.size(); ++line) {
       const int pitch = instrument.open_pitches[line];
-      const Spelling name = spell(pitch % 12, false);
+      const Spelling name = sharp_spelling(pitch % 12);
       out_.open("staff-tuning");
       out_.attribute("line", static_cast<long>(line + 1));
       out_.markup("tuning-step", std::string_view(&name.step, 1));
@@ -450,22 +510,17 @@ class PartWriter {
       out_.close();
       return;
     }
-    const int chord = static_cast<int>(mark.value);
-    const Spelling root = spell(chord % 12, false);
-    static constexpr std::array<const char*, 4> kinds = {"major", "minor", "major-seventh", "major-minor"};
-    static constexpr std::array<const char*, 4> suffixes = {"", "m", "7", "m7"};
-    const std::size_t type = static_cast<std::size_t>(chord / 12 % 4);
+    const ChordLabel& chord = chords_[mark.value];
     out_.open_line("harmony");
     out_.open("root");
-    out_.markup("root-step", std::string_view(&root.step, 1));
-    if (root.alter != 0) out_.element("root-alter", root.alter);
+    out_.markup("root-step", std::string_view(&chord.spelling.step, 1));
+    if (chord.spelling.alter != 0) out_.element("root-alter", chord.spelling.alter);
     out_.close();
-    // The table's sevenths hold the major seventh; the text keeps the name it gives them.
     out_.open("kind");
-    out_.attribute("text", suffixes[type]);
-    out_.text(kinds[type]);
+    out_.attribute("text", chord_kind_suffix(chord.kind));
+    out_.text(chord_kind_value(chord.kind));
     out_.close();
-    if (chord_frames_) write_frame(chord);
+    if (const int frame = chord_frames_ ? chord_frame(chord) : -1; frame >= 0) write_frame(frame);
     if (mark.offset > event_offset) out_.element("offset", static_cast<long>(mark.offset - event_offset));
     out_.element("staff", 1);
     out_.close();
@@ -503,11 +558,11 @@ class PartWriter {
         m.empty("rest");
       }
     } else {
-      const Spelling name = spell(note->pitch % 12, flats_);
+      const Spelling& name = spellings_[static_cast<std::size_t>(note - part_.notes.data())];
       m.open("pitch");
       m.element("step", std::string_view(&name.step, 1));
       if (name.alter != 0) m.element("alter", name.alter);
-      m.element("octave", note->pitch / 12 - 1);
+      m.element("octave", written_octave(note->pitch, name));
       m.close("pitch");
     }
     m.element("duration", event.duration);
@@ -545,14 +600,12 @@ class PartWriter {
       m.close("notations");
     }
     if (lyric != nullptr) {
-      // The one text in a note: escaped by libxml2.
-      xmlChar* escaped = xmlEncodeSpecialChars(nullptr, reinterpret_cast<const xmlChar*>(text_to_utf8(lyric->bytes).c_str()));
-      if (escaped != nullptr) {
-        m.raw("<lyric number=\"1\"><syllabic>single</syllabic>");
-        m.element("text", reinterpret_cast<const char*>(escaped));
-        m.raw("</lyric>");
-        xmlFree(escaped);
-      }
+      // The one text in a note: escaped by the XML writer.
+      m.raw("<lyric number=\"1\"><syllabic>single</syllabic>");
+      out_.raw(m.text());
+      m.clear();
+      out_.element("text", text_to_utf8(lyric->bytes));
+      m.raw("</lyric>");
     }
     m.close("note");
     out_.raw(m.text());
@@ -565,7 +618,8 @@ class PartWriter {
   bool first_part_;
   RhythmLayout layout_;
   bool chord_frames_;
-  bool flats_ = false;
+  std::vector<Spelling> spellings_;  // one a note of the part
+  std::vector<ChordLabel> chords_;
   std::vector<std::pair<Tick, std::uint32_t>> tempo_marks_;
   std::vector<std::pair<Tick, std::uint32_t>> chord_marks_;
   std::vector<std::pair<Tick, std::uint32_t>> words_marks_;
@@ -585,10 +639,17 @@ std::string part_name(const FingeredPart& part) {
 }
 
 void write_header(XmlOut& out, const FingeredScore& score) {
+  const std::string title = text_to_utf8(score.title);
   out.open_line("work");
-  out.element("work-title", file_stem(score.file));
+  out.element("work-title", title.empty() ? file_stem(score.file) : title);
   out.close();
   out.open_line("identification");
+  if (const std::string composer = text_to_utf8(score.composer); !composer.empty()) {
+    out.open("creator");
+    out.attribute("type", "composer");
+    out.text(composer);
+    out.close();
+  }
   for (const TextEvent& text : score.texts) {
     if (text.kind != TextEvent::Kind::copyright) continue;
     const std::string rights = text_to_utf8(text.bytes);
@@ -621,7 +682,7 @@ void write_header(XmlOut& out, const FingeredScore& score) {
 
 }  // namespace
 
-std::string write_musicxml(const FingeredScore& score, const FormatOptions& layout) {
+bool write_musicxml(const FingeredScore& score, const FormatOptions& layout, const ByteSink& sink) {
   // A document needs a part; a score without one gets an empty guitar part.
   FingeredScore empty_guitar;
   const FingeredScore* source = &score;
@@ -634,25 +695,23 @@ std::string write_musicxml(const FingeredScore& score, const FormatOptions& layo
     source = &empty_guitar;
   }
   const RhythmGrid grid(*source, layout.quantize);
-  std::size_t notes = 0;
-  for (const FingeredPart& part : source->parts) notes += part.notes.size();
-  XmlOut out(4096 + notes * 1024);
-  if (xmlTextWriterPtr writer = out.writer()) {
-    out.check(xmlTextWriterStartDocument(writer, nullptr, "UTF-8", nullptr));
-    out.check(xmlTextWriterWriteDTD(writer, reinterpret_cast<const xmlChar*>("score-partwise"),
-                                    reinterpret_cast<const xmlChar*>("-//Recordare//DTD MusicXML 4.0 Partwise//EN"),
-                                    reinterpret_cast<const xmlChar*>("http://www.musicxml.org/dtds/partwise.dtd"),
-                                    nullptr));
-  }
+  PieceOut pieces(sink);
+  XmlOut out(pieces);
+  out.start_document("score-partwise", "-//Recordare//DTD MusicXML 4.0 Partwise//EN",
+                     "http://www.musicxml.org/dtds/partwise.dtd");
   out.open("score-partwise");
   out.attribute("version", "4.0");
   write_header(out, *source);
-  for (std::size_t p = 0; p < source->parts.size(); ++p) {
+  for (std::size_t p = 0; p < source->parts.size() && out.writer() != nullptr; ++p) {
     PartWriter(out, *source, grid, p).write("P" + std::to_string(p + 1));
   }
   out.raw("\n");
   out.close();
   return out.finish();
+}
+
+std::string write_musicxml(const FingeredScore& score, const FormatOptions& layout) {
+  return whole_document([&](const ByteSink& sink) { return write_musicxml(score, layout, sink); });
 }
 
 }  // namespace fretwright::score

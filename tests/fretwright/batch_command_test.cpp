@@ -195,7 +195,8 @@ TEST_F(BatchCommand, TheReportNeverReplacesWhatItNames) {
 // file again. The other file of the batch is converted.
 TEST_F(BatchCommand, RunningOutOfMemoryFailsTheFileAndLeavesNothing) {
   if (sanitized) GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
-  scratch_.add("in/held.mid", held_chords(128, 1u << 20));
+  // Documents are streamed: only a file of many notes needs more memory than the limit.
+  scratch_.add("in/held.mid", guitar_song(1800000));
   scratch_.add("in/small.mid", guitar_song(8));
   const std::vector<std::string> args = {"batch", "-j", "1", at("in"), "--out", at("out"), "--report", at("r.jsonl")};
   for (const char* pass : {"first", "resumed"}) {
@@ -214,11 +215,11 @@ TEST_F(BatchCommand, RunningOutOfMemoryFailsTheFileAndLeavesNothing) {
 // A file whose conversion would take more than a job's memory fails with the
 // figures; the batch goes on.
 TEST_F(BatchCommand, AFileOverTheMemoryBudgetFailsAlone) {
-  scratch_.add("in/held.mid", held_chords(128, 96 * 4 * 100));
+  scratch_.add("in/long.mid", guitar_song(200000));
   scratch_.add("in/small.mid", guitar_song(8));
   const ProgramRun result = run({"batch", "--memory", "16", at("in"), "--out", at("out")});
   EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.errors.find("held.mid: would need about "), std::string::npos) << result.errors;
+  EXPECT_NE(result.errors.find("long.mid: would need about "), std::string::npos) << result.errors;
   EXPECT_NE(result.errors.find("MiB of memory, more than the 16 MiB allowed"), std::string::npos) << result.errors;
   EXPECT_EQ(files_under("out"), std::vector<std::string>{"small.musicxml"});
   EXPECT_EQ(run({"batch", "--memory", "15", at("in"), "--out", at("out")}).status, 2);

@@ -27,7 +27,7 @@ class Collect : public BatchObserver {
 };
 
 // The document is the input's content reversed; "broken" inputs fail, "throw" ones throw.
-bool fake_convert(const fs::path& input, std::string& document, FileOutcome& outcome) {
+bool fake_convert(const fs::path& input, const DocumentOutput& output, FileOutcome& outcome) {
   if (!fs::exists(input)) {
     outcome.message = "cannot open";
     return false;
@@ -38,10 +38,13 @@ bool fake_convert(const fs::path& input, std::string& document, FileOutcome& out
     outcome.message = "not a Standard MIDI File";
     return false;
   }
-  document.assign(content.rbegin(), content.rend());
   outcome.parts = 1;
   outcome.notes = static_cast<long>(content.size());
-  return true;
+  // In two pieces, as a writer hands them on.
+  const std::string document(content.rbegin(), content.rend());
+  return output([&](const score::ByteSink& sink) {
+    return sink(std::string_view(document).substr(0, 2)) && sink(std::string_view(document).substr(2));
+  });
 }
 
 std::vector<BatchItem> items_in(const ScratchFolder& scratch, int count) {
@@ -114,10 +117,10 @@ TEST(BatchRunner, NoFileStartsOnceStopIsSetAndNoTemporaryRemains) {
   const std::vector<BatchItem> items = items_in(scratch, 200);
   std::atomic<bool> stop{false};
   std::atomic<int> started{0};
-  const Converter stop_after_some = [&](const fs::path& input, std::string& document, FileOutcome& outcome) {
+  const Converter stop_after_some = [&](const fs::path& input, const DocumentOutput& output, FileOutcome& outcome) {
     if (++started == 20) stop = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return fake_convert(input, document, outcome);
+    return fake_convert(input, output, outcome);
   };
   Collect seen;
   const BatchSummary summary = convert_all(items, {scratch.path() / "out", 4, false}, stop_after_some, stop, seen);

@@ -104,7 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{{"IN", "-o", "out.pdf"}, status_usage, "cannot tell the format"},
         StatusCase{{"--capo", "20", "--frets", "12", "IN", "-o", "OUT"}, status_failed, "capo must be"},
         StatusCase{{"/nonexistent/gone.mid", "-o", "OUT"}, status_failed, "/nonexistent/gone.mid: cannot open"},
-        StatusCase{{"IN", "-o", "/nonexistent/dir/out.json"}, status_failed, "/nonexistent/dir/out.json: cannot write"}),
+        StatusCase{{"IN", "-o", "/nonexistent/dir/out.json"}, status_failed, "/nonexistent/dir/out.json: cannot write"},
+        StatusCase{{"-j", "0", "IN", "-o", "OUT"}, status_usage, "bad value \"0\" for --threads"},
+        StatusCase{{"--threads=x", "IN", "-o", "OUT"}, status_usage, "bad value \"x\" for --threads"},
+        StatusCase{{"IN", "-o", "OUT", "-j"}, status_usage, "-j needs a number of threads"}),
     [](const ::testing::TestParamInfo<StatusCase>& param) { return "case" + std::to_string(param.index); });
 
 TEST(ConvertCommand, NotMidiFailsWithItsName) {
@@ -159,25 +162,57 @@ TEST(OutputFile, PiecesMakeOneFileAndAFailedPieceKeepsTheOldOne) {
   EXPECT_EQ(entries, 2u);  // test.mid and out.json: no temporary left behind
 }
 
-// A score long enough to go out in several pieces is written exactly as the whole document.
-TEST(ConvertCommand, StreamedJsonIsTheWholeDocument) {
-  Bytes events;
-  for (int i = 0; i < 6000; ++i) {
-    const int pitch = 40 + (i * 7) % 40;
-    append(events, testing::note_on(0, pitch));
-    append(events, testing::note_on(60, pitch, 0));
+// Three tracks long enough to go out in several pieces and to be fingered on two threads.
+Bytes long_three_part_file() {
+  std::vector<Bytes> tracks;
+  for (int track = 0; track < 3; ++track) {
+    Bytes events;
+    for (int i = 0; i < 11000; ++i) {  // enough notes for two threads
+      const int pitch = 40 + (i * (5 + track)) % 40;
+      append(events, testing::note_on(0, pitch, 90, track));
+      append(events, testing::note_on(60, pitch, 0, track));
+    }
+    append(events, testing::end_of_track());
+    tracks.push_back(events);
   }
-  append(events, testing::end_of_track());
-  const testing::TempFile midi(testing::midi_file({events}));
-  const std::string out = midi.dir() + "/out.json";
-  const CommandRun r = run(run_convert, {"-q", midi.path(), "-o", out});
-  ASSERT_EQ(r.status, status_ok) << r.err;
+  return testing::midi_file(tracks);
+}
+
+// Every format goes out piece by piece exactly as the whole document, whatever
+// the number of threads fingering the parts.
+TEST(ConvertCommand, StreamedDocumentsAreTheWholeDocumentForAnyThreadCount) {
+  const testing::TempFile midi(long_three_part_file());
+  for (const score::FormatInfo& format : score::formats()) {
+    score::ConvertOptions options;
+    options.format = format.format;
+    std::string whole;
+    ASSERT_TRUE(score::convert_file(midi.path(), options, whole).ok);
+    if (format.format != score::Format::alphatex && format.format != score::Format::text) {
+      EXPECT_GT(whole.size(), 2u * 256 * 1024) << format.name;  // more than two pieces
+    }
+    for (const char* threads : {"1", "2", "8"}) {
+      const std::string out = midi.dir() + "/out" + std::string(format_suffix(format.format));
+      const CommandRun r =
+          run(run_convert, {"-q", "--threads", threads, "--format", std::string(format.name), midi.path(), "-o", out});
+      ASSERT_EQ(r.status, status_ok) << r.err;
+      EXPECT_EQ(read_text(out), whole) << format.name << " on " << threads << " threads";
+    }
+  }
+}
+
+// A sink that refuses a piece stops the writer: it is handed nothing more.
+TEST(ConvertCommand, EveryWriterStopsAtARefusedPiece) {
+  const testing::TempFile midi(long_three_part_file());
   score::ConvertOptions options;
-  options.format = score::Format::json;
-  std::string whole;
-  ASSERT_TRUE(score::convert_file(midi.path(), options, whole).ok);
-  EXPECT_GT(whole.size(), 2u * 256 * 1024);  // more than two pieces
-  EXPECT_EQ(read_text(out), whole);
+  const score::ConvertResult fingered = score::finger_file(midi.path(), options);
+  ASSERT_TRUE(fingered.ok);
+  for (const score::FormatInfo& format : score::formats()) {
+    int pieces = 0;
+    const bool written = score::write_document(fingered.score, format.format, options.layout,
+                                               [&](std::string_view) { return ++pieces < 0; });
+    EXPECT_FALSE(written) << format.name;
+    EXPECT_EQ(pieces, 1) << format.name;
+  }
 }
 
 // The output named is the input itself (by its name, through a link, or a
@@ -251,7 +286,8 @@ class ConvertProgram : public ::testing::Test {
 
 TEST_F(ConvertProgram, OutOfMemoryIsAFailureThatSaysSo) {
   if (testing::sanitized) GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
-  const std::filesystem::path held = scratch_.add("held.mid", testing::held_chords(128, 1u << 20));
+  // Documents are streamed: only a file of many notes needs more memory than the limit.
+  const std::filesystem::path held = scratch_.add("held.mid", testing::guitar_song(1800000));
   const std::string out = (scratch_.path() / "held.musicxml").string();
   const auto limit = [] {
     const struct rlimit bytes = {rlim_t{150} << 20, rlim_t{150} << 20};

@@ -45,7 +45,6 @@ TEST(DocumentBound, TheCutFallsOnTheFirstMeasureOverTheBound) {
   ASSERT_TRUE(cut.cut);
   EXPECT_EQ(cut.allowed, 160u);
   EXPECT_EQ(cut.kept, 53u);  // 53 measures of three parts fit 160
-  EXPECT_EQ(cut.total, 1000u);
   EXPECT_EQ(cut.tick, 384 * 53);
   EXPECT_EQ(part_measures, 159u);
   cut_parts(parts, cut.tick);
@@ -54,7 +53,7 @@ TEST(DocumentBound, TheCutFallsOnTheFirstMeasureOverTheBound) {
     EXPECT_EQ(part.notes[0].duration, 384 * 53);
     EXPECT_EQ(part.voices.size(), 1u);
   }
-  EXPECT_EQ(cut_warning(cut).rfind("the document stops after measure 53 of 1000 (at tick 20352): ", 0), 0u)
+  EXPECT_EQ(cut_warning(cut).rfind("the document stops after measure 53 (at tick 20352): ", 0), 0u)
       << cut_warning(cut);
 }
 
@@ -81,7 +80,7 @@ TEST(DocumentBound, AFewNotesFarApartMakeABoundedDocument) {
     ASSERT_TRUE(result.ok) << result.message;
     const auto& warnings = result.score.warnings;
     const bool said = std::any_of(warnings.begin(), warnings.end(), [](const std::string& w) {
-      return w.rfind("the document stops after measure 266 of 12001 (at tick 102144)", 0) == 0;
+      return w.rfind("the document stops after measure 266 (at tick 102144)", 0) == 0;
     });
     EXPECT_EQ(said, format != Format::json) << format_suffix(format);
     EXPECT_LT(document.size(), std::size_t{4} << 20) << format_suffix(format);

@@ -100,7 +100,9 @@ TEST(MusicXmlWriter, EveryNoteIsOnBothStavesWithItsStringAndFret) {
   FingeredScore score = example_score();
   score.parts.push_back(testing::guitar_part("Second", {{10, 700, 3, 5}, {700, 300, 3, 7}, {710, 2000, 6, 0}}));
   for (const int quantize : {16, 0}) {
-    const std::string written = write_musicxml(score, FormatOptions{quantize, 80});
+    FormatOptions layout;
+    layout.quantize = quantize;
+    const std::string written = write_musicxml(score, layout);
     XmlDocument parsed(written);
     ASSERT_NE(parsed.doc, nullptr);
     std::vector<Sounded> expected;
