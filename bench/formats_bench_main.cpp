@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
   } formats[] = {{"MusicXML", score::Format::musicxml, 16},
                  {"MusicXML unquantized", score::Format::musicxml, 0},
                  {"alphaTex", score::Format::alphatex, 16},
-                 {"text tab", score::Format::text, 16}};
+                 {"text tab", score::Format::text, 16},
+                 {"Guitar Pro 5", score::Format::gp5, 16}};
   for (const auto& format : formats) {
     double best = 1e9;
     std::size_t size = 0;

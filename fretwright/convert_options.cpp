@@ -189,8 +189,9 @@ int parse_convert_option(const std::vector<std::string>& args, std::size_t index
 
 std::string_view convert_options_usage() {
   return "Conversion options:\n"
-         "  --format F        musicxml, alphatex, text, json or html (default: from the output's\n"
-         "                    suffix .musicxml/.xml, .atex, .txt, .json, .html/.htm)\n"
+         "  --format F        musicxml, alphatex, text, json, gp5 (Guitar Pro 5) or html (default:\n"
+         "                    from the output's suffix .musicxml/.xml, .atex, .txt, .json, .gp5,\n"
+         "                    .html/.htm)\n"
          "  --fingering S     optimal (default): the least hand travel, stretch and height within\n"
          "                    the limits; nearest: each note on the free string nearest the hand;\n"
          "                    lowest: each note on the free string with the lowest fret\n"

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t choice = data[0];
   static constexpr const char* tunings[] = {"standard", "seven-string", "bass", "C4 C4 C4 C4 C4 C4 C4 C4"};
   ConvertOptions options;
-  options.format = static_cast<Format>((choice >> 2) & 3);
+  options.format = formats()[((choice >> 2) & 7) % formats().size()].format;
   options.fingering = static_cast<Strategy>(choice % 3);
   options.fit = static_cast<Fit>((choice / 3) % 3);
   options.transpose = (choice & 0x80) ? -13 : 7;
@@ -59,7 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string document;
   const ConvertResult result = convert_bytes(bytes, "fuzz.mid", options, document);
   if (!result.status && result.status.message().empty()) __builtin_trap();
-  if (result.status && options.format != Format::alphatex && !document_is_utf8(document)) __builtin_trap();
+  const bool text_document = options.format != Format::alphatex && options.format != Format::gp5;
+  if (result.status && text_document && !document_is_utf8(document)) __builtin_trap();
+  if (result.status && options.format == Format::gp5 && document.size() < 1000) __builtin_trap();
   for (const FingeredPart& part : result.score.parts) {
     const auto& open = part.instrument.open_pitches;
     for (const FingeredNote& note : part.notes) {

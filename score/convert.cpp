@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "alphatex_writer.h"
+#include "gp5_writer.h"
 #include "html_writer.h"
 #include "page_assets.h"
 #include "input_file.h"
@@ -201,6 +202,9 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
   const std::string tuning = automatic ? choose_tuning(parts.parts, options.frets, options.capo, fit) : options.tuning;
   if (const Status made = make_instrument(tuning, options.frets, options.capo, instrument); !made)
     return failed(name + ": " + made.message());
+  if (options.format == Format::gp5 && instrument.open_pitches.size() > gp5_max_strings)
+    return failed(name + ": Guitar Pro 5 holds at most " + std::to_string(gp5_max_strings) + " strings, the tuning has " +
+                  std::to_string(instrument.open_pitches.size()));
   const int shift = choose_shift(parts.parts, instrument, fit);
   if (automatic) {
     out.warnings.push_back("tuning " + tuning + " (" + tuning_notes(instrument) + ") chosen for the notes");
@@ -331,6 +335,8 @@ bool write_document(const FingeredScore& score, Format format, const FormatOptio
       return write_musicxml(score, layout, sink);
     case Format::alphatex:
       return write_alphatex(score, layout, sink);
+    case Format::gp5:
+      return write_gp5(score, layout, sink);
     case Format::html:
       return write_html(score, layout, sink);
   }

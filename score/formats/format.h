@@ -9,7 +9,7 @@
 
 namespace fretwright::score {
 
-enum class Format { musicxml, alphatex, text, json, html };
+enum class Format { musicxml, alphatex, text, json, gp5, html };
 
 // How the writers lay the music out.
 struct FormatOptions {
@@ -33,7 +33,7 @@ const FormatInfo& format_info(Format format);
 std::optional<Format> format_for_path(std::string_view path);
 std::optional<Format> format_for_name(std::string_view name);
 std::string_view format_suffix(Format format);  // the suffix written by default, with its dot
-std::string format_names();                     // "musicxml, alphatex, text, json or html"
+std::string format_names();                     // "musicxml, alphatex, text, json, gp5 or html"
 
 // Where a writer hands a document piece by piece; returns false to stop it.
 using ByteSink = std::function<bool(std::string_view)>;

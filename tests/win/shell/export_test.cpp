@@ -37,7 +37,8 @@ TEST_F(ExportTest, WritesWhatTheLibraryMakesOfTheFileInEachFormat) {
   open(midi);
   platform_.boxes.clear();
   const std::pair<const char*, Format> formats[] = {
-      {"MusicXML", Format::musicxml}, {"alphaTex", Format::alphatex}, {"Text tab", Format::text}, {"JSON", Format::json}};
+      {"MusicXML", Format::musicxml}, {"alphaTex", Format::alphatex}, {"Text tab", Format::text}, {"JSON", Format::json},
+      {"Guitar Pro 5", Format::gp5}};
   for (const auto& [format, value] : formats) {
     SCOPED_TRACE(format);
     const std::string out = (folder_ / (std::string("song-") + format)).string();
