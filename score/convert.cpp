@@ -41,6 +41,16 @@ std::string part_label(std::size_t index, const Part& part) {
   return label;
 }
 
+// "D2 A2 D3 G3 B3 E4": the open strings, lowest first.
+std::string tuning_notes(const Instrument& instrument) {
+  std::string notes;
+  for (std::uint8_t pitch : instrument.open_pitches) {
+    if (!notes.empty()) notes += ' ';
+    notes += note_name(pitch);
+  }
+  return notes;
+}
+
 // Keys from the written notes of every part.
 std::vector<KeyChange> inferred_keys(const FingeredScore& score) {
   KeyEvidence evidence(score.meter_map, score.division);
@@ -152,11 +162,6 @@ bool check_tracks(const Score& score, const std::vector<int>& tracks, std::vecto
 ConvertResult convert_score(Score&& score, const std::string& name, const ConvertOptions& options,
                             std::size_t file_bytes, std::string* document) {
   ConvertResult result;
-  Instrument instrument;
-  if (const Status made = make_instrument(options.tuning, options.frets, options.capo, instrument); !made) {
-    result.message = name + ": " + made.message();
-    return result;
-  }
   FingeredScore& out = result.score;
   out.file = name;
   out.title = title_of(score);
@@ -193,23 +198,44 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
     }
   }
   out.skipped = std::move(parts.skipped);
+
+  Instrument instrument;
+  const bool automatic = options.tuning == auto_tuning;
+  const std::string tuning = automatic ? choose_tuning(parts.parts, options.frets, options.capo, fit) : options.tuning;
+  if (const Status made = make_instrument(tuning, options.frets, options.capo, instrument); !made) {
+    result.message = name + ": " + made.message();
+    return result;
+  }
+  const int shift = choose_shift(parts.parts, instrument, fit);
+  if (automatic) {
+    out.warnings.push_back("tuning " + tuning + " (" + tuning_notes(instrument) + ") chosen for the notes");
+  } else if (const std::string low = tuning_for_low_notes(parts.parts, instrument, shift); !low.empty()) {
+    Instrument suggested;
+    if (!make_instrument(low, options.frets, options.capo, suggested)) suggested = instrument;
+    out.warnings.push_back("notes below the lowest string (" + note_name(instrument.open_pitches.front()) +
+                           ") are on the strings of " + low + " (" + tuning_notes(suggested) + "): --tuning " + low +
+                           " or --tuning auto plays them where written");
+  }
+
   out.parts.resize(parts.parts.size());
   std::vector<std::vector<std::string>> reports(parts.parts.size());
   for_each_part(parts.parts, options.threads, [&](std::size_t i) {
     FingeredPart& fingered = out.parts[i];
     fingered.instrument = instrument;
-    FittedPart fitted = fit_part(parts.parts[i], instrument, fit, fingering);
+    FittedPart fitted = fit_part(parts.parts[i], instrument, shift);
     reports[i] = std::move(fitted.reports);
     // The fitted notes stand for the part's own from here on.
     std::vector<Note>().swap(parts.parts[i].notes);
     std::vector<int>().swap(parts.parts[i].voices);
     fingered.shift = fitted.shift;
     fingered.notes = std::move(fitted.notes);
-    finger_notes(fingered.notes, instrument, fingering);
+    FingeringOptions own = fingering;  // parts run on threads of their own
+    own.weights = weights_for_program(parts.parts[i].program);
+    finger_notes(fingered.notes, instrument, own);
     // Within a chord from the lowest string up, as a chord is read.
     sort_by_onset_then(fingered.notes.begin(), fingered.notes.end(),
                        [](const FingeredNote& a, const FingeredNote& b) { return a.string > b.string; });
-    fingered.playability = measure_playability(fingered.notes, instrument, fingering);
+    fingered.playability = measure_playability(fingered.notes, instrument, own);
   });
   for (std::size_t i = 0; i < parts.parts.size(); ++i) {
     const std::string label = part_label(i, parts.parts[i]) + ": ";
