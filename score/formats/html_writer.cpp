@@ -37,6 +37,11 @@ void append_header(std::string& out, const FingeredScore& score, std::string_vie
   out += "</style>\n</head>\n<body>\n<header>\n<h1>";
   append_html_text(out, title);
   out += "</h1>\n";
+  if (!text_to_utf8(score.composer).empty()) {
+    out += "<p class=\"composer\">";
+    append_html_text(out, score.composer);
+    out += "</p>\n";
+  }
   for (const TextEvent& text : score.texts) {
     if (text.kind != TextEvent::Kind::copyright || text_to_utf8(text.bytes).empty()) continue;
     out += "<p class=\"copyright\">";
@@ -116,15 +121,17 @@ std::string page_part_summary(const FingeredPart& part) {
 bool write_html(const FingeredScore& score, const FormatOptions& layout, const ByteSink& sink) {
   const PageAssets* assets = page_assets();
   if (assets == nullptr) return false;
-  // The piece's name where the file gives one; the footer names the file.
-  const std::string_view file = stem_of(score.file);
-  const std::string_view title = text_to_utf8(score.title).empty() ? file : std::string_view(score.title);
+  // As the alphaTex names it: the file's own title, else the file's name.
+  const std::string_view title =
+      text_to_utf8(score.title).empty() ? stem_of(score.file) : std::string_view(score.title);
   std::string out;
   append_header(out, score, title, *assets);
   append_controls(out, score);
   out += "<main id=\"score\"></main>\n";
   append_texts(out, score);
   out += "<footer>Made by fretwright from ";
+  std::string_view file = score.file;
+  if (const std::size_t slash = file.find_last_of("/\\"); slash != std::string_view::npos) file.remove_prefix(slash + 1);
   append_html_text(out, file);
   out += ". Drawn and played by alphaTab (MPL-2.0) with the Bravura font (SIL OFL 1.1) and the Sonivox sound font "
          "(Apache-2.0).</footer>\n";

@@ -196,11 +196,14 @@ for (const [name, file] of [['hostile', pagesOf['hostile.htm']], ['hostile from 
     bold: document.querySelectorAll('b, img').length,
     title: document.title,
     heading: document.querySelector('h1').textContent,
+    footer: document.querySelector('footer').textContent,
     copyright: document.querySelector('.copyright').textContent,
     track: window.fretwrightPage.api.score.tracks[0].name,
   }));
   check(seen.pwned === null && seen.scripts === 4 && seen.bold === 0, `${name}: no text runs or adds markup ${JSON.stringify(seen)}`);
-  check(seen.title.startsWith(hostile) && seen.heading === seen.title, `${name}: the title as the file's track names it`);
+  // The track's name is the file's title; control bytes left out, the bytes that are not UTF-8 read as Windows-1252.
+  check(seen.title === `${hostile}\u00ff\u00fe\u00c3` && seen.heading === seen.title, `${name}: the title as the file has it`);
+  check(seen.footer.includes('from x"<b>&\'.mid.'), `${name}: the file's name as text (${seen.footer})`);
   check(seen.copyright.startsWith(hostile), `${name}: the copyright as text (${seen.copyright})`);
   check(seen.track.startsWith(hostile.slice(0, 20)), `${name}: the part's name reaches alphaTab (${seen.track})`);
   await checkPlayer(page, name);
