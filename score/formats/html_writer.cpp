@@ -116,16 +116,14 @@ std::string page_part_summary(const FingeredPart& part) {
 bool write_html(const FingeredScore& score, const FormatOptions& layout, const ByteSink& sink) {
   const PageAssets* assets = page_assets();
   if (assets == nullptr) return false;
-  // The piece's name where the file gives one; the footer names the file.
-  const std::string_view file = stem_of(score.file);
-  const std::string_view title = text_to_utf8(score.title).empty() ? file : std::string_view(score.title);
+  const std::string_view title = stem_of(score.file);
   std::string out;
   append_header(out, score, title, *assets);
   append_controls(out, score);
   out += "<main id=\"score\"></main>\n";
   append_texts(out, score);
   out += "<footer>Made by fretwright from ";
-  append_html_text(out, file);
+  append_html_text(out, title);
   out += ". Drawn and played by alphaTab (MPL-2.0) with the Bravura font (SIL OFL 1.1) and the Sonivox sound font "
          "(Apache-2.0).</footer>\n";
 

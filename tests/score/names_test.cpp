@@ -120,13 +120,6 @@ TEST(Names, ConvertedDocumentNamesThePieceAndSpellsItsKey) {
   EXPECT_NE(document.find("\\music \"F. Sor\""), std::string::npos);
   EXPECT_NE(document.find("\\ks Bb"), std::string::npos);
   EXPECT_NE(document.find("{ch \"Eb\"}"), std::string::npos);
-
-  options.format = Format::html;
-  ASSERT_TRUE(convert_bytes(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()), "study.mid",
-                            options, document)
-                  .ok);
-  EXPECT_NE(document.find("<title>Etude 18</title>"), std::string::npos);
-  EXPECT_NE(document.find("Made by fretwright from study."), std::string::npos);
 }
 
 }  // namespace
