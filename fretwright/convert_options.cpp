@@ -50,6 +50,10 @@ bool parse_quantize(std::string_view text, int& grid) {
     grid = 0;
     return true;
   }
+  if (text == "auto") {
+    grid = score::FormatOptions{}.quantize;
+    return true;
+  }
   int value = 0;
   if (!parse_int(text, 1, 128, value) || (value & (value - 1)) != 0) return false;
   grid = value;
@@ -79,6 +83,14 @@ int parse_convert_option(const std::vector<std::string>& args, std::size_t index
     convert.merge_voices = false;
     return 1;
   }
+  if (name == "--tab-rhythm") {
+    if (inline_value) {
+      error = "--tab-rhythm takes no value";
+      return -1;
+    }
+    convert.layout.tab_rhythm = true;
+    return 1;
+  }
   static constexpr std::string_view valued[] = {"--format", "--quantize", "--width",     "--fingering", "--tuning",
                                                 "--capo",   "--frets",    "--span",      "--fit",       "--transpose",
                                                 "--tracks"};
@@ -104,7 +116,7 @@ int parse_convert_option(const std::vector<std::string>& args, std::size_t index
     convert.format = *format;
     options.format_given = true;
   } else if (name == "--quantize") {
-    if (!parse_quantize(value, convert.layout.quantize)) return bad("16, 8, 32 or another power of two up to 128, or none");
+    if (!parse_quantize(value, convert.layout.quantize)) return bad("auto, 16, 8, 32 or another power of two up to 128, or none");
   } else if (name == "--width") {
     if (!parse_int(value, 20, 10000, convert.layout.width)) return bad("characters a line, 20 to 10000");
   } else if (name == "--fingering") {
@@ -168,8 +180,10 @@ std::string_view convert_options_usage() {
          "  --transpose N     shift every part by N semitones (-48 to 48) instead\n"
          "  --tracks LIST     only these tracks, counted from 1: 2 or 1,3,5-7\n"
          "  --no-merge        keep voice tracks (\"Guitar:upper\", \"Guitar:lower\") as parts of their own\n"
-         "  --quantize G      notation grid: 16 (default; sixteenths and eighth triplets), 8, 32, ...\n"
-         "                    or none to keep the file's ticks\n"
+         "  --quantize G      notation grid: auto (default) gives each beat the simplest grid that\n"
+         "                    explains its onsets, down to 32nds, triplets and sextuplets; 16, 8, 64\n"
+         "                    set the finest value; none keeps the file's ticks\n"
+         "  --tab-rhythm      stems, beams and rests on the TAB staff too, and alphaTex with tab only\n"
          "  --width N         characters a line of text tab (default 80)\n";
 }
 

@@ -59,16 +59,16 @@ void append_duration(std::string& out, int type) {
 
 class TrackWriter {
  public:
-  TrackWriter(std::string& out, const FingeredScore& score, const RhythmGrid& grid, std::size_t index)
+  TrackWriter(std::string& out, const FingeredScore& score, const RhythmGrid& grid, std::size_t index, bool tab_only)
       : out_(out), score_(score), grid_(grid), part_(score.parts[index]), first_track_(index == 0),
-        layout_(lay_out_part(part_, grid)), values_(straight_values(grid.divisions())) {
+        tab_only_(tab_only), layout_(lay_out_part(part_, grid)), values_(straight_values(grid.divisions())) {
     for (const ChordLabel& label : name_chords(part_)) chord_marks_.push_back({grid_.position(label.onset), label.chord});
   }
 
   void write() {
     out_ += "\\track ";
     append_quoted(out_, part_.part.name.empty() ? std::string_view("Guitar") : std::string_view(part_.part.name));
-    out_ += "\n\\staff {tabs}\n\\tuning";
+    out_ += tab_only_ ? "\n\\staff {tabs}\n\\tuning" : "\n\\staff {score tabs}\n\\tuning";
     const auto& open = part_.instrument.open_pitches;
     for (auto pitch = open.rbegin(); pitch != open.rend(); ++pitch) {
       out_ += ' ';
@@ -194,16 +194,17 @@ class TrackWriter {
     out_ += '.';
     append_duration(out_, event.value.type);
     const bool dotted = event.value.dots > 0;
-    if (dotted || event.value.triplet || !chord_name.empty()) {
+    if (dotted || event.value.tuplet != 0 || !chord_name.empty()) {
       out_ += '{';
       std::string_view separator;
       if (dotted) {
         out_ += "d";
         separator = " ";
       }
-      if (event.value.triplet) {
+      if (event.value.tuplet != 0) {
         out_ += separator;
-        out_ += "tu 3";
+        out_ += "tu ";
+        append_number(out_, event.value.tuplet);
         separator = " ";
       }
       if (!chord_name.empty()) {
@@ -221,6 +222,7 @@ class TrackWriter {
   const RhythmGrid& grid_;
   const FingeredPart& part_;
   bool first_track_;
+  bool tab_only_;
   RhythmLayout layout_;
   std::vector<TimedValue> values_;
   std::vector<std::pair<Tick, int>> chord_marks_;
@@ -248,7 +250,7 @@ std::string write_alphatex(const FingeredScore& score, const FormatOptions& layo
   }
   out += ".\n";
   const RhythmGrid grid(score, layout.quantize);
-  for (std::size_t p = 0; p < score.parts.size(); ++p) TrackWriter(out, score, grid, p).write();
+  for (std::size_t p = 0; p < score.parts.size(); ++p) TrackWriter(out, score, grid, p, layout.tab_rhythm).write();
   return out;
 }
 

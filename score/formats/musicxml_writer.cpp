@@ -230,9 +230,11 @@ bool is_standard_guitar(const Instrument& instrument) {
 
 class PartWriter {
  public:
-  PartWriter(XmlOut& out, const FingeredScore& score, const RhythmGrid& grid, std::size_t index)
+  PartWriter(XmlOut& out, const FingeredScore& score, const RhythmGrid& grid, std::size_t index,
+             RhythmLayout layout, const std::vector<Tick>& rest_runs, bool tab_rhythm)
       : out_(out), score_(score), grid_(grid), part_(score.parts[index]), first_part_(index == 0),
-        layout_(lay_out_part(part_, grid)), chord_frames_(is_standard_guitar(part_.instrument)) {
+        layout_(std::move(layout)), rest_runs_(rest_runs), chord_frames_(is_standard_guitar(part_.instrument)),
+        tab_rhythm_(tab_rhythm) {
     for (const ChordLabel& label : name_chords(part_)) {
       chord_marks_.push_back({grid_.position(label.onset), static_cast<std::uint32_t>(label.chord)});
     }
@@ -269,13 +271,23 @@ class PartWriter {
       flats_ = fifths < 0;
       const bool meter_changed = m == 0 || measure.numerator != grid_.measures()[m - 1].numerator ||
                                  measure.denominator != grid_.measures()[m - 1].denominator;
-      if (m == 0 || key_changed || meter_changed) write_attributes(m == 0, key_changed, fifths, minor, measure, meter_changed);
+      const bool rest_run_starts = rest_runs_[m] > 0;
+      if (m == 0 || key_changed || meter_changed || rest_run_starts) {
+        write_attributes(m == 0, key_changed, fifths, minor, measure, meter_changed);
+        if (rest_run_starts) {
+          out_.open("measure-style");
+          out_.element("multiple-rest", static_cast<long>(rest_runs_[m]));
+          out_.close();
+        }
+        out_.close();
+      }
       collect_marks(measure.start, measure_end);
       measure_start_ = measure.start;
       const RhythmMeasure& laid = layout_.measures[m];
       const std::uint32_t end = laid.first_event + laid.event_count;
       std::uint32_t second_voice = laid.first_event;
       while (second_voice < end && layout_.events[second_voice].voice == 1) ++second_voice;
+      two_voices_ = second_voice < end;
       for (int staff = 1; staff <= 2; ++staff) {
         if (staff == 2) backup(measure.length);
         write_events(laid.first_event, second_voice, staff, staff == 1);
@@ -321,7 +333,6 @@ class PartWriter {
       out_.close();
       write_staff_details();
     }
-    out_.close();
   }
 
   void write_staff_details() {
@@ -483,13 +494,21 @@ class PartWriter {
   }
 
   // Notes are most of a document and hold only numbers and fixed names:
-  // each goes out as one piece of markup.
+  // each goes out as one piece of markup. Where the notation staff carries
+  // the rhythm, the TAB staff shows frets only: no stems, beams or rests.
   void write_note(const RhythmEvent& event, int staff, const FingeredNote* note, bool in_chord,
                   const TextEvent* lyric = nullptr) {
+    const bool bare_tab = staff == 2 && !tab_rhythm_;
     Markup& m = note_markup_;
     m.clear();
     m.raw("\n");
-    m.open("note");
+    if (bare_tab && note == nullptr) {
+      m.raw("<note print-object=\"no\">");
+    } else if (bare_tab && event.value.dots > 0) {
+      m.raw("<note print-dot=\"no\">");
+    } else {
+      m.open("note");
+    }
     if (in_chord) m.empty("chord");
     if (note == nullptr) {
       if (event.measure_rest) {
@@ -514,15 +533,28 @@ class PartWriter {
     if (!event.measure_rest) {
       m.element("type", type_name(event.value.type));
       for (int dot = 0; dot < event.value.dots; ++dot) m.empty("dot");
-      if (event.value.triplet) {
+      if (event.value.tuplet != 0) {
         m.open("time-modification");
-        m.element("actual-notes", 3);
-        m.element("normal-notes", 2);
+        m.element("actual-notes", event.value.tuplet);
+        m.element("normal-notes", event.value.tuplet * 2 / 3);
         m.close("time-modification");
       }
     }
+    if (note != nullptr) {
+      if (bare_tab) {
+        m.element("stem", "none");
+      } else if (two_voices_) {
+        m.element("stem", event.voice == 1 ? "up" : "down");
+      }
+    }
     m.element("staff", staff);
-    const bool tuplet = !in_chord && (event.tuplet_start || event.tuplet_stop);
+    if (!in_chord && !bare_tab && event.beam != RhythmEvent::Beam::none) {
+      static constexpr std::array<const char*, 4> beams = {"", "begin", "continue", "end"};
+      m.raw("<beam number=\"1\">");
+      m.raw(beams[static_cast<std::size_t>(event.beam)]);
+      m.raw("</beam>");
+    }
+    const bool tuplet = !in_chord && !bare_tab && (event.tuplet_start || event.tuplet_stop);
     if (note != nullptr || tuplet) {
       m.open("notations");
       if (note != nullptr) {
@@ -559,7 +591,10 @@ class PartWriter {
   const FingeredPart& part_;
   bool first_part_;
   RhythmLayout layout_;
+  const std::vector<Tick>& rest_runs_;
   bool chord_frames_;
+  bool tab_rhythm_;
+  bool two_voices_ = false;
   bool flats_ = false;
   std::vector<std::pair<Tick, std::uint32_t>> tempo_marks_;
   std::vector<std::pair<Tick, std::uint32_t>> chord_marks_;
@@ -614,6 +649,38 @@ void write_header(XmlOut& out, const FingeredScore& score) {
   out.close();
 }
 
+// Runs of two or more measures in which no part plays, with no change of
+// meter and no tempo or text inside, are written as one multi-measure rest:
+// the run's length at its first measure, 0 elsewhere.
+std::vector<Tick> multiple_rests(const FingeredScore& score, const RhythmGrid& grid,
+                                 const std::vector<RhythmLayout>& layouts) {
+  const std::vector<GridMeasure>& measures = grid.measures();
+  std::vector<char> empty(measures.size(), 1);
+  for (const RhythmLayout& layout : layouts) {
+    for (std::size_t m = 0; m < measures.size(); ++m) empty[m] = empty[m] && layout.measures[m].event_count == 1 &&
+                                                                 layout.events[layout.measures[m].first_event].measure_rest;
+  }
+  std::vector<char> starts_run(measures.size(), 0);  // a run may start here but not go on through it
+  const auto mark = [&](Tick tick) {
+    const std::size_t m = grid.measure_at(grid.position(tick));
+    if (m < starts_run.size()) starts_run[m] = 1;
+  };
+  for (std::size_t t = 1; t < score.tempo_map.size(); ++t) mark(score.tempo_map[t].tick);
+  for (const TextEvent& text : score.texts) mark(text.tick);
+  for (const KeyChange& key : score.key_map) mark(key.tick);
+  std::vector<Tick> runs(measures.size(), 0);
+  for (std::size_t m = 0; m < measures.size();) {
+    std::size_t end = m + 1;
+    while (empty[m] && end < measures.size() && empty[end] && !starts_run[end] &&
+           measures[end].numerator == measures[m].numerator && measures[end].denominator == measures[m].denominator) {
+      ++end;
+    }
+    if (end - m >= 2) runs[m] = static_cast<Tick>(end - m);
+    m = end;
+  }
+  return runs;
+}
+
 }  // namespace
 
 std::string write_musicxml(const FingeredScore& score, const FormatOptions& layout) {
@@ -629,8 +696,13 @@ std::string write_musicxml(const FingeredScore& score, const FormatOptions& layo
     source = &empty_guitar;
   }
   const RhythmGrid grid(*source, layout.quantize);
+  std::vector<RhythmLayout> layouts;
   std::size_t notes = 0;
-  for (const FingeredPart& part : source->parts) notes += part.notes.size();
+  for (const FingeredPart& part : source->parts) {
+    notes += part.notes.size();
+    layouts.push_back(lay_out_part(part, grid));
+  }
+  const std::vector<Tick> rest_runs = multiple_rests(*source, grid, layouts);
   XmlOut out(4096 + notes * 1024);
   if (xmlTextWriterPtr writer = out.writer()) {
     out.check(xmlTextWriterStartDocument(writer, nullptr, "UTF-8", nullptr));
@@ -643,7 +715,7 @@ std::string write_musicxml(const FingeredScore& score, const FormatOptions& layo
   out.attribute("version", "4.0");
   write_header(out, *source);
   for (std::size_t p = 0; p < source->parts.size(); ++p) {
-    PartWriter(out, *source, grid, p).write("P" + std::to_string(p + 1));
+    PartWriter(out, *source, grid, p, std::move(layouts[p]), rest_runs, layout.tab_rhythm).write("P" + std::to_string(p + 1));
   }
   out.raw("\n");
   out.close();

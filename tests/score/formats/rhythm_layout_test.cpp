@@ -37,7 +37,7 @@ std::string describe(const RhythmLayout& layout, std::size_t measure) {
     if (event.chord < 0) out += 'r';
     out += event.value.type >= 0 && event.value.type <= 5 ? types[event.value.type] : '?';
     if (event.value.dots > 0) out += '.';
-    if (event.value.triplet) out += '3';
+    if (event.value.tuplet != 0) out += std::to_string(event.value.tuplet);
     if (event.chord >= 0 && layout.chords[static_cast<std::size_t>(event.chord)].count > 1) {
       out += "*" + std::to_string(layout.chords[static_cast<std::size_t>(event.chord)].count);
     }
