@@ -112,12 +112,12 @@ class TrackWriter {
     for (std::size_t m = 0; m < grid_.measures().size(); ++m) {
       const GridMeasure& measure = grid_.measures()[m];
       const Tick measure_end = measure.start + measure.length;
-      if (m == 0 || measure.numerator != grid_.measures()[m - 1].numerator ||
-          measure.denominator != grid_.measures()[m - 1].denominator) {
+      if (m == 0 || measure.held_numerator != grid_.measures()[m - 1].held_numerator ||
+          measure.held_denominator != grid_.measures()[m - 1].held_denominator) {
         out_ += "\\ts ";
-        append_number(out_, measure.numerator);
+        append_number(out_, measure.held_numerator);
         out_ += ' ';
-        append_number(out_, measure.denominator);
+        append_number(out_, measure.held_denominator);
         out_ += ' ';
       }
       // Tempo belongs to the whole score: the first track's first voice holds it.

@@ -269,8 +269,8 @@ class PartWriter {
         minor = key.minor;
       }
       flats_ = fifths < 0;
-      const bool meter_changed = m == 0 || measure.numerator != grid_.measures()[m - 1].numerator ||
-                                 measure.denominator != grid_.measures()[m - 1].denominator;
+      const bool meter_changed = m == 0 || measure.held_numerator != grid_.measures()[m - 1].held_numerator ||
+                                 measure.held_denominator != grid_.measures()[m - 1].held_denominator;
       const bool rest_run_starts = rest_runs_[m] > 0;
       if (m == 0 || key_changed || meter_changed || rest_run_starts) {
         write_attributes(m == 0, key_changed, fifths, minor, measure, meter_changed);
@@ -313,10 +313,24 @@ class PartWriter {
       out_.close();
     }
     if (meter_changed) {
-      out_.open("time");
-      out_.element("beats", measure.numerator);
-      out_.element("beat-type", measure.denominator);
-      out_.close();
+      // A measure cut short holds a meter of its own, not shown; so does the
+      // return to the meter shown before it.
+      const bool shown = !measure.short_of_meter() &&
+                         (measure.numerator != shown_numerator_ || measure.denominator != shown_denominator_);
+      if (shown) {
+        shown_numerator_ = measure.numerator;
+        shown_denominator_ = measure.denominator;
+        out_.open("time");
+      } else {
+        out_.raw("<time print-object=\"no\">");
+      }
+      out_.element("beats", measure.held_numerator);
+      out_.element("beat-type", measure.held_denominator);
+      if (shown) {
+        out_.close();
+      } else {
+        out_.raw("</time>");
+      }
     }
     if (first) {
       out_.element("staves", 2);
@@ -595,6 +609,8 @@ class PartWriter {
   bool chord_frames_;
   bool tab_rhythm_;
   bool two_voices_ = false;
+  int shown_numerator_ = 0;
+  int shown_denominator_ = 0;
   bool flats_ = false;
   std::vector<std::pair<Tick, std::uint32_t>> tempo_marks_;
   std::vector<std::pair<Tick, std::uint32_t>> chord_marks_;
@@ -672,7 +688,8 @@ std::vector<Tick> multiple_rests(const FingeredScore& score, const RhythmGrid& g
   for (std::size_t m = 0; m < measures.size();) {
     std::size_t end = m + 1;
     while (empty[m] && end < measures.size() && empty[end] && !starts_run[end] &&
-           measures[end].numerator == measures[m].numerator && measures[end].denominator == measures[m].denominator) {
+           measures[end].held_numerator == measures[m].held_numerator &&
+           measures[end].held_denominator == measures[m].held_denominator) {
       ++end;
     }
     if (end - m >= 2) runs[m] = static_cast<Tick>(end - m);

@@ -123,9 +123,20 @@ void RhythmGrid::build_measures(const FingeredScore& score) {
       measure.beat = measure.length;
       measure.compound = false;
     }
+    measure.held_numerator = numerator;
+    measure.held_denominator = denominator;
+    if (measure.length != Tick{4} * divisions_ * numerator / denominator) {
+      for (Tick held = denominator; held <= 1024; held *= 2) {
+        if (measure.length * held % whole != 0) continue;
+        if (measure.length * held / whole > 1 << 20) break;
+        measure.held_numerator = static_cast<int>(measure.length * held / whole);
+        measure.held_denominator = static_cast<int>(held);
+        break;
+      }
+    }
     measures_.push_back(measure);
   }
-  if (measures_.empty()) measures_.push_back({0, 4 * Tick{divisions_}, 0, Tick{divisions_}, 4, 4, false});
+  if (measures_.empty()) measures_.push_back({0, 4 * Tick{divisions_}, 0, Tick{divisions_}, 4, 4, false, 4, 4});
 }
 
 Tick RhythmGrid::units_of_tick(Tick tick) const {

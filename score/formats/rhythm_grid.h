@@ -17,6 +17,11 @@ struct GridMeasure {
   int numerator = 4;
   int denominator = 4;
   bool compound = false;  // beats of three: 6/8, 9/8, 12/8, 3/8
+  // The meter of what the measure holds: its own, or a shorter one where a
+  // meter event cuts it short (3/8 for half a bar of 6/8).
+  int held_numerator = 4;
+  int held_denominator = 4;
+  bool short_of_meter() const { return held_numerator != numerator || held_denominator != denominator; }
 };
 
 // `quantize` in RhythmGrid: the finest straight value in notes a whole; each

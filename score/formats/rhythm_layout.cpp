@@ -66,16 +66,15 @@ class BeatGrids {
     return std::min(placed, measure.start + measure.length);
   }
 
-  // The grid point just before `position` (0 stays 0).
+  // The grid point just before `position` (0 stays 0): of the finest
+  // straight grid, or of the beat's tuplets.
   Tick point_before(Tick position) const {
     if (position <= 0) return 0;
     if (!grid_.quantized()) return position - 1;
     const GridMeasure& measure = grid_.measures()[grid_.measure_at(position - 1)];
     const Tick beat_start = measure.start + (position - 1 - measure.start) / measure.beat * measure.beat;
-    const auto found = std::lower_bound(steps_.begin(), steps_.end(), std::pair<Tick, int>{beat_start, 0});
-    const std::vector<int>& straight = grid_.subdivisions(measure, true);
-    const int steps = found != steps_.end() && found->first == beat_start ? found->second : straight.back();
-    const Tick step = measure.beat / steps;
+    const int tuplet = tuplets_.at(beat_start);
+    const Tick step = tuplet != 0 ? measure.beat / tuplet : measure.beat / grid_.subdivisions(measure, true).back();
     return beat_start + (position - 1 - beat_start) / step * step;
   }
 
@@ -228,6 +227,43 @@ std::vector<int> choose_voices(const FingeredPart& part, const std::vector<Tick>
   return voice;
 }
 
+// A lower note that starts under a held note of voice 1 while voice 2 is
+// silent is a line of its own: it goes to voice 2 rather than cut the held note.
+void move_inner_lines(const FingeredPart& part, const std::vector<Tick>& on, const std::vector<Tick>& off,
+                      const std::vector<std::uint32_t>& by_onset, std::vector<int>& voice) {
+  std::vector<Tick> second_voice;  // onsets of voice 2, to see that a moved note ends before the next
+  for (const std::uint32_t n : by_onset) {
+    if (voice[n] == 2) second_voice.push_back(on[n]);
+  }
+  Tick held_on = -1;
+  Tick held_until = -1;
+  int held_lowest = 0;
+  Tick second_until = 0;
+  std::size_t next_second = 0;
+  for (const std::uint32_t n : by_onset) {
+    while (next_second < second_voice.size() && second_voice[next_second] <= on[n]) ++next_second;
+    if (voice[n] == 2) {
+      second_until = std::max(second_until, off[n]);
+      continue;
+    }
+    const int pitch = part.notes[n].pitch;
+    const bool free_till_end = next_second >= second_voice.size() || second_voice[next_second] >= off[n];
+    if (on[n] > held_on && on[n] < held_until && pitch < held_lowest && second_until <= on[n] && free_till_end) {
+      voice[n] = 2;
+      second_until = off[n];
+      continue;
+    }
+    if (on[n] != held_on) {
+      held_on = on[n];
+      held_until = off[n];
+      held_lowest = pitch;
+    } else {
+      held_until = std::max(held_until, off[n]);
+      held_lowest = std::min(held_lowest, pitch);
+    }
+  }
+}
+
 // The chords of each voice, in order, their notes highest first in
 // `chord_notes`; each ends where the next of its voice starts, and reaches
 // it across a short gap.
@@ -235,7 +271,8 @@ std::vector<Chord> build_chords(const FingeredPart& part, const RhythmGrid& grid
                                 const std::vector<Tick>& on, const std::vector<Tick>& off,
                                 std::vector<std::uint32_t>& chord_notes) {
   const std::vector<std::uint32_t> by_onset = chord_notes;
-  const std::vector<int> voice = choose_voices(part, on, off, by_onset);
+  std::vector<int> voice = choose_voices(part, on, off, by_onset);
+  move_inner_lines(part, on, off, by_onset, voice);
   std::stable_sort(chord_notes.begin(), chord_notes.end(),
                    [&](std::uint32_t a, std::uint32_t b) { return voice[a] < voice[b]; });
   std::vector<Chord> chords;

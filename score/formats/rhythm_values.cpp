@@ -72,6 +72,15 @@ void ValueSplitter::split(const GridMeasure& measure, Tick from, Tick to, const 
       return;
     }
     const Piece piece = next_piece(measure, from, to, tuplets);
+    if (piece.duration == 0) {
+      // Ticks of an unquantized grid that no value holds go into the value before.
+      if (pieces.size() > first) {
+        pieces.back().duration += to - from;
+      } else {
+        pieces.push_back({from, to - from, straight_.empty() ? NoteValue{10, 0, 0} : straight_.back().value});
+      }
+      return;
+    }
     pieces.push_back(piece);
     from += piece.duration;
   }
@@ -116,13 +125,12 @@ Piece ValueSplitter::longer_value(const GridMeasure& measure, Tick at, Tick to, 
   return {};
 }
 
-// The longest value from `at` within `stop`; what none holds (a tick of an
-// unquantized grid) goes into the shortest.
+// The longest value from `at` within `stop`, of duration 0 when none fits.
 Piece ValueSplitter::within(const std::vector<TimedValue>& values, Tick at, Tick stop) const {
   for (const TimedValue& value : values) {
     if (value.duration <= stop - at) return {at, value.duration, value.value};
   }
-  return {at, stop - at, straight_.empty() ? NoteValue{10, 0, 0} : straight_.back().value};
+  return {at, 0, {}};
 }
 
 const ValueSplitter::TimedValue* ValueSplitter::exact(Tick duration) const {

@@ -6,7 +6,7 @@ file of a folder, as a reader sees it.
 
 MusicXML: every note's <duration> is what its <type>, dots and <time-modification> say at the
 measure's <divisions>; every voice of every measure adds up to the same length, the time signature's
-(a measure cut short by a meter event may be shorter, the same for all its voices).
+(a measure cut short by a meter event holds a time signature of its own, print-object="no").
 alphaTex (with --alphatab, the @coderline/alphatab package folder): alphaTab reads each document and
 every voice of every bar it reads holds the bar's duration.
 Also counts, for the documents of MIDI files under --ties-under, the ties that start and end in
@@ -125,10 +125,8 @@ def check_musicxml(path):
                         inner_ties += 1
                 position += duration
                 filled[voice] = filled.get(voice, 0) + duration
-            # A measure cut short by a meter event (a change, or the same meter stated again) is
-            # shorter than its time signature, the same for all its voices.
             lengths = set(filled.values())
-            if len(lengths) > 1 or (lengths and next(iter(lengths)) > nominal):
+            if len(lengths) > 1 or (lengths and next(iter(lengths)) != nominal):
                 unfilled += 1
                 if len(examples) < 3:
                     examples.append("measure %s: voices of %s, not %s" % (measure.get("number"), sorted(filled.values()), nominal))
@@ -148,7 +146,7 @@ def main():
     if not os.path.isdir(args.midi):
         print("skipped: needs %s" % args.midi)
         return SKIP
-    module = os.path.join(args.alphatab, "dist", "alphaTab.mjs") if args.alphatab else None
+    module = os.path.abspath(os.path.join(args.alphatab, "dist", "alphaTab.mjs")) if args.alphatab else None
     if module and (shutil.which("node") is None or not os.path.exists(module)):
         print("skipped: needs node and %s" % module)
         return SKIP

@@ -61,10 +61,10 @@ TEST(RhythmLayout, QuantizesToSixteenthsAndTripletsWithDotsTiesAndRests) {
   const RhythmLayout layout = lay_out_part(built.parts[0], grid);
   ASSERT_EQ(layout.measures.size(), 5u);
   EXPECT_EQ(describe(layout, 0), "v1: q re e [e3 e3 e3] q~");
-  EXPECT_EQ(describe(layout, 1), "v1: q rh.");
+  EXPECT_EQ(describe(layout, 1), "v1: q rq rh");
   EXPECT_EQ(describe(layout, 2), "v1: R");
   EXPECT_EQ(describe(layout, 3), "v1: R");
-  EXPECT_EQ(describe(layout, 4), "v1: q rh.");
+  EXPECT_EQ(describe(layout, 4), "v1: q rq rh");
 }
 
 TEST(RhythmLayout, DottedValuesAndBeatsStayVisible) {
