@@ -11,7 +11,9 @@ alphaTex (with --alphatab, the @coderline/alphatab package folder): alphaTab rea
 every voice of every bar it reads holds the bar's duration.
 Also counts, for the documents of MIDI files under --ties-under, the ties that start and end in
 one beat (a dotted quarter in 6/8, 9/8 and 12/8, the denominator's note otherwise), and prints the
-number of notes in tuplets. Files that do not convert are counted, not checked.
+number of notes in tuplets. Files that do not convert are counted, not checked; so are documents
+at the writer's limit of 10,000 measures (a broken file's notes days into the file), whose last
+measure holds the rest of the file.
 Exits 77 (skipped) when the folder or a tool is missing.
 """
 import argparse
@@ -25,6 +27,7 @@ import tempfile
 import xml.etree.ElementTree as ET
 
 SKIP = 77
+MEASURE_LIMIT = 10000
 MIDI_SUFFIXES = (".mid", ".midi", ".kar")
 TYPES = {"breve": fractions.Fraction(2), "whole": 1, "half": fractions.Fraction(1, 2)}
 for exponent, name in enumerate(["quarter", "eighth", "16th", "32nd", "64th", "128th", "256th", "512th", "1024th"], 2):
@@ -71,6 +74,8 @@ def check_musicxml(path):
     root = ET.parse(path).getroot()
     notes = wrong = measures = unfilled = inner_ties = tuplet_notes = 0
     examples = []
+    if any(len(part.findall("measure")) >= MEASURE_LIMIT for part in root.iter("part")):
+        return None
     for part in root.iter("part"):
         divisions, beats, beat_type = 1, 4, 4
         part_measures = part.findall("measure")
@@ -173,6 +178,10 @@ def main():
         failures = 0
         totals = [0] * 6
         ties = tied_files = 0
+        at_limit = [midi for midi, result in checked if result is None]
+        for midi in at_limit:
+            print("%s: at the limit of %d measures, not checked" % (midi, MEASURE_LIMIT))
+        checked = [(midi, result) for midi, result in checked if result is not None]
         for midi, (notes, wrong, measures, unfilled, inner_ties, tuplet_notes, examples) in checked:
             for i, value in enumerate((notes, wrong, measures, unfilled, inner_ties, tuplet_notes)):
                 totals[i] += value
@@ -190,7 +199,7 @@ def main():
         if args.ties_under:
             print("ties inside one beat: %d in %d documents under %s" % (ties, tied_files, args.ties_under))
         if module:
-            failures += check_alphatex(module, converted, work, args.jobs)
+            failures += check_alphatex(module, [c for c in converted if c[0] not in at_limit], work, args.jobs)
         return 0 if failures == 0 else 1
     finally:
         shutil.rmtree(work, ignore_errors=True)
