@@ -568,23 +568,7 @@ class PartWriter {
       m.raw(beams[static_cast<std::size_t>(event.beam)]);
       m.raw("</beam>");
     }
-    const bool tuplet = !in_chord && !bare_tab && (event.tuplet_start || event.tuplet_stop);
-    if (note != nullptr || tuplet) {
-      m.open("notations");
-      if (note != nullptr) {
-        if (event.tied_from_previous) m.empty("tied", "type", "stop");
-        if (event.tied_to_next) m.empty("tied", "type", "start");
-      }
-      if (tuplet && event.tuplet_start) m.raw("<tuplet type=\"start\" bracket=\"yes\"/>");
-      if (tuplet && event.tuplet_stop) m.empty("tuplet", "type", "stop");
-      if (note != nullptr) {
-        m.open("technical");
-        m.element("string", note->string);
-        m.element("fret", note->fret);
-        m.close("technical");
-      }
-      m.close("notations");
-    }
+    write_notations(m, event, note, !in_chord && !bare_tab);
     if (lyric != nullptr) {
       // The one text in a note: escaped by libxml2.
       xmlChar* escaped = xmlEncodeSpecialChars(nullptr, reinterpret_cast<const xmlChar*>(text_to_utf8(lyric->bytes).c_str()));
@@ -597,6 +581,27 @@ class PartWriter {
     }
     m.close("note");
     out_.raw(m.text());
+  }
+
+  // Ties, the tuplet bracket (on the first note of a chord of the staff that
+  // shows rhythm), string and fret.
+  static void write_notations(Markup& m, const RhythmEvent& event, const FingeredNote* note, bool rhythm_marks) {
+    const bool tuplet = rhythm_marks && (event.tuplet_start || event.tuplet_stop);
+    if (note == nullptr && !tuplet) return;
+    m.open("notations");
+    if (note != nullptr) {
+      if (event.tied_from_previous) m.empty("tied", "type", "stop");
+      if (event.tied_to_next) m.empty("tied", "type", "start");
+    }
+    if (tuplet && event.tuplet_start) m.raw("<tuplet type=\"start\" bracket=\"yes\"/>");
+    if (tuplet && event.tuplet_stop) m.empty("tuplet", "type", "stop");
+    if (note != nullptr) {
+      m.open("technical");
+      m.element("string", note->string);
+      m.element("fret", note->fret);
+      m.close("technical");
+    }
+    m.close("notations");
   }
 
   XmlOut& out_;
