@@ -568,7 +568,7 @@ class PartWriter {
       m.raw(beams[static_cast<std::size_t>(event.beam)]);
       m.raw("</beam>");
     }
-    write_notations(m, event, note, !in_chord && !bare_tab);
+    write_notations(m, event, note, in_chord ? Bracket::none : bare_tab ? Bracket::hidden : bracket_of(event));
     if (lyric != nullptr) {
       // The one text in a note: escaped by libxml2.
       xmlChar* escaped = xmlEncodeSpecialChars(nullptr, reinterpret_cast<const xmlChar*>(text_to_utf8(lyric->bytes).c_str()));
@@ -583,17 +583,34 @@ class PartWriter {
     out_.raw(m.text());
   }
 
-  // Ties, the tuplet bracket (on the first note of a chord of the staff that
-  // shows rhythm), string and fret.
-  static void write_notations(Markup& m, const RhythmEvent& event, const FingeredNote* note, bool rhythm_marks) {
-    const bool tuplet = rhythm_marks && (event.tuplet_start || event.tuplet_stop);
+  enum class Bracket { none, hidden, number, bracket };
+
+  // A tuplet under one beam shows its number; one with rests or unbeamed
+  // values its bracket.
+  Bracket bracket_of(const RhythmEvent& event) const {
+    if (!event.tuplet_start) return Bracket::number;
+    for (const RhythmEvent* e = &event; e < layout_.events.data() + layout_.events.size(); ++e) {
+      if (e->chord < 0 || e->beam == RhythmEvent::Beam::none) return Bracket::bracket;
+      if (e->tuplet_stop) break;
+    }
+    return Bracket::number;
+  }
+
+  // Ties, the tuplet (on the first note of a chord; without number or
+  // bracket on a TAB staff without rhythm), string and fret.
+  static void write_notations(Markup& m, const RhythmEvent& event, const FingeredNote* note, Bracket bracket) {
+    const bool tuplet = bracket != Bracket::none && (event.tuplet_start || event.tuplet_stop);
     if (note == nullptr && !tuplet) return;
     m.open("notations");
     if (note != nullptr) {
       if (event.tied_from_previous) m.empty("tied", "type", "stop");
       if (event.tied_to_next) m.empty("tied", "type", "start");
     }
-    if (tuplet && event.tuplet_start) m.raw("<tuplet type=\"start\" bracket=\"yes\"/>");
+    if (tuplet && event.tuplet_start) {
+      m.raw(bracket == Bracket::hidden   ? "<tuplet type=\"start\" bracket=\"no\" show-number=\"none\"/>"
+            : bracket == Bracket::number ? "<tuplet type=\"start\" bracket=\"no\"/>"
+                                         : "<tuplet type=\"start\" bracket=\"yes\"/>");
+    }
     if (tuplet && event.tuplet_stop) m.empty("tuplet", "type", "stop");
     if (note != nullptr) {
       m.open("technical");

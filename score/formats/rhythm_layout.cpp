@@ -174,7 +174,7 @@ void keep_strings_apart(const FingeredPart& part, const BeatGrids& beats, std::v
     const std::uint32_t b = order[i];
     if (part.notes[a].string != part.notes[b].string) continue;
     const bool has_before = i >= 2 && part.notes[order[i - 2]].string == part.notes[a].string;
-    if (on[b] <= on[a]) {
+    if (on[b] <= on[a] && part.notes[a].onset != part.notes[b].onset) {
       const Tick before = beats.point_before(on[b]);
       if (before < on[b] && (!has_before || before > on[order[i - 2]])) {
         on[a] = before;
