@@ -100,7 +100,7 @@ TEST(MusicXmlWriter, EveryNoteIsOnBothStavesWithItsStringAndFret) {
   FingeredScore score = example_score();
   score.parts.push_back(testing::guitar_part("Second", {{10, 700, 3, 5}, {700, 300, 3, 7}, {710, 2000, 6, 0}}));
   for (const int quantize : {16, 0}) {
-    const std::string written = write_musicxml(score, FormatOptions{quantize, 80});
+    const std::string written = write_musicxml(score, FormatOptions{quantize, 80, false});
     XmlDocument parsed(written);
     ASSERT_NE(parsed.doc, nullptr);
     std::vector<Sounded> expected;
@@ -144,6 +144,51 @@ TEST(MusicXmlWriter, LyricsGoUnderTheirNotesAndMarkersAbove) {
   std::vector<std::string> words;
   each_element(xmlDocGetRootElement(parsed.doc), "words", [&](xmlNodePtr n) { words.push_back(text_of(n)); });
   EXPECT_EQ(words, (std::vector<std::string>{"off", "Verse "}));
+}
+
+// What a staff shows of the notes of the first measure: "stem/beam" of each
+// chord's first note, "rest" (and whether it prints), in document order.
+std::vector<std::string> staff_marks(xmlDocPtr doc, const std::string& staff) {
+  std::vector<std::string> marks;
+  xmlNodePtr first_measure = nullptr;
+  each_element(xmlDocGetRootElement(doc), "measure", [&](xmlNodePtr m) { first_measure = first_measure ? first_measure : m; });
+  each_element(first_measure->children, "note", [&](xmlNodePtr note) {
+    if (text_of(child(note, "staff")) != staff || child(note, "chord")) return;
+    xmlChar* print = xmlGetProp(note, reinterpret_cast<const xmlChar*>("print-object"));
+    const std::string hidden = print ? "hidden " : "";
+    xmlFree(print);
+    if (child(note, "rest")) {
+      marks.push_back(hidden + "rest");
+      return;
+    }
+    marks.push_back(text_of(child(note, "stem")) + "/" + text_of(child(note, "beam")));
+  });
+  return marks;
+}
+
+TEST(MusicXmlWriter, StemsByVoiceBeamsByBeatAndABareTabStaff) {
+  FingeredScore score = example_score();
+  // Bar 1: the chord over two beats, four eighths, and a low E held under them.
+  score.parts[0].notes.insert(score.parts[0].notes.begin(), {0, 384, 40, 40, 90, false, 1, 6, 0});
+  for (const bool tab_rhythm : {false, true}) {
+    XmlDocument parsed(write_musicxml(score, FormatOptions{32, 80, tab_rhythm}));
+    ASSERT_NE(parsed.doc, nullptr);
+    const std::vector<std::string> notation = {"up/", "up/begin", "up/end", "up/begin", "up/end", "down/"};
+    EXPECT_EQ(staff_marks(parsed.doc, "1"), notation);
+    const std::vector<std::string> bare = {"none/", "none/", "none/", "none/", "none/", "none/"};
+    EXPECT_EQ(staff_marks(parsed.doc, "2"), tab_rhythm ? notation : bare);
+    int shown_tab_rests = 0;
+    each_element(xmlDocGetRootElement(parsed.doc), "note", [&](xmlNodePtr note) {
+      xmlChar* print = xmlGetProp(note, reinterpret_cast<const xmlChar*>("print-object"));
+      shown_tab_rests += child(note, "rest") && text_of(child(note, "staff")) == "2" && !print;
+      xmlFree(print);
+    });
+    EXPECT_EQ(shown_tab_rests, tab_rhythm ? 3 : 0);
+    // Bars 3 to 5 hold nothing: one rest of three measures.
+    std::vector<std::string> rests;
+    each_element(xmlDocGetRootElement(parsed.doc), "multiple-rest", [&](xmlNodePtr n) { rests.push_back(text_of(n)); });
+    EXPECT_EQ(rests, std::vector<std::string>{"3"});
+  }
 }
 
 TEST(MusicXmlWriter, AScoreWithoutPartsIsStillADocument) {
