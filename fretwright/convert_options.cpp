@@ -112,7 +112,7 @@ int parse_convert_option(const std::vector<std::string>& args, std::size_t index
   };
   if (name == "--format") {
     const auto format = score::format_for_name(value);
-    if (!format) return bad("musicxml, alphatex, text or json");
+    if (!format) return bad(score::format_names());
     convert.format = *format;
     options.format_given = true;
   } else if (name == "--quantize") {

@@ -1,7 +1,6 @@
 #include "convert.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "alphatex_writer.h"
 #include "instrument.h"
@@ -81,12 +80,6 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
   return result;
 }
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 }  // namespace
 
 ConvertResult convert_file(const std::string& midi_path, const ConvertOptions& options, std::string& document) {
@@ -127,36 +120,6 @@ std::string write_document(const FingeredScore& score, Format format, const Form
       return write_alphatex(score, layout);
   }
   return {};
-}
-
-std::optional<Format> format_for_path(std::string_view path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::size_t dot = path.find_last_of('.');
-  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return std::nullopt;
-  const std::string suffix = lower(path.substr(dot));
-  if (suffix == ".musicxml" || suffix == ".xml") return Format::musicxml;
-  if (suffix == ".atex") return Format::alphatex;
-  if (suffix == ".txt") return Format::text;
-  if (suffix == ".json") return Format::json;
-  return std::nullopt;
-}
-
-std::optional<Format> format_for_name(std::string_view name) {
-  if (name == "musicxml") return Format::musicxml;
-  if (name == "alphatex") return Format::alphatex;
-  if (name == "text") return Format::text;
-  if (name == "json") return Format::json;
-  return std::nullopt;
-}
-
-std::string_view format_suffix(Format format) {
-  switch (format) {
-    case Format::musicxml: return ".musicxml";
-    case Format::alphatex: return ".atex";
-    case Format::text: return ".txt";
-    case Format::json: return ".json";
-  }
-  return ".json";
 }
 
 }  // namespace fretwright::score

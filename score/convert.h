@@ -9,21 +9,10 @@
 
 #include "fingering.h"
 #include "fit.h"
+#include "format.h"
 #include "score.h"
 
 namespace fretwright::score {
-
-enum class Format { musicxml, alphatex, text, json };
-
-// How the writers lay the music out.
-struct FormatOptions {
-  // The finest straight value in notes a whole; each beat takes the simplest
-  // subdivision up to it (with triplets and sextuplets) that explains its
-  // onsets. 32 is `auto`; 0 keeps ticks exactly.
-  int quantize = 32;
-  int width = 80;           // text tab: characters a line
-  bool tab_rhythm = false;  // stems, beams and rests on the TAB staff too, for tab-only readers
-};
 
 struct ConvertOptions {
   Format format = Format::musicxml;
@@ -58,10 +47,5 @@ ConvertResult convert_bytes(std::string_view bytes, const std::string& name, con
 
 // Writes an already fingered score in `format`.
 std::string write_document(const FingeredScore& score, Format format, const FormatOptions& layout);
-
-// ".musicxml"/".xml", ".atex", ".txt", ".json" (any case); nothing for others.
-std::optional<Format> format_for_path(std::string_view path);
-std::optional<Format> format_for_name(std::string_view name);  // "musicxml", "alphatex", "text", "json"
-std::string_view format_suffix(Format format);                  // ".musicxml", ".atex", ".txt", ".json"
 
 }  // namespace fretwright::score

@@ -4,7 +4,7 @@
 // and bars of beats written fret.string.duration.
 #include <string>
 
-#include "convert.h"
+#include "format.h"
 #include "score.h"
 
 namespace fretwright::score {

@@ -4,7 +4,7 @@
 // staff, every note with its string and fret.
 #include <string>
 
-#include "convert.h"
+#include "format.h"
 #include "score.h"
 
 namespace fretwright::score {

@@ -3,7 +3,7 @@
 // many rows as strings, highest string on top, with chord names above.
 #include <string>
 
-#include "convert.h"
+#include "format.h"
 #include "score.h"
 
 namespace fretwright::score {

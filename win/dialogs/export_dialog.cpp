@@ -36,13 +36,8 @@ Value chosen(const QComboBox* box) {
 }  // namespace
 
 QString format_title(Format format) {
-  switch (format) {
-    case Format::musicxml: return "MusicXML";
-    case Format::alphatex: return "alphaTex";
-    case Format::text: return "Text tab";
-    case Format::json: return "JSON";
-  }
-  return {};
+  const std::string_view title = score::format_info(format).title;
+  return QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
 }
 
 ExportDialog::ExportDialog(QWidget* owner, const score::ConvertOptions& options)
@@ -57,9 +52,7 @@ ExportDialog::ExportDialog(QWidget* owner, const score::ConvertOptions& options)
   setWindowTitle("Export");
   setObjectName("export_dialog");
 
-  for (Format format : {Format::musicxml, Format::alphatex, Format::text, Format::json}) {
-    add_choice(format_, format_title(format), format);
-  }
+  for (const score::FormatInfo& info : score::formats()) add_choice(format_, format_title(info.format), info.format);
   add_choice(fingering_, "Optimal", Strategy::optimal);
   add_choice(fingering_, "Nearest", Strategy::nearest);
   add_choice(fingering_, "Lowest", Strategy::lowest);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "convert.h"
+#include "format.h"
 #include "score_fixture.h"
 
 namespace fretwright::score {
