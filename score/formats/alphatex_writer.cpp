@@ -155,14 +155,20 @@ class TrackWriter {
     }
   }
 
+  // A silent bar's rests, longest first; a broken file's endless last bar
+  // gets no more than a bound of them.
   void write_rests(Tick length) {
+    int written = 0;
     for (const TimedValue& value : values_) {
-      while (length >= value.duration) {
+      while (length >= value.duration && written < rest_limit) {
         write_rest(value.value);
         length -= value.duration;
+        ++written;
       }
     }
   }
+
+  static constexpr int rest_limit = 64;
 
   void write_rest(const NoteValue& value) {
     out_ += "r.";

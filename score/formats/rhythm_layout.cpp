@@ -49,6 +49,8 @@ class BeatGrids {
       steps_.push_back({spot.beat_start, steps});
       if (is_tuplet(steps, measure.compound)) tuplets_.add(spot.beat_start, steps);
     }
+    // Notes come sorted by onset, so beats are in order; the sort keeps lookups sound if not.
+    std::stable_sort(steps_.begin(), steps_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     tuplets_.sort();
   }
 
