@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,8 +23,7 @@ using namespace fretwright::score;
 
 Instrument standard_guitar() {
   Instrument guitar;
-  std::string error;
-  make_instrument("standard", 24, 0, guitar, error);
+  if (!make_instrument("standard", 24, 0, guitar)) std::abort();
   return guitar;
 }
 
@@ -101,8 +101,7 @@ void BM_FingerGuitarPieces(benchmark::State& state) {
        it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
     if (ec || it->path().extension() != ".mid") continue;
     Score score;
-    std::string message;
-    if (!read_midi_file(it->path().string(), score, message)) continue;
+    if (!read_midi_file(it->path().string(), score)) continue;
     for (const Part& part : build_parts(score, {}).parts) {
       parts.push_back(fit_part(part, guitar, {Fit::none, 0}, {}).notes);
       divisions.push_back(score.division);

@@ -57,8 +57,8 @@ int main(int argc, char** argv) {
       best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
       size = written.size();
     }
-    std::printf("%-22s %8.3f s  %10.1f MB  %12.0f notes/s\n", format.name, best, size / 1e6,
-                fingered_notes / best);
+    std::printf("%-22s %8.3f s  %10.1f MB  %12.0f notes/s\n", format.name, best, static_cast<double>(size) / 1e6,
+                static_cast<double>(fingered_notes) / best);
   }
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -18,6 +20,30 @@ int read_number(const char* text) {
   if (value > INT_MAX) return INT_MAX;
   if (value < INT_MIN) return INT_MIN;
   return static_cast<int>(value);
+}
+
+// The MIDI file the whole command line names: its last argument not
+// beginning with "-", values of -c, -g, -n and -t passed over.
+std::string input_named(int argc, char** argv) {
+  std::string name;
+  for (int i = 1; i < argc; ++i) {
+    const char* argument = argv[i];
+    if (argument[0] != '-') {
+      name = argument;
+      continue;
+    }
+    const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(argument[1])));
+    if (letter == 'c' || letter == 'g' || letter == 'n' || letter == 't') ++i;
+  }
+  return name;
+}
+
+// Opening `output` for writing would empty `input`: one file under both names.
+bool is_same_file(const std::string& output, const std::string& input) {
+  struct stat out {};
+  struct stat in {};
+  return !input.empty() && ::stat(output.c_str(), &out) == 0 && ::stat(input.c_str(), &in) == 0 &&
+         out.st_dev == in.st_dev && out.st_ino == in.st_ino;
 }
 
 }  // namespace
@@ -99,6 +125,7 @@ std::optional<int> CommandLine::parse_command_line(int argc, char** argv) {
 
   ConversionSettings& settings = settings_;
   bool file_name_given = false;
+  const std::string input = input_named(argc, argv);
   for (int i = 1; i < argc; ++i) {
     const char* argument = argv[i];
     if (argument[0] != '-') {
@@ -128,7 +155,8 @@ std::optional<int> CommandLine::parse_command_line(int argc, char** argv) {
     if (i + 1 >= argc) return usage_failure(program_name);
     const char* value = argv[++i];
     if (letter == 'n') {
-      std::FILE* file = std::fopen(value, "wb");
+      // The MIDI file itself is never opened for writing (that would empty it): it fails as an unopenable one.
+      std::FILE* file = is_same_file(value, input) ? nullptr : std::fopen(value, "wb");
       if (file == nullptr) {
         fatal_error(format_text("Can't write output midi file to '%s'.", value).c_str());
         return exit_failure_status;

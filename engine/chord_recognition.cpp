@@ -28,10 +28,7 @@ struct ChordIndex {
   ChordIndex() {
     for (auto& c : chord) c = -1;
     for (int i = 0; i < chord_count; ++i) {
-      unsigned bits = 0;
-      for (unsigned p = 0; p < 12; ++p)
-        if (chord_masks[i][p] == 'X') bits |= 1u << p;
-      chord[bits] = static_cast<std::int8_t>(i);
+      chord[chord_masks[i]] = static_cast<std::int8_t>(i);
       name_length[i] = static_cast<std::uint8_t>(std::strlen(chord_names[i]));
     }
     for (std::size_t s = 0; s < 6; ++s)

@@ -63,9 +63,9 @@ class Engine {
   // Converts the named file with these settings: 1 when the conversion ran to
   // its end, 0 after a reported failure (a failed write of the output among
   // them, reported as "Can't write to <output>: <reason>.").
-  int run_conversion(const ConversionSettings& settings, const std::string& midi_file_name);
+  [[nodiscard]] int run_conversion(const ConversionSettings& settings, const std::string& midi_file_name);
   // The same on the file's bytes in memory, shown under `midi_file_name`.
-  int run_conversion(const ConversionSettings& settings, const std::string& midi_file_name,
+  [[nodiscard]] int run_conversion(const ConversionSettings& settings, const std::string& midi_file_name,
                      std::span<const std::uint8_t> bytes);
 
   // Called by a report: the run writes and reports nothing more and returns
@@ -83,14 +83,14 @@ class Engine {
   bool track_is_empty(int index) const { return song_.track_is_empty(static_cast<std::size_t>(index)); }
 
  private:
-  int run(const ConversionSettings& settings, const std::string& midi_file_name,
+  [[nodiscard]] int run(const ConversionSettings& settings, const std::string& midi_file_name,
           const std::span<const std::uint8_t>* bytes);
-  int read_tracks();
-  int write_file_summary();
+  [[nodiscard]] int read_tracks();
+  [[nodiscard]] int write_file_summary();
   void write_note_range_analysis();
   void close_output() { output_.close(); }
   // Closes the stream; a write that failed on the way is reported: 0.
-  int close_output_checked();
+  [[nodiscard]] int close_output_checked();
   // Closes both the stream and the MIDI file before a failure is reported.
   void close_files() {
     close_output();

@@ -22,7 +22,7 @@ class EventDecoder {
   void start_track();
   // 1 when the caller may go on with the next event; 0 when this track's
   // decoding stops (the file ended, a report, or its end-of-track event).
-  int read_event();
+  [[nodiscard]] int read_event();
 
   std::uint16_t running_status() const { return running_status_; }
   std::int32_t pending_delta() const { return pending_delta_; }
@@ -30,7 +30,7 @@ class EventDecoder {
   std::uint32_t last_program() const { return last_program_; }
 
  private:
-  int read_meta_event();
+  [[nodiscard]] int read_meta_event();
   void read_text_event(std::uint8_t type, char* field);
 
   MidiReader& reader_;

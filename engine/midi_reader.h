@@ -21,11 +21,11 @@ class MidiReader {
   // The values of a run's start.
   void reset();
   // 1 when the file opened and its header chunk was read; 0 after a report.
-  int open_midi_file(const std::string& name);
+  [[nodiscard]] int open_midi_file(const std::string& name);
   // The same on bytes in memory, which must outlive the reading.
-  int open_midi_memory(const std::string& name, std::span<const std::uint8_t> bytes);
+  [[nodiscard]] int open_midi_memory(const std::string& name, std::span<const std::uint8_t> bytes);
   void close() { midi_file_.close(); }
-  int read_track_header();
+  [[nodiscard]] int read_track_header();
   // 0 past the chunk's end, 255 past the file's end (which sets end_of_input).
   std::uint8_t read_byte() {
     if (track_bytes_left_ == 0) return 0;
@@ -80,12 +80,12 @@ class MidiReader {
   std::size_t file_size() const { return midi_file_.size(); }
 
  private:
-  int read_header_chunk(const char* name);
+  [[nodiscard]] int read_header_chunk(const char* name);
 
   const ConversionSettings& settings_;
   OutputStream& output_;
   Reporter& reporter_;
-  ByteSource midi_file_;
+  midi::ByteSource midi_file_;
   std::int32_t midi_format_ = 0;
   std::int32_t track_count_ = 0;
   std::int32_t division_ = 96;

@@ -20,7 +20,7 @@ class OutputStream {
   // is how a failure names the output ("standard output", "'out.txt'").
   void open_file(std::FILE* file, bool owned, std::string name);
   // Opens `path` with the given fopen mode; false when it cannot be opened.
-  bool open_path(const char* path, const char* mode);
+  [[nodiscard]] bool open_path(const char* path, const char* mode);
   void open_string(std::string* target);
   void open_null();
 

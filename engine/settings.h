@@ -1,9 +1,10 @@
 #pragma once
 #include <cstdint>
 
+#include "version.h"
+
 namespace fretwright {
 
-inline constexpr char program_version[] = "2.1";
 inline constexpr char completion_date[] = "05/18/95";
 
 // Which front end drives the engine; a few outputs differ between the two.

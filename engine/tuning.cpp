@@ -1,6 +1,8 @@
 #include "tuning.h"
 
-#include <cstdio>
+#include <cstring>
+
+#include "pitch_names.h"
 
 namespace fretwright {
 
@@ -13,8 +15,10 @@ void lower(Tuning& tuning, std::initializer_list<int> strings) {
 struct NoteNames {
   char names[256][6];
   NoteNames() {
-    static const char* const classes[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-    for (unsigned n = 0; n < 256; ++n) std::snprintf(names[n], sizeof names[n], "%s%u", classes[n % 12], n / 12);
+    for (int n = 0; n < 256; ++n) {
+      const std::string name = midi::pitch_name(n, midi::OctaveNumbering::middle_c_5);
+      std::memcpy(names[n], name.c_str(), name.size() + 1);
+    }
   }
 };
 

@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "convert_options.h"
 #include "playability.h"
+#include "thread_count.h"
 #include "text_encoding.h"
 
 namespace fretwright::program {
@@ -76,9 +77,9 @@ int run_analyse(const std::vector<std::string>& args) {
     case ArgumentsEnd::read: break;
   }
   if (inputs.empty()) return usage_error("analyse", "no MIDI file given");
-  // Only the playability is wanted: the cheapest document to write.
+  options.convert.threads = usable_cores();
+  // As a JSON document would hold it: every note, the file uncut.
   options.convert.format = score::Format::json;
-
   std::vector<score::Playability> all[3];
   int status = status_ok;
   long files_read = 0;
@@ -88,8 +89,7 @@ int run_analyse(const std::vector<std::string>& args) {
     for (int s = 0; s < 3 && ok; ++s) {
       score::ConvertOptions convert = options.convert;
       convert.fingering = strategies[s];
-      std::string document;
-      score::ConvertResult result = score::convert_file(input, convert, document);
+      score::ConvertResult result = score::finger_file(input, convert);
       if (!result.ok) {
         std::fprintf(stderr, "fretwright: %s\n", result.message.c_str());
         status = status_failed;

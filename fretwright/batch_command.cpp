@@ -1,6 +1,7 @@
 // fretwright batch [options] SOURCE... --out DIR
 #include <sched.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,17 +10,20 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "batch_output.h"
 #include "batch_progress.h"
 #include "batch_report.h"
 #include "batch_runner.h"
 #include "batch_sources.h"
 #include "commands.h"
 #include "convert_options.h"
+#include "thread_count.h"
 
 namespace fretwright::program {
 namespace fs = std::filesystem;
@@ -42,6 +46,9 @@ constexpr const char* batch_usage =
     "                     parts, notes, hard_violations, avoidable_violations, warnings,\n"
     "                     seconds, message\n"
     "  --resume           skip files whose output is newer than the file\n"
+    "  --memory MB        most memory one job may take, by estimate, in MiB (default: three\n"
+    "                     quarters of the memory, shared among the jobs); a file that would\n"
+    "                     need more fails, and the batch goes on\n"
     "  -0, --null         the paths on standard input end in NUL bytes (find -print0)\n"
     "  --                 every argument after it is a SOURCE, even one starting with -\n"
     "\n"
@@ -84,16 +91,59 @@ class StopOnSignals {
   struct sigaction old_terminate_ {};
 };
 
-bool parse_jobs(const std::string& text, int& jobs) {
-  if (text.empty() || text.size() > 6) return false;
-  int value = 0;
+// Digits only, from `low` to `high`.
+bool parse_count(const std::string& text, long low, long high, long& count) {
+  if (text.empty() || text.size() > 9) return false;
+  long value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
     value = value * 10 + (c - '0');
   }
-  if (value < 1 || value > max_jobs) return false;
-  jobs = value;
+  if (value < low || value > high) return false;
+  count = value;
   return true;
+}
+
+bool parse_jobs(const std::string& text, int& jobs) {
+  long value = 0;
+  if (!parse_count(text, 1, max_jobs, value)) return false;
+  jobs = static_cast<int>(value);
+  return true;
+}
+
+// Three quarters of the memory this process may use (the machine's, or its
+// control group's when less), shared among the jobs.
+std::size_t default_memory_per_job(int jobs) {
+  unsigned long long total = static_cast<unsigned long long>(::sysconf(_SC_PHYS_PAGES)) *
+                             static_cast<unsigned long long>(::sysconf(_SC_PAGESIZE));
+  if (std::FILE* limit = std::fopen("/sys/fs/cgroup/memory.max", "r")) {
+    unsigned long long group = 0;
+    if (std::fscanf(limit, "%llu", &group) == 1 && group > 0 && group < total) total = group;
+    std::fclose(limit);
+  }
+  const unsigned long long share = total / 4 * 3 / static_cast<unsigned long long>(std::max(1, jobs));
+  return static_cast<std::size_t>(std::max<unsigned long long>(share, 256ull << 20));
+}
+
+// A report that is one of the batch's own files would destroy it: an input,
+// or an output the batch is about to write.
+std::string report_clash(const fs::path& report, const std::vector<batch::BatchItem>& items, const fs::path& out_dir) {
+  struct stat target {};
+  const bool exists = ::stat(report.c_str(), &target) == 0;
+  std::error_code ignored;
+  const fs::path where = fs::weakly_canonical(report, ignored);
+  for (const batch::BatchItem& item : items) {
+    struct stat input {};
+    if (exists && ::stat(item.input.c_str(), &input) == 0 && input.st_dev == target.st_dev &&
+        input.st_ino == target.st_ino) {
+      return "the report " + report.string() + " is the input " + item.input.string() + "; it is left as it is";
+    }
+    if (!item.output.empty() && item.output.filename() == report.filename() &&
+        fs::weakly_canonical(out_dir / item.output, ignored) == where) {
+      return "the report " + report.string() + " is the output of " + item.input.string();
+    }
+  }
+  return {};
 }
 
 struct BatchArguments {
@@ -102,6 +152,7 @@ struct BatchArguments {
   std::string out_dir;
   std::string report;
   int jobs = 0;
+  long memory_mb = 0;  // per job; 0 for the default
   bool resume = false;
   bool null_separated = false;
   bool help = false;
@@ -145,6 +196,11 @@ int parse_batch_arguments(const std::vector<std::string>& args, BatchArguments& 
     } else if (is(arg, "--report")) {
       if (!value_of(i, "--report", value) || value.empty()) return usage_error("batch", "--report needs a file name");
       parsed.report = value;
+    } else if (is(arg, "--memory")) {
+      if (!value_of(i, "--memory", value)) return usage_error("batch", "--memory needs a number of MiB");
+      if (!parse_count(value, 16, 1L << 24, parsed.memory_mb)) {
+        return usage_error("batch", "bad value \"" + value + "\" for --memory (MiB a job, 16 to 16777216)");
+      }
     } else if (arg == "--resume") {
       parsed.resume = true;
     } else if (arg == "-0" || arg == "--null") {
@@ -163,15 +219,6 @@ int parse_batch_arguments(const std::vector<std::string>& args, BatchArguments& 
   if (parsed.sources.empty()) return usage_error("batch", "no SOURCE given (files, folders, or - for a list)");
   if (parsed.out_dir.empty()) return usage_error("batch", "no output folder given (--out DIR)");
   return 0;
-}
-
-// The cores this process may run on (a CPU set or a container may allow
-// fewer than the machine has).
-int usable_cores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return std::min(CPU_COUNT(&set), max_jobs);
-  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, static_cast<unsigned>(max_jobs)));
 }
 
 // The converter's messages start with the file's name; the report and the
@@ -194,8 +241,13 @@ int run_batch(const std::vector<std::string>& args) {
     std::fputs(convert_options_usage().data(), stdout);
     return status_ok;
   }
-  if (parsed.jobs == 0) parsed.jobs = usable_cores();
-  const score::ConvertOptions convert = parsed.options.convert;
+  const int cores = usable_cores();
+  if (parsed.jobs == 0) parsed.jobs = std::min(cores, max_jobs);
+  score::ConvertOptions convert = parsed.options.convert;
+  // The cores left over by the workers finger the parts of each file.
+  convert.threads = std::max(1, cores / parsed.jobs);
+  convert.memory_budget = parsed.memory_mb > 0 ? static_cast<std::size_t>(parsed.memory_mb) << 20
+                                               : default_memory_per_job(parsed.jobs);
 
   std::error_code folder_error;
   fs::create_directories(parsed.out_dir, folder_error);
@@ -209,9 +261,17 @@ int run_batch(const std::vector<std::string>& args) {
   source_options.suffix = score::format_suffix(convert.format);
   source_options.null_separated = parsed.null_separated;
   const std::vector<batch::BatchItem> items = batch::collect_sources(parsed.sources, std::cin, source_options);
+  if (!parsed.report.empty()) {
+    if (const std::string clash = report_clash(parsed.report, items, parsed.out_dir); !clash.empty()) {
+      std::fprintf(stderr, "fretwright batch: %s\n", batch::printable(clash).c_str());
+      return status_failed;
+    }
+  }
+  // What an earlier run killed before it could clean up.
+  batch::remove_stale_temporaries(parsed.out_dir);
 
-  // From here on a signal lets the batch end cleanly: the report's
-  // temporary is removed, the outputs under way are finished.
+  // From here on a signal lets the batch end cleanly: the outputs under
+  // way are finished, the report holds every file done.
   stop_requested.store(false);
   const StopOnSignals stop_on_signals;
   batch::ReportFile report;
@@ -221,10 +281,10 @@ int run_batch(const std::vector<std::string>& args) {
     return status_failed;
   }
 
-  const batch::Converter converter = [&convert](const fs::path& input, std::string& document,
+  const batch::Converter converter = [&convert](const fs::path& input, const batch::DocumentOutput& output,
                                                batch::FileOutcome& outcome) {
     const std::string name = input.string();
-    const score::ConvertResult result = score::convert_file(name, convert, document);
+    const score::ConvertResult result = score::finger_file(name, convert);
     outcome.warnings = static_cast<long>(result.score.warnings.size());
     if (!result.ok) {
       outcome.message = without_name(result.message, name);
@@ -236,7 +296,13 @@ int run_batch(const std::vector<std::string>& args) {
       outcome.hard_violations += part.playability.hard_violations;
       outcome.avoidable_violations += part.playability.avoidable_violations;
     }
-    return true;
+    return output([&](const score::ByteSink& sink) {
+      try {
+        return score::write_document(result.score, convert.format, convert.layout, sink);
+      } catch (const std::bad_alloc&) {
+        return false;  // reported as a document that could not be made
+      }
+    });
   };
 
   const bool terminal = ::isatty(STDERR_FILENO) == 1;

@@ -1,12 +1,13 @@
 #include "batch_report.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <system_error>
 
-#include "batch_output.h"
 #include "text_encoding.h"
 
 namespace fretwright::batch {
@@ -93,18 +94,21 @@ std::string report_line(const FileOutcome& outcome) {
 }
 
 ReportFile::~ReportFile() {
-  if (file_) {
-    std::fclose(file_);
-    ::unlink(temporary_.c_str());
-  }
+  if (fd_ >= 0) ::close(fd_);
 }
 
 bool ReportFile::open(const std::filesystem::path& path, std::string& error) {
   path_ = path;
-  temporary_ = temporary_name(path, 0);
-  temporary_ += ".report";
-  file_ = std::fopen(temporary_.c_str(), "wb");
-  if (!file_) {
+  struct stat info {};
+  const bool exists = ::stat(path.c_str(), &info) == 0;
+  if (exists && S_ISDIR(info.st_mode)) {
+    error = "cannot write report " + path.string() + ": it is a folder";
+    return false;
+  }
+  // A device or a FIFO is written as it is; only a regular file starts empty.
+  const int truncate = !exists || S_ISREG(info.st_mode) ? O_CREAT | O_TRUNC : 0;
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | truncate, 0666);
+  if (fd_ < 0) {
     error = "cannot write report " + path.string() + ": " + std::system_category().message(errno);
     return false;
   }
@@ -112,23 +116,27 @@ bool ReportFile::open(const std::filesystem::path& path, std::string& error) {
 }
 
 void ReportFile::add(const FileOutcome& outcome) {
-  if (!file_) return;
+  if (fd_ < 0 || write_error_ != 0) return;
   const std::string line = report_line(outcome) + "\n";
-  if (std::fwrite(line.data(), 1, line.size(), file_) != line.size()) write_failed_ = true;
+  std::string_view left = line;
+  while (!left.empty()) {
+    const ssize_t written = ::write(fd_, left.data(), left.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      write_error_ = written < 0 ? errno : EIO;
+      return;
+    }
+    left.remove_prefix(static_cast<std::size_t>(written));
+  }
 }
 
 bool ReportFile::finish(std::string& error) {
-  if (!file_) return true;
-  const bool closed = std::fclose(file_) == 0;
-  file_ = nullptr;
-  if (write_failed_ || !closed) {
-    error = "cannot write report " + path_.string();
-    ::unlink(temporary_.c_str());
-    return false;
-  }
-  if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-    error = "cannot write report " + path_.string() + ": " + std::system_category().message(errno);
-    ::unlink(temporary_.c_str());
+  if (fd_ < 0) return true;
+  const int closed = ::close(fd_);
+  fd_ = -1;
+  if (write_error_ == 0 && closed != 0) write_error_ = errno;
+  if (write_error_ != 0) {
+    error = "cannot write report " + path_.string() + ": " + std::system_category().message(write_error_);
     return false;
   }
   return true;

@@ -27,8 +27,9 @@ struct FileOutcome {
 // hexadecimal, in path_bytes.
 std::string report_line(const FileOutcome& outcome);
 
-// The report file, written under a temporary name and put in place by
-// finish(), so an earlier report is replaced only by a complete one.
+// The report file, written a line at a time as each file finishes, so that
+// the lines of the finished files survive the batch being killed. A device
+// or a FIFO is written into; a link, into the file it names.
 class ReportFile {
  public:
   ReportFile() = default;
@@ -37,15 +38,15 @@ class ReportFile {
   ~ReportFile();
 
   bool open(const std::filesystem::path& path, std::string& error);
-  bool is_open() const { return file_ != nullptr; }
+  bool is_open() const { return fd_ >= 0; }
   void add(const FileOutcome& outcome);
+  // Closes the report; false when a line could not be written.
   bool finish(std::string& error);
 
  private:
   std::filesystem::path path_;
-  std::filesystem::path temporary_;
-  std::FILE* file_ = nullptr;
-  bool write_failed_ = false;
+  int fd_ = -1;
+  int write_error_ = 0;
 };
 
 }  // namespace fretwright::batch

@@ -23,8 +23,7 @@ bool output_is_newer(const fs::path& input, const fs::path& output) {
   return !error && output_time > input_time;
 }
 
-FileOutcome convert_one(const BatchItem& item, const RunSettings& settings, const Converter& convert, int writer,
-                        std::string& document) {
+FileOutcome convert_one(const BatchItem& item, const RunSettings& settings, const Converter& convert, int writer) {
   FileOutcome outcome;
   outcome.input = item.input;
   outcome.output = item.output;
@@ -46,24 +45,20 @@ FileOutcome convert_one(const BatchItem& item, const RunSettings& settings, cons
   }
 
   const auto start = std::chrono::steady_clock::now();
-  document.clear();
+  const DocumentOutput write = [&](const DocumentProducer& produce) {
+    std::string write_error;
+    if (write_complete_file(output, produce, writer, write_error)) return true;
+    outcome.message = write_error;
+    return false;
+  };
   try {
-    if (convert(item.input, document, outcome)) {
-      std::string write_error;
-      if (write_complete_file(output, document, writer, write_error)) {
-        outcome.status = FileStatus::ok;
-      } else {
-        outcome.message = write_error;
-      }
-    }
+    if (convert(item.input, write, outcome)) outcome.status = FileStatus::ok;
   } catch (const std::bad_alloc&) {
-    outcome.message = "out of memory";
+    outcome.message = "out of memory converting it";
   } catch (const std::exception& e) {
     outcome.message = e.what();
   }
   outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  // The largest document a worker has held stays with it for the next file.
-  if (document.capacity() > (std::size_t{64} << 20)) std::string().swap(document);
   return outcome;
 }
 
@@ -83,11 +78,10 @@ BatchSummary convert_all(const std::vector<BatchItem>& items, const RunSettings&
   workers.reserve(worker_count);
   workers_running = static_cast<int>(worker_count);
   const auto work = [&](std::size_t w) {
-    std::string document;
     while (!stop.load()) {
       const std::size_t i = next.fetch_add(1);
       if (i >= items.size()) break;
-      FileOutcome outcome = convert_one(items[i], settings, convert, static_cast<int>(w), document);
+      FileOutcome outcome = convert_one(items[i], settings, convert, static_cast<int>(w));
       {
         const std::lock_guard<std::mutex> guard(lock);
         finished.push_back(std::move(outcome));

@@ -10,6 +10,7 @@
 
 #include "batch_report.h"
 #include "batch_sources.h"
+#include "format.h"
 
 namespace fretwright::batch {
 
@@ -19,9 +20,16 @@ struct RunSettings {
   bool resume = false;  // skip a file whose output is newer than it
 };
 
-// Converts `input` into `document`; fills the counts of `outcome`, and its
-// message when it returns false. Called on several threads at once.
-using Converter = std::function<bool(const std::filesystem::path& input, std::string& document, FileOutcome& outcome)>;
+// Writes one file's document as it is made: `produce` hands it to the sink it
+// is given. False when it could not be written, the reason in the outcome.
+using DocumentProducer = std::function<bool(const score::ByteSink& sink)>;
+using DocumentOutput = std::function<bool(const DocumentProducer& produce)>;
+
+// Converts `input` and writes its document through `output`; fills the counts
+// of `outcome`, and its message when it returns false. Called on several
+// threads at once.
+using Converter =
+    std::function<bool(const std::filesystem::path& input, const DocumentOutput& output, FileOutcome& outcome)>;
 
 // Told of every file, on the thread that runs the batch.
 class BatchObserver {

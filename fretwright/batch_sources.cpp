@@ -1,8 +1,11 @@
 #include "batch_sources.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <set>
 #include <system_error>
+#include <utility>
 
 namespace fretwright::batch {
 namespace fs = std::filesystem;
@@ -18,27 +21,28 @@ struct Found {
 
 std::string describe(const std::error_code& error) { return error.message(); }
 
+// Every folder below `folder` that cannot be read is an item with its error,
+// so that nothing is passed over unseen. Links to folders are not followed.
 void walk_folder(const fs::path& folder, std::vector<Found>& found, bool listed) {
-  std::error_code error;
-  fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
-  if (error) {
-    found.push_back({folder, {}, false, "cannot read folder: " + describe(error)});
-    return;
-  }
-  for (const fs::recursive_directory_iterator end; it != end; it.increment(error)) {
-    if (error) {
-      found.push_back({folder, {}, false, "cannot read folder: " + describe(error)});
-      return;
+  std::vector<fs::path> pending = {folder};
+  while (!pending.empty()) {
+    const fs::path here = std::move(pending.back());
+    pending.pop_back();
+    std::error_code error;
+    fs::directory_iterator it(here, error);
+    for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
+      std::error_code type_error;
+      const fs::file_status status = it->symlink_status(type_error);
+      if (fs::is_directory(status)) {
+        pending.push_back(it->path());
+        continue;
+      }
+      if (!is_midi_name(it->path()) || !it->is_regular_file(type_error)) continue;
+      Found file{it->path(), {}, false, {}};
+      file.mirrored = listed ? it->path() : it->path().lexically_relative(folder);  // listed: placed later
+      found.push_back(std::move(file));
     }
-    std::error_code type_error;
-    if (!is_midi_name(it->path()) || !it->is_regular_file(type_error)) continue;
-    Found file{it->path(), {}, false, {}};
-    if (listed) {
-      file.mirrored = it->path();  // placed like a listed file
-    } else {
-      file.mirrored = it->path().lexically_relative(folder);
-    }
-    found.push_back(std::move(file));
+    if (error) found.push_back({here, {}, false, "cannot read folder: " + describe(error)});
   }
 }
 
@@ -141,9 +145,16 @@ std::vector<BatchItem> collect_sources(const std::vector<std::string>& sources, 
   std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.input < b.input; });
   std::vector<BatchItem> items;
   std::set<fs::path> outputs;
+  // One file named twice (two/a.mid and ./two/a.mid, a link, a hard link) is converted once.
+  std::set<std::pair<dev_t, ino_t>> files_seen;
   for (std::size_t i = 0; i < found.size(); ++i) {
     Found& file = found[i];
     if (i > 0 && file.input == found[i - 1].input && file.error == found[i - 1].error) continue;
+    struct stat info {};
+    if (file.error.empty() && ::stat(file.input.c_str(), &info) == 0 &&
+        !files_seen.insert({info.st_dev, info.st_ino}).second) {
+      continue;
+    }
     BatchItem item{file.input, {}, file.error};
     if (item.error.empty()) {
       const fs::path mirrored = file.below_common_root ? file.mirrored.lexically_relative(root) : file.mirrored;

@@ -32,8 +32,9 @@ struct SourceOptions {
 //    the path below the deepest folder that all such paths share.
 // The suffix is replaced by the outputs' suffix; where two inputs would meet
 // in one output, the later (in path order) keeps its own suffix before it.
-// Sorted by input path. A source that cannot be read becomes an item with an
-// error.
+// Sorted by input path; a file named more than once (by other paths, links)
+// comes once. A source that cannot be read, and every folder below one that
+// cannot be read, becomes an item with an error.
 std::vector<BatchItem> collect_sources(const std::vector<std::string>& sources, std::istream& list,
                                        const SourceOptions& options);
 

@@ -1,15 +1,27 @@
 // fretwright convert [options] FILE.mid -o OUT
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <new>
 
 #include "commands.h"
 #include "convert_options.h"
 #include "json_writer.h"
 #include "output_file.h"
+#include "thread_count.h"
 #include "text_encoding.h"
 
 namespace fretwright::program {
 
 namespace {
+
+// Both names lead (through any links) to one file.
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat first {};
+  struct stat second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
 
 constexpr const char* convert_usage =
     "Usage: fretwright convert [options] FILE.mid -o OUT\n"
@@ -20,6 +32,7 @@ constexpr const char* convert_usage =
     "\n"
     "  -o, --output OUT  where to write (required)\n"
     "  -q, --quiet       no warnings on standard error\n"
+    "  -j, --threads N   parts fingered at once (default: the number of cores)\n"
     "\n";
 
 }  // namespace
@@ -30,6 +43,7 @@ int run_convert(const std::vector<std::string>& args) {
   std::string output;
   bool have_output = false;
   bool quiet = false;
+  int threads = 0;
   const ArgumentStep operand = [&](std::size_t& i) -> std::optional<int> {
     if (!input.empty())
       return usage_error("convert", "one MIDI file at a time (\"" + input + "\" and \"" + args[i] + "\")");
@@ -47,6 +61,17 @@ int run_convert(const std::vector<std::string>& args) {
       have_output = true;
     } else if (arg == "-q" || arg == "--quiet") {
       quiet = true;
+    } else if (arg == "-j" || arg == "--threads" || arg.rfind("--threads=", 0) == 0 ||
+               (arg.size() > 2 && arg.rfind("-j", 0) == 0)) {
+      std::string value;
+      if (arg == "-j" || arg == "--threads") {
+        if (i + 1 >= args.size()) return usage_error("convert", arg + " needs a number of threads");
+        value = args[++i];
+      } else {
+        value = arg.substr(arg[1] == 'j' ? 2 : 10);
+      }
+      if (!parse_thread_count(value, threads))
+        return usage_error("convert", "bad value \"" + value + "\" for --threads (1 to " + std::to_string(max_threads) + ")");
     } else {
       return usage_error("convert", "unknown option \"" + arg + "\"");
     }
@@ -74,11 +99,13 @@ int run_convert(const std::vector<std::string>& args) {
     }
   }
 
-  // JSON goes out piece by piece as it is made: a long score's document is never held whole.
-  const bool streamed = options.convert.format == score::Format::json;
-  std::string document;
-  const score::ConvertResult result = streamed ? score::finger_file(input, options.convert)
-                                               : score::convert_file(input, options.convert, document);
+  if (output != "-" && same_file(input, output)) {
+    std::fprintf(stderr, "fretwright: %s is the input file %s; it is left as it is\n", output.c_str(), input.c_str());
+    return status_failed;
+  }
+
+  options.convert.threads = threads > 0 ? threads : usable_cores();
+  const score::ConvertResult result = score::finger_file(input, options.convert);
   if (!result.ok) {
     std::fprintf(stderr, "fretwright: %s\n", result.message.c_str());
     return status_failed;
@@ -92,17 +119,32 @@ int run_convert(const std::vector<std::string>& args) {
     if (warnings.size() > shown)
       std::fprintf(stderr, "%s: %zu more warnings\n", input.c_str(), warnings.size() - shown);
   }
-  if (!streamed && document.empty()) {
-    std::fprintf(stderr, "fretwright: the %s format cannot be written yet\n",
-                 std::string(score::format_suffix(options.convert.format)).c_str() + 1);
-    return status_failed;
-  }
+  // The document goes out piece by piece as it is made: a long score's is never held whole.
   std::string error;
-  const bool written =
-      streamed ? write_output(output, [&](const ByteSink& sink) { return score::write_json(result.score, sink); }, error)
-               : write_output(output, document, error);
+  bool refused = false;        // the output refused a piece
+  bool writer_failed = false;  // the writer gave up on its own
+  const bool written = write_output(
+      output,
+      [&](const ByteSink& sink) {
+        bool made = false;
+        try {
+          made = score::write_document(result.score, options.convert.format, options.convert.layout,
+                                       [&](std::string_view bytes) { return sink(bytes) || (refused = true, false); });
+        } catch (const std::bad_alloc&) {
+        }
+        writer_failed = !made && !refused;
+        return made;
+      },
+      error);
   if (!written) {
-    std::fprintf(stderr, "fretwright: %s\n", error.c_str());
+    if (!writer_failed) {
+      std::fprintf(stderr, "fretwright: %s\n", error.c_str());
+    } else {
+      const bool xml = options.convert.format == score::Format::musicxml;
+      std::fprintf(stderr, "fretwright: %s: out of memory writing the %s document%s\n", input.c_str(),
+                   std::string(score::format_info(options.convert.format).name).c_str(),
+                   xml ? " (or libxml2 could not be loaded)" : "");
+    }
     return status_failed;
   }
   return status_ok;

@@ -1,6 +1,8 @@
 #include "convert_options.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 
 #include "commands.h"
 #include "instrument.h"
@@ -60,104 +62,140 @@ bool parse_quantize(std::string_view text, int& grid) {
   return true;
 }
 
+// The options given as a number in a range, and what the range means.
+struct NumberOption {
+  std::string_view name;
+  int low;
+  int high;
+  int& (*field)(score::ConvertOptions&);
+  std::string_view expected;
+};
+
+constexpr NumberOption number_options[] = {
+    {"--width", 20, 10000, [](score::ConvertOptions& c) -> int& { return c.layout.width; },
+     "characters a line, 20 to 10000"},
+    {"--capo", 0, score::max_frets, [](score::ConvertOptions& c) -> int& { return c.capo; }, "a fret from 0 to 24"},
+    {"--frets", 0, score::max_frets, [](score::ConvertOptions& c) -> int& { return c.frets; }, "0 to 24"},
+    {"--span", 1, 12, [](score::ConvertOptions& c) -> int& { return c.span; },
+     "frets between the lowest and highest fretted note of a chord, 1 to 12"},
+    {"--transpose", -48, 48, [](score::ConvertOptions& c) -> int& { return c.transpose; }, "semitones, -48 to 48"},
+};
+
+constexpr std::string_view word_options[] = {"--format", "--quantize", "--fingering", "--tuning", "--fit", "--tracks"};
+
+const NumberOption* number_option(std::string_view name) {
+  for (const NumberOption& option : number_options) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
+
+bool takes_value(std::string_view name) {
+  return number_option(name) != nullptr ||
+         std::find(std::begin(word_options), std::end(word_options), name) != std::end(word_options);
+}
+
+std::optional<score::Strategy> strategy_named(std::string_view value) {
+  if (value == "optimal") return score::Strategy::optimal;
+  if (value == "nearest") return score::Strategy::nearest;
+  if (value == "lowest") return score::Strategy::lowest;
+  return std::nullopt;
+}
+
+std::optional<score::Fit> fit_named(std::string_view value) {
+  if (value == "auto") return score::Fit::automatic;
+  if (value == "none") return score::Fit::none;
+  return std::nullopt;
+}
+
+// Sets the option of a word value; on a bad one `expected` says what it takes
+// (empty when `error` says it all).
+bool set_word_option(std::string_view name, std::string_view value, CommandOptions& options,
+                     std::string& expected, std::string& error) {
+  score::ConvertOptions& convert = options.convert;
+  if (name == "--format") {
+    const auto format = score::format_for_name(value);
+    expected = score::format_names();
+    if (!format) return false;
+    convert.format = *format;
+    options.format_given = true;
+  } else if (name == "--quantize") {
+    expected = "auto, 16, 8, 32 or another power of two up to 128, or none";
+    return parse_quantize(value, convert.layout.quantize);
+  } else if (name == "--fingering") {
+    const auto strategy = strategy_named(value);
+    expected = "optimal, nearest or lowest";
+    if (!strategy) return false;
+    convert.fingering = *strategy;
+  } else if (name == "--tuning") {
+    std::vector<std::uint8_t> open;
+    if (const score::Status parsed = score::parse_tuning(value, open); !parsed) {
+      error = "bad value for --tuning: " + parsed.message();
+      return false;
+    }
+    convert.tuning = std::string(value);
+  } else if (name == "--fit") {
+    const auto fit = fit_named(value);
+    expected = "auto or none; --transpose N shifts by N semitones";
+    if (!fit) return false;
+    convert.fit = *fit;
+  } else if (name == "--tracks") {
+    expected = "track numbers from 1, such as 2 or 1,3,5-7";
+    return parse_track_list(value, convert.tracks);
+  }
+  return true;
+}
+
+// Sets option `name` to `value`; false with `error` saying why the value is bad.
+bool set_option(std::string_view name, std::string_view value, CommandOptions& options, std::string& error) {
+  std::string expected;
+  std::string reason;
+  bool good = false;
+  if (const NumberOption* number = number_option(name)) {
+    expected = std::string(number->expected);
+    good = parse_int(value, number->low, number->high, number->field(options.convert));
+    if (good && name == "--transpose") options.convert.fit = score::Fit::transpose;
+  } else {
+    good = set_word_option(name, value, options, expected, reason);
+  }
+  if (good) return true;
+  error = !reason.empty() ? reason
+                          : "bad value \"" + std::string(value) + "\" for " + std::string(name) + " (" +
+                                std::string(expected) + ")";
+  return false;
+}
+
 }  // namespace
 
 int parse_convert_option(const std::vector<std::string>& args, std::size_t index, CommandOptions& options,
                          std::string& error) {
-  std::string_view arg = args[index];
+  const std::string_view arg = args[index];
   if (arg.size() < 3 || arg.substr(0, 2) != "--") return 0;
-  std::string_view name = arg;
-  std::string_view value;
-  bool inline_value = false;
-  if (const std::size_t equals = arg.find('='); equals != std::string_view::npos) {
-    name = arg.substr(0, equals);
-    value = arg.substr(equals + 1);
-    inline_value = true;
-  }
-  score::ConvertOptions& convert = options.convert;
+  const std::size_t equals = arg.find('=');
+  const std::string_view name = arg.substr(0, equals);
   if (name == "--no-merge") {
-    if (inline_value) {
+    if (equals != std::string_view::npos) {
       error = "--no-merge takes no value";
       return -1;
     }
-    convert.merge_voices = false;
+    options.convert.merge_voices = false;
     return 1;
   }
   if (name == "--tab-rhythm") {
-    if (inline_value) {
+    if (equals != std::string_view::npos) {
       error = "--tab-rhythm takes no value";
       return -1;
     }
-    convert.layout.tab_rhythm = true;
+    options.convert.layout.tab_rhythm = true;
     return 1;
   }
-  static constexpr std::string_view valued[] = {"--format", "--quantize", "--width",     "--fingering", "--tuning",
-                                                "--capo",   "--frets",    "--span",      "--fit",       "--transpose",
-                                                "--tracks"};
-  bool known = false;
-  for (std::string_view v : valued) known = known || v == name;
-  if (!known) return 0;
-  int taken = 1;
-  if (!inline_value) {
-    if (index + 1 >= args.size()) {
-      error = std::string(name) + " needs a value";
-      return -1;
-    }
-    value = args[index + 1];
-    taken = 2;
-  }
-  const auto bad = [&](std::string_view expected) {
-    error = "bad value \"" + std::string(value) + "\" for " + std::string(name) + " (" + std::string(expected) + ")";
+  if (!takes_value(name)) return 0;
+  if (equals != std::string_view::npos) return set_option(name, arg.substr(equals + 1), options, error) ? 1 : -1;
+  if (index + 1 >= args.size()) {
+    error = std::string(name) + " needs a value";
     return -1;
-  };
-  if (name == "--format") {
-    const auto format = score::format_for_name(value);
-    if (!format) return bad(score::format_names());
-    convert.format = *format;
-    options.format_given = true;
-  } else if (name == "--quantize") {
-    if (!parse_quantize(value, convert.layout.quantize)) return bad("auto, 16, 8, 32 or another power of two up to 128, or none");
-  } else if (name == "--width") {
-    if (!parse_int(value, 20, 10000, convert.layout.width)) return bad("characters a line, 20 to 10000");
-  } else if (name == "--fingering") {
-    if (value == "optimal") {
-      convert.fingering = score::Strategy::optimal;
-    } else if (value == "nearest") {
-      convert.fingering = score::Strategy::nearest;
-    } else if (value == "lowest") {
-      convert.fingering = score::Strategy::lowest;
-    } else {
-      return bad("optimal, nearest or lowest");
-    }
-  } else if (name == "--tuning") {
-    std::vector<std::uint8_t> open;
-    std::string why;
-    if (!score::parse_tuning(value, open, why)) {
-      error = "bad value for --tuning: " + why;
-      return -1;
-    }
-    convert.tuning = std::string(value);
-  } else if (name == "--capo") {
-    if (!parse_int(value, 0, score::max_frets, convert.capo)) return bad("a fret from 0 to 24");
-  } else if (name == "--frets") {
-    if (!parse_int(value, 0, score::max_frets, convert.frets)) return bad("0 to 24");
-  } else if (name == "--span") {
-    if (!parse_int(value, 1, 12, convert.span)) return bad("frets between the lowest and highest fretted note of a chord, 1 to 12");
-  } else if (name == "--fit") {
-    if (value == "auto") {
-      convert.fit = score::Fit::automatic;
-    } else if (value == "none") {
-      convert.fit = score::Fit::none;
-    } else {
-      return bad("auto or none; --transpose N shifts by N semitones");
-    }
-  } else if (name == "--transpose") {
-    if (!parse_int(value, -48, 48, convert.transpose)) return bad("semitones, -48 to 48");
-    convert.fit = score::Fit::transpose;
-  } else if (name == "--tracks") {
-    if (!parse_track_list(value, convert.tracks)) return bad("track numbers from 1, such as 2 or 1,3,5-7");
   }
-  return taken;
+  return set_option(name, args[index + 1], options, error) ? 2 : -1;
 }
 
 std::string_view convert_options_usage() {

@@ -1,7 +1,9 @@
 // fretwright: MIDI files to guitar parts a hand can play.
 #include <malloc.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,13 +27,10 @@ constexpr const char* main_usage =
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int run_command(std::vector<std::string>& args) {
   using namespace fretwright::program;
-  // The large buffers of a long file (notes, sort buffers, the document) are taken from the heap
-  // and kept there when freed, so each is reused rather than mapped and zeroed page by page anew.
-  mallopt(M_MMAP_THRESHOLD, 1 << 30);
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) {
     std::fputs(main_usage, stderr);
     return status_usage;
@@ -51,4 +50,22 @@ int main(int argc, char** argv) {
   if (command == "analyse" || command == "analyze") return run_analyse(args);
   if (command == "batch") return run_batch(args);
   return usage_error("", "unknown command \"" + command + "\"");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace fretwright::program;
+  // The large buffers of a long file (notes, sort buffers, the document) are taken from the heap
+  // and kept there when freed, so each is reused rather than mapped and zeroed page by page anew.
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const int status = run_command(args);
+  // Help, tables and version go through standard output's buffer: a full disk shows here.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "fretwright: cannot write standard output: %s\n", std::strerror(errno));
+    return status == status_ok ? status_failed : status;
+  }
+  return status;
 }

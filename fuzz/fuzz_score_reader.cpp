@@ -1,8 +1,10 @@
 // The score library on one input: the lenient reader, parts, fit, fingering
 // and a writer. The first byte picks the strategy, the fit, the tuning and
-// the format, the rest is the MIDI file.
+// the format, the rest is the MIDI file. A document within its bound holds
+// only valid UTF-8 (alphaTex aside) and every fingered note sounds its pitch.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -10,6 +12,32 @@
 #include "text_encoding.h"
 
 using namespace fretwright::score;
+
+namespace {
+
+// is_valid_utf8 on a whole document, but past ASCII eight bytes at a time:
+// byte by byte under the fuzzer's coverage tracing, a document of megabytes
+// took seconds.
+bool document_is_utf8(std::string_view document) {
+  std::size_t i = 0;
+  while (i < document.size()) {
+    std::uint64_t word = 0;
+    if (document.size() - i >= sizeof word) {
+      std::memcpy(&word, document.data() + i, sizeof word);
+      if ((word & 0x8080808080808080ull) == 0) {
+        i += sizeof word;
+        continue;
+      }
+    }
+    const auto lead = static_cast<unsigned char>(document[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (document.size() - i < length || !is_valid_utf8(document.substr(i, length))) return false;
+    i += length;
+  }
+  return true;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -24,11 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.frets = (choice & 0x10) ? 24 : 3;
   options.span = 1 + (choice & 3);
   options.merge_voices = (choice & 0x08) != 0;
+  // A small bound keeps every document small enough to check in full, and cuts often.
+  options.bound.measures = 2000;
+  options.bound.per_note = 4;
   const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
   std::string document;
   const ConvertResult result = convert_bytes(bytes, "fuzz.mid", options, document);
   if (!result.ok && result.message.empty()) __builtin_trap();
-  if (result.ok && options.format != Format::alphatex && !is_valid_utf8(document)) __builtin_trap();
+  if (result.ok && options.format != Format::alphatex && !document_is_utf8(document)) __builtin_trap();
   for (const FingeredPart& part : result.score.parts) {
     const auto& open = part.instrument.open_pitches;
     for (const FingeredNote& note : part.notes) {

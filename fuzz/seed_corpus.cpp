@@ -191,7 +191,8 @@ int main(int argc, char** argv) {
   const std::filesystem::path chord_dir = dir / "chord_lookup";
   const std::filesystem::path arguments_dir = dir / "command_line_args";
   const std::filesystem::path score_dir = dir / "score_reader";
-  for (const auto& d : {command_line_dir, windowed_dir, chord_dir, arguments_dir, score_dir})
+  const std::filesystem::path tokenizer_dir = dir / "smf_tokenizer";
+  for (const auto& d : {command_line_dir, windowed_dir, chord_dir, arguments_dir, score_dir, tokenizer_dir})
     std::filesystem::create_directories(d);
 
   int chords = 0;
@@ -239,10 +240,13 @@ int main(int argc, char** argv) {
     write_file(windowed_dir / (name + "-options"), Bytes(o.begin(), o.end()), midi);
     written += 2;
     // The score target: one choice byte (strategy, fit, tuning, format), then the file.
-    for (const std::uint8_t choice : {0x18, 0x5d, 0x8e}) {
-      write_file(score_dir / (name + "-" + std::to_string(choice)), Bytes{choice}, midi);
+    for (const int choice : {0x18, 0x5d, 0x8e}) {
+      write_file(score_dir / (name + "-" + std::to_string(choice)), Bytes{static_cast<std::uint8_t>(choice)}, midi);
       ++written;
     }
+    // The tokenizer: one byte (which fault stops it), then the file.
+    write_file(tokenizer_dir / name, Bytes{0x03}, midi);
+    ++written;
   }
   std::printf("%d seeds from %zu MIDI files, %d chord names\n", written, midi_files.size(), chords);
   return 0;

@@ -1,14 +1,23 @@
 #include "convert.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
 
 #include "alphatex_writer.h"
+#include "input_file.h"
 #include "instrument.h"
 #include "json_writer.h"
 #include "midi_file_reader.h"
 #include "musicxml_writer.h"
 #include "onset_order.h"
 #include "parts.h"
+#include "piece_out.h"
 #include "playability.h"
 #include "text_tab_writer.h"
 
@@ -16,19 +25,124 @@ namespace fretwright::score {
 
 namespace {
 
+ConvertResult failed(const Status& status) {
+  ConvertResult result;
+  result.message = status.message();
+  return result;
+}
+
 std::string part_label(std::size_t index, const Part& part) {
   std::string label = "part " + std::to_string(index + 1);
   if (!part.name.empty()) label += " (" + part.name + ")";
   return label;
 }
 
+// Calls `work` for every part, on up to `threads` threads (the caller's among
+// them), fewer for a small file. A part's search holds memory in proportion to its notes, so the parts
+// under way at once hold at most a quarter of the notes (or the largest part);
+// the first exception thrown is thrown again here.
+void for_each_part(const std::vector<Part>& parts, int threads, const std::function<void(std::size_t)>& work) {
+  const std::size_t count = parts.size();
+  std::size_t total = 0;
+  for (const Part& part : parts) total += part.notes.size();
+  // A thread costs about as much as fingering a few thousand notes.
+  constexpr std::size_t notes_a_thread = 16384;
+  const std::size_t wanted = std::min({count, static_cast<std::size_t>(std::max(threads, 1)),
+                                       std::max<std::size_t>(1, total / notes_a_thread)});
+  if (wanted <= 1) {
+    for (std::size_t i = 0; i < count; ++i) work(i);
+    return;
+  }
+  const std::size_t budget = std::max<std::size_t>(total / 4, 1);
+  std::mutex lock;
+  std::condition_variable finished;
+  std::size_t next = 0;
+  std::size_t under_way = 0;  // notes of the parts being fingered
+  std::exception_ptr failure;
+  const auto run = [&] {
+    std::unique_lock<std::mutex> guard(lock);
+    for (;;) {
+      finished.wait(guard, [&] {
+        return next >= count || under_way == 0 || under_way + parts[next].notes.size() <= budget;
+      });
+      if (next >= count) return;
+      const std::size_t i = next++;
+      const std::size_t notes = parts[i].notes.size();
+      under_way += notes;
+      guard.unlock();
+      try {
+        work(i);
+      } catch (...) {
+        guard.lock();
+        if (!failure) failure = std::current_exception();
+        next = count;
+        guard.unlock();
+      }
+      guard.lock();
+      under_way -= notes;
+      finished.notify_all();
+    }
+  };
+  std::vector<std::thread> helpers;
+  helpers.reserve(wanted - 1);
+  for (std::size_t t = 1; t < wanted; ++t) {
+    try {
+      helpers.emplace_back(run);
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: the ones started share the parts
+    }
+  }
+  run();
+  for (std::thread& helper : helpers) helper.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
+// The texts and the changes of tempo, meter and key from `at` on go with the notes cut there.
+void drop_from(FingeredScore& score, Tick at) {
+  const auto before = [at](const auto& items) {
+    std::size_t kept = 1;
+    while (kept < items.size() && items[kept].tick < at) ++kept;
+    return kept;
+  };
+  score.tempo_map.resize(std::min(score.tempo_map.size(), before(score.tempo_map)));
+  score.meter_map.resize(std::min(score.meter_map.size(), before(score.meter_map)));
+  std::erase_if(score.key_map, [at](const KeyChange& key) { return key.tick >= at && key.tick > 0; });
+  std::erase_if(score.texts, [at](const TextEvent& text) { return text.tick >= at; });
+}
+
+std::string format_label(Format format) { return std::string(format_info(format).name); }
+
+// Track numbers asked for that the file does not have: a warning, or the
+// failure when none of them is there.
+bool check_tracks(const Score& score, const std::vector<int>& tracks, std::vector<std::string>& warnings,
+                  std::string& error) {
+  int count = 0;
+  for (const Track& track : score.tracks) count = std::max(count, track.index + 1);
+  std::string missing;
+  std::size_t found = 0;
+  for (int track : tracks) {
+    if (track <= count) {
+      ++found;
+    } else if (missing.size() < 200) {
+      missing += (missing.empty() ? "" : ", ") + std::to_string(track);
+    }
+  }
+  if (missing.empty()) return true;
+  const std::string has = "the file has " + std::to_string(count) + (count == 1 ? " track" : " tracks");
+  if (found == 0) {
+    error = "none of the tracks asked for (" + missing + ") is in the file: " + has;
+    return false;
+  }
+  warnings.push_back("tracks asked for but not in the file (" + has + "): " + missing);
+  return true;
+}
+
 ConvertResult convert_score(Score&& score, const std::string& name, const ConvertOptions& options,
-                            std::string* document) {
+                            std::size_t file_bytes, std::string* document) {
   ConvertResult result;
   Instrument instrument;
-  std::string error;
-  if (!make_instrument(options.tuning, options.frets, options.capo, instrument, error)) {
-    result.message = name + ": " + error;
+  if (const Status made = make_instrument(options.tuning, options.frets, options.capo, instrument); !made) {
+    result.message = name + ": " + made.message();
     return result;
   }
   FingeredScore& out = result.score;
@@ -38,28 +152,56 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
 
   const FingeringOptions fingering{options.fingering, options.span, score.division};
   const FitOptions fit{options.fit, options.transpose};
+  if (std::string error; !check_tracks(score, options.tracks, out.warnings, error)) {
+    result.message = name + ": " + error;
+    return result;
+  }
   Parts parts = build_parts(score, PartOptions{options.merge_voices, options.tracks});
   // The parts hold their own notes; the tracks' copies are not needed again.
   for (Track& track : score.tracks) std::vector<Note>().swap(track.notes);
+  std::size_t notes = 0;
+  for (const Part& part : parts.parts) notes += part.notes.size();
+  std::size_t part_measures = 0;
+  DocumentCut cut;
+  if (options.format != Format::json) {
+    cut = find_cut(parts.parts, score.meter_map, score.division, options.bound, part_measures);
+    if (cut.cut) {
+      cut_parts(parts.parts, cut.tick);
+      out.warnings.push_back(cut_warning(cut));
+    }
+  }
+  if (options.memory_budget > 0) {
+    const std::size_t needed = estimated_memory(options.format, file_bytes, notes, part_measures);
+    if (needed > options.memory_budget) {
+      result.message = name + ": would need about " + std::to_string(needed >> 20) + " MiB of memory, more than the " +
+                       std::to_string(options.memory_budget >> 20) + " MiB allowed";
+      return result;
+    }
+  }
   out.skipped = std::move(parts.skipped);
-  out.parts.reserve(parts.parts.size());
-  for (std::size_t i = 0; i < parts.parts.size(); ++i) {
-    FingeredPart fingered;
+  out.parts.resize(parts.parts.size());
+  std::vector<std::vector<std::string>> reports(parts.parts.size());
+  for_each_part(parts.parts, options.threads, [&](std::size_t i) {
+    FingeredPart& fingered = out.parts[i];
     fingered.instrument = instrument;
     FittedPart fitted = fit_part(parts.parts[i], instrument, fit, fingering);
-    const std::string label = part_label(i, parts.parts[i]) + ": ";
-    out.warnings.reserve(out.warnings.size() + fitted.reports.size());
-    for (std::string& report : fitted.reports) out.warnings.push_back(label + report);
+    reports[i] = std::move(fitted.reports);
+    // The fitted notes stand for the part's own from here on.
+    std::vector<Note>().swap(parts.parts[i].notes);
+    std::vector<int>().swap(parts.parts[i].voices);
     fingered.shift = fitted.shift;
     fingered.notes = std::move(fitted.notes);
     finger_notes(fingered.notes, instrument, fingering);
     // Within a chord from the lowest string up, as a chord is read.
-    // Within a chord from the lowest string up, as a chord is read.
     sort_by_onset_then(fingered.notes.begin(), fingered.notes.end(),
                        [](const FingeredNote& a, const FingeredNote& b) { return a.string > b.string; });
     fingered.playability = measure_playability(fingered.notes, instrument, fingering);
-    fingered.part = std::move(parts.parts[i]);
-    out.parts.push_back(std::move(fingered));
+  });
+  for (std::size_t i = 0; i < parts.parts.size(); ++i) {
+    const std::string label = part_label(i, parts.parts[i]) + ": ";
+    out.warnings.reserve(out.warnings.size() + reports[i].size());
+    for (std::string& report : reports[i]) out.warnings.push_back(label + report);
+    out.parts[i].part = std::move(parts.parts[i]);
   }
 
   std::vector<Playability> each;
@@ -74,52 +216,96 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
     for (TextEvent& text : track.texts) out.texts.push_back(std::move(text));
   std::stable_sort(out.texts.begin(), out.texts.end(),
                    [](const TextEvent& a, const TextEvent& b) { return a.tick < b.tick; });
+  if (cut.cut) drop_from(out, cut.tick);
 
-  if (document != nullptr) *document = write_document(out, options.format, options.layout);
+  if (document != nullptr) {
+    *document = write_document(out, options.format, options.layout);
+    // A writer gives nothing only when its memory ran out.
+    if (document->empty()) {
+      result.message = name + ": out of memory writing the " + format_label(options.format) + " document";
+      return result;
+    }
+  }
   result.ok = true;
   return result;
+}
+
+// What every front end gets when memory runs out anywhere in a conversion.
+ConvertResult guarded(const std::string& name, const ConvertOptions& options, std::string* document,
+                      const std::function<ConvertResult()>& conversion) {
+  try {
+    return conversion();
+  } catch (const std::bad_alloc&) {
+    if (document != nullptr) std::string().swap(*document);
+    ConvertResult result;
+    result.message = name + ": out of memory converting to " + format_label(options.format);
+    return result;
+  }
 }
 
 }  // namespace
 
 ConvertResult convert_file(const std::string& midi_path, const ConvertOptions& options, std::string& document) {
   document.clear();
-  Score score;
-  ConvertResult result;
-  if (!read_midi_file(midi_path, score, result.message)) return result;
-  return convert_score(std::move(score), midi_path, options, &document);
+  return guarded(midi_path, options, &document, [&] {
+    std::vector<std::uint8_t> bytes;
+    if (const Status read = read_input_file(midi_path, options.max_file_bytes, bytes); !read) return failed(read);
+    const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return convert_bytes(view, midi_path, options, document);
+  });
 }
 
 ConvertResult finger_file(const std::string& midi_path, const ConvertOptions& options) {
-  Score score;
-  ConvertResult result;
-  if (!read_midi_file(midi_path, score, result.message)) return result;
-  return convert_score(std::move(score), midi_path, options, nullptr);
+  return guarded(midi_path, options, nullptr, [&] {
+    std::vector<std::uint8_t> bytes;
+    if (const Status read = read_input_file(midi_path, options.max_file_bytes, bytes); !read) return failed(read);
+    Score score;
+    if (const Status read = read_midi_bytes(bytes, midi_path, score); !read) return failed(read);
+    const std::size_t file_bytes = bytes.size();
+    std::vector<std::uint8_t>().swap(bytes);  // the score holds what it needs
+    return convert_score(std::move(score), midi_path, options, file_bytes, nullptr);
+  });
 }
 
 ConvertResult convert_bytes(std::string_view bytes, const std::string& name, const ConvertOptions& options,
                             std::string& document) {
   document.clear();
-  Score score;
-  ConvertResult result;
-  const std::span<const std::uint8_t> span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-  if (!read_midi_bytes(span, name, score, result.message)) return result;
-  return convert_score(std::move(score), name, options, &document);
+  return guarded(name, options, &document, [&] {
+    Score score;
+    const std::span<const std::uint8_t> span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    if (const Status read = read_midi_bytes(span, name, score); !read) return failed(read);
+    return convert_score(std::move(score), name, options, bytes.size(), &document);
+  });
+}
+
+std::size_t estimated_memory(Format format, std::size_t file_bytes, std::size_t notes, std::size_t part_measures) {
+  // Measured peaks (scripts/pathological_bench.sh) with room to spare: per note the track's and the
+  // part's copies, the fingered note, the search and the sort; per part-measure the document's share,
+  // which MusicXML holds twice while it grows. A JSON document is all notes.
+  constexpr std::size_t per_note = 80;
+  std::size_t per_part_measure = 150;
+  std::size_t document_per_note = 0;
+  if (format == Format::musicxml) per_part_measure = 2000;
+  if (format == Format::json) document_per_note = 250;
+  return file_bytes * 2 + notes * (per_note + document_per_note) + part_measures * per_part_measure;
+}
+
+bool write_document(const FingeredScore& score, Format format, const FormatOptions& layout, const ByteSink& sink) {
+  switch (format) {
+    case Format::json:
+      return write_json(score, sink);
+    case Format::text:
+      return write_text_tab(score, layout, sink);
+    case Format::musicxml:
+      return write_musicxml(score, layout, sink);
+    case Format::alphatex:
+      return write_alphatex(score, layout, sink);
+  }
+  return false;
 }
 
 std::string write_document(const FingeredScore& score, Format format, const FormatOptions& layout) {
-  (void)layout;
-  switch (format) {
-    case Format::json:
-      return write_json(score);
-    case Format::text:
-      return write_text_tab(score, layout);
-    case Format::musicxml:
-      return write_musicxml(score, layout);
-    case Format::alphatex:
-      return write_alphatex(score, layout);
-  }
-  return {};
+  return whole_document([&](const ByteSink& sink) { return write_document(score, format, layout, sink); });
 }
 
 }  // namespace fretwright::score

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document_bound.h"
 #include "fingering.h"
 #include "fit.h"
 #include "format.h"
@@ -26,6 +27,11 @@ struct ConvertOptions {
   bool merge_voices = true;
   std::vector<int> tracks;  // 1-based track numbers to take; empty for all
   FormatOptions layout;
+  std::size_t max_file_bytes = std::size_t{16} << 20;  // a larger file is refused unread
+  DocumentBound bound;  // of a document in measures (JSON, which has none, is bounded by its notes)
+  // Bytes a conversion may take by its estimate of what it will hold; 0 for no limit.
+  std::size_t memory_budget = 0;
+  int threads = 1;  // parts fingered at once; the document is the same whatever the number
 };
 
 struct ConvertResult {
@@ -34,8 +40,9 @@ struct ConvertResult {
   FingeredScore score;  // what was written (parts, playability, warnings)
 };
 
-// Reads `midi_path`, fingers it and writes the document in `options.format`
-// into `document`. Writes no file.
+// Reads `midi_path` (a regular file of at most `options.max_file_bytes`),
+// fingers it and writes the document in `options.format` into `document`.
+// Writes no file. Running out of memory is a failure like any other.
 ConvertResult convert_file(const std::string& midi_path, const ConvertOptions& options, std::string& document);
 
 // Reads and fingers `midi_path` without writing a document (for a writer that streams it).
@@ -45,7 +52,14 @@ ConvertResult finger_file(const std::string& midi_path, const ConvertOptions& op
 ConvertResult convert_bytes(std::string_view bytes, const std::string& name, const ConvertOptions& options,
                             std::string& document);
 
-// Writes an already fingered score in `format`.
+// Writes an already fingered score in `format`, handing the document to `sink`
+// as it is made; false as soon as `sink` refuses a piece or the writer fails.
+bool write_document(const FingeredScore& score, Format format, const FormatOptions& layout, const ByteSink& sink);
+// The same document whole; empty when the writer fails.
 std::string write_document(const FingeredScore& score, Format format, const FormatOptions& layout);
+
+// What a conversion of `notes` notes in `part_measures` part-measures into
+// `format` is expected to hold at its peak, in bytes.
+std::size_t estimated_memory(Format format, std::size_t file_bytes, std::size_t notes, std::size_t part_measures);
 
 }  // namespace fretwright::score

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "pitch_names.h"
+
 namespace fretwright::score {
 
 namespace {
@@ -88,11 +90,7 @@ FittedPart shifted(const Part& part, const PlayableTable& table, int shift, bool
 
 }  // namespace
 
-std::string note_name(int pitch) {
-  static constexpr const char* names[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-  const int octave = pitch >= 0 ? pitch / 12 - 1 : (pitch - 11) / 12 - 1;
-  return names[((pitch % 12) + 12) % 12] + std::to_string(octave);
-}
+std::string note_name(int pitch) { return midi::pitch_name(pitch, midi::OctaveNumbering::middle_c_4); }
 
 FittedPart fit_part(const Part& part, const Instrument& instrument, const FitOptions& options,
                     const FingeringOptions& fingering) {

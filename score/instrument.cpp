@@ -63,9 +63,9 @@ const std::vector<std::string_view>& tuning_preset_names() {
   return names;
 }
 
-bool parse_tuning(std::string_view tuning, std::vector<std::uint8_t>& open_pitches, std::string& error) {
+Status parse_tuning(std::string_view tuning, std::vector<std::uint8_t>& open_pitches) {
   for (const Preset& p : presets)
-    if (p.name == tuning) return parse_tuning(p.notes, open_pitches, error);
+    if (p.name == tuning) return parse_tuning(p.notes, open_pitches);
   open_pitches.clear();
   std::size_t i = 0;
   while (i < tuning.size()) {
@@ -75,47 +75,36 @@ bool parse_tuning(std::string_view tuning, std::vector<std::uint8_t>& open_pitch
     if (end == i) break;
     const std::string_view word = tuning.substr(i, end - i);
     const std::optional<int> pitch = parse_note_name(word);
-    if (!pitch) {
-      error = "unknown tuning \"" + std::string(tuning) + "\": \"" + std::string(word) +
-              "\" is neither a preset nor a note name such as E2 or F#3";
-      return false;
-    }
-    if (open_pitches.size() == max_strings) {
-      error = "tuning \"" + std::string(tuning) + "\" has more than 8 strings";
-      return false;
-    }
+    if (!pitch)
+      return Status::failure("unknown tuning \"" + std::string(tuning) + "\": \"" + std::string(word) +
+                             "\" is neither a preset nor a note name such as E2 or F#3");
+    if (open_pitches.size() == max_strings)
+      return Status::failure("tuning \"" + std::string(tuning) + "\" has more than 8 strings");
     open_pitches.push_back(static_cast<std::uint8_t>(*pitch));
     i = end;
   }
-  if (open_pitches.size() < min_strings) {
-    error = "tuning \"" + std::string(tuning) + "\" needs 4 to 8 strings (a preset or note names, lowest first)";
-    return false;
-  }
-  return true;
+  if (open_pitches.size() < min_strings)
+    return Status::failure("tuning \"" + std::string(tuning) +
+                           "\" needs 4 to 8 strings (a preset or note names, lowest first)");
+  return {};
 }
 
-bool make_instrument(std::string_view tuning, int frets, int capo, Instrument& instrument, std::string& error) {
-  if (frets < 0 || frets > max_frets) {
-    error = "frets must be 0 to 24, not " + std::to_string(frets);
-    return false;
-  }
-  if (capo < 0 || capo > frets) {
-    error = "capo must be 0 to the number of frets (" + std::to_string(frets) + "), not " + std::to_string(capo);
-    return false;
-  }
+Status make_instrument(std::string_view tuning, int frets, int capo, Instrument& instrument) {
+  if (frets < 0 || frets > max_frets) return Status::failure("frets must be 0 to 24, not " + std::to_string(frets));
+  if (capo < 0 || capo > frets)
+    return Status::failure("capo must be 0 to the number of frets (" + std::to_string(frets) + "), not " +
+                           std::to_string(capo));
   Instrument made;
-  if (!parse_tuning(tuning, made.open_pitches, error)) return false;
+  if (Status parsed = parse_tuning(tuning, made.open_pitches); !parsed) return parsed;
   for (std::uint8_t pitch : made.open_pitches) {
-    if (pitch + frets > 127) {
-      error = "tuning \"" + std::string(tuning) + "\" reaches past the highest MIDI note";
-      return false;
-    }
+    if (pitch + frets > 127)
+      return Status::failure("tuning \"" + std::string(tuning) + "\" reaches past the highest MIDI note");
   }
   made.tuning_name = std::string(tuning);
   made.frets = frets;
   made.capo = capo;
   instrument = std::move(made);
-  return true;
+  return {};
 }
 
 }  // namespace fretwright::score

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "score.h"
+#include "status.h"
 
 namespace fretwright::score {
 
@@ -21,10 +22,10 @@ std::optional<int> parse_note_name(std::string_view name);
 const std::vector<std::string_view>& tuning_preset_names();
 
 // The open pitches (lowest string first) of a preset or of note names
-// separated by blanks or commas; an error text when it is neither.
-bool parse_tuning(std::string_view tuning, std::vector<std::uint8_t>& open_pitches, std::string& error);
+// separated by blanks or commas; a failure when it is neither.
+Status parse_tuning(std::string_view tuning, std::vector<std::uint8_t>& open_pitches);
 
 // A whole instrument; `frets` 0..24, `capo` 0..frets.
-bool make_instrument(std::string_view tuning, int frets, int capo, Instrument& instrument, std::string& error);
+Status make_instrument(std::string_view tuning, int frets, int capo, Instrument& instrument);
 
 }  // namespace fretwright::score

@@ -7,18 +7,18 @@
 #include <string>
 
 #include "score.h"
+#include "status.h"
 
-namespace fretwright {
+namespace fretwright::midi {
 class ByteSource;
 }
 
 namespace fretwright::score {
 
-// On failure `message` names the file (`name`) and says why; `score` then
+// A failure's message names the file (`name`) and says why; `score` then
 // holds nothing of use.
-bool read_midi(ByteSource& source, const std::string& name, Score& score, std::string& message);
-bool read_midi_file(const std::string& path, Score& score, std::string& message);
-bool read_midi_bytes(std::span<const std::uint8_t> bytes, const std::string& name, Score& score,
-                     std::string& message);
+Status read_midi(midi::ByteSource& source, const std::string& name, Score& score);
+Status read_midi_file(const std::string& path, Score& score);
+Status read_midi_bytes(std::span<const std::uint8_t> bytes, const std::string& name, Score& score);
 
 }  // namespace fretwright::score

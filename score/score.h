@@ -115,7 +115,7 @@ struct Playability {
 };
 
 struct FingeredPart {
-  Part part;
+  Part part;  // its name, tracks, channel and program; its notes are in `notes`
   Instrument instrument;
   int shift = 0;  // semitones applied to the whole part
   std::vector<FingeredNote> notes;  // sorted by onset, then string from low to high pitch

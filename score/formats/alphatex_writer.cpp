@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chord_naming.h"
+#include "piece_out.h"
 #include "rhythm_layout.h"
 #include "text_encoding.h"
 
@@ -59,8 +60,8 @@ void append_duration(std::string& out, int type) {
 
 class TrackWriter {
  public:
-  TrackWriter(std::string& out, const FingeredScore& score, const RhythmGrid& grid, std::size_t index, bool tab_only)
-      : out_(out), score_(score), grid_(grid), part_(score.parts[index]), first_track_(index == 0),
+  TrackWriter(PieceOut& pieces, const FingeredScore& score, const RhythmGrid& grid, std::size_t index, bool tab_only)
+      : pieces_(pieces), out_(pieces.text()), score_(score), grid_(grid), part_(score.parts[index]), first_track_(index == 0),
         tab_only_(tab_only), layout_(lay_out_part(part_, grid)), values_(straight_values(grid.divisions())) {
     for (const ChordLabel& label : name_chords(part_)) chord_marks_.push_back({grid_.position(label.onset), label.chord});
   }
@@ -152,6 +153,7 @@ class TrackWriter {
       }
       if (!any) write_rests(measure.length);
       out_ += "|\n";
+      if (!pieces_.flush()) return;
     }
   }
 
@@ -223,6 +225,7 @@ class TrackWriter {
     out_ += ' ';
   }
 
+  PieceOut& pieces_;
   std::string& out_;
   const FingeredScore& score_;
   const RhythmGrid& grid_;
@@ -237,8 +240,9 @@ class TrackWriter {
 
 }  // namespace
 
-std::string write_alphatex(const FingeredScore& score, const FormatOptions& layout) {
-  std::string out;
+bool write_alphatex(const FingeredScore& score, const FormatOptions& layout, const ByteSink& sink) {
+  PieceOut pieces(sink);
+  std::string& out = pieces.text();
   out += "\\title ";
   append_quoted(out, stem_of(score.file));
   out += '\n';
@@ -256,8 +260,14 @@ std::string write_alphatex(const FingeredScore& score, const FormatOptions& layo
   }
   out += ".\n";
   const RhythmGrid grid(score, layout.quantize);
-  for (std::size_t p = 0; p < score.parts.size(); ++p) TrackWriter(out, score, grid, p, layout.tab_rhythm).write();
-  return out;
+  for (std::size_t p = 0; p < score.parts.size() && pieces.ok(); ++p) {
+    TrackWriter(pieces, score, grid, p, layout.tab_rhythm).write();
+  }
+  return pieces.finish();
+}
+
+std::string write_alphatex(const FingeredScore& score, const FormatOptions& layout) {
+  return whole_document([&](const ByteSink& sink) { return write_alphatex(score, layout, sink); });
 }
 
 }  // namespace fretwright::score

@@ -9,6 +9,8 @@
 
 namespace fretwright::score {
 
+// Hands the document to `sink` as it is made; false as soon as `sink` refuses a piece.
+bool write_alphatex(const FingeredScore& score, const FormatOptions& layout, const ByteSink& sink);
 std::string write_alphatex(const FingeredScore& score, const FormatOptions& layout);
 
 }  // namespace fretwright::score

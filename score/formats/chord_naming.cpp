@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "chords.h"
+#include "chord_table.h"
 
 namespace fretwright::score {
 namespace {
@@ -18,13 +18,7 @@ namespace {
 std::array<std::int8_t, 4096> chord_for_pitch_classes() {
   std::array<std::int8_t, 4096> table{};
   table.fill(-1);
-  for (int i = 0; i < chord_count; ++i) {
-    unsigned bits = 0;
-    for (int pc = 0; pc < 12; ++pc) {
-      if (chord_masks[i][pc] == 'X') bits |= 1u << pc;
-    }
-    table[bits] = static_cast<std::int8_t>(i);
-  }
+  for (int i = 0; i < midi::chord_count; ++i) table[midi::chord_masks[i]] = static_cast<std::int8_t>(i);
   return table;
 }
 
@@ -75,8 +69,8 @@ std::vector<ChordLabel> name_chords(const FingeredPart& part) {
 }
 
 std::string_view chord_display_name(int chord) {
-  if (chord < 0 || chord >= chord_count) return {};
-  std::string_view name = chord_names[chord];
+  if (chord < 0 || chord >= midi::chord_count) return {};
+  std::string_view name = midi::chord_names[chord];
   while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
   return name;

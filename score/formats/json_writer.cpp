@@ -10,7 +10,7 @@ namespace fretwright::score {
 
 namespace {
 
-using Sink = std::function<bool(std::string_view)>;
+using Sink = ByteSink;
 
 // Text is gathered in `out`; with a sink it is handed on whenever a piece is full.
 class JsonOut {

@@ -1,9 +1,8 @@
 #pragma once
 // The fingered score as one JSON document.
-#include <functional>
 #include <string>
-#include <string_view>
 
+#include "format.h"
 #include "score.h"
 
 namespace fretwright::score {
@@ -12,6 +11,6 @@ std::string write_json(const FingeredScore& score);
 
 // The same document handed to `sink` in pieces of a few hundred kilobytes, so a long score is
 // never held whole in memory; stops and returns false as soon as `sink` does.
-bool write_json(const FingeredScore& score, const std::function<bool(std::string_view)>& sink);
+bool write_json(const FingeredScore& score, const ByteSink& sink);
 
 }  // namespace fretwright::score

@@ -1,97 +1,160 @@
 #include "musicxml_writer.h"
 
-#include <libxml/entities.h>
-#include <libxml/xmlIO.h>
-#include <libxml/xmlwriter.h>
-
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <string_view>
 
 #include "chord_naming.h"
-#include "chords.h"
+#include "chord_table.h"
+#include "piece_out.h"
 #include "rhythm_layout.h"
 #include "text_encoding.h"
+#include "xml_library.h"
 
 namespace fretwright::score {
 
 namespace {
 
 // Markup of the writer's own numbers and fixed names, which need no escaping.
+// Most of a document goes through it: names given as literals are copied with
+// their length known when compiled.
 class Markup {
  public:
-  void clear() { text_.clear(); }
-  const std::string& text() const { return text_; }
-  void raw(std::string_view markup) { text_ += markup; }
-  void open(std::string_view name) {
-    text_ += '<';
-    text_ += name;
-    text_ += '>';
+  void clear() { end_ = buffer_.data(); }
+  std::string_view text() const { return std::string_view(buffer_.data(), static_cast<std::size_t>(end_ - buffer_.data())); }
+  void raw(std::string_view markup) { put(markup); }
+  template <std::size_t N>
+  void raw(const char (&markup)[N]) {
+    put_literal(markup);
   }
-  void close(std::string_view name) {
-    text_ += "</";
-    text_ += name;
-    text_ += '>';
+
+  void open(std::string_view name) { tag("<", name, ">"); }
+  template <std::size_t N>
+  void open(const char (&name)[N]) {
+    tag_literal<N>('<', name, ">");
+  }
+  void close(std::string_view name) { tag("</", name, ">"); }
+  template <std::size_t N>
+  void close(const char (&name)[N]) {
+    put_literal("</");
+    put_literal(name);
+    put('>');
   }
   void element(std::string_view name, std::string_view value) {
     open(name);
-    text_ += value;
+    put(value);
+    close(name);
+  }
+  template <std::size_t N>
+  void element(const char (&name)[N], std::string_view value) {
+    open(name);
+    put(value);
     close(name);
   }
   void element(std::string_view name, long value) {
     open(name);
-    std::array<char, 24> digits{};
-    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
-    text_.append(digits.data(), result.ptr);
+    number(value);
     close(name);
   }
-  void empty(std::string_view name) {
-    text_ += '<';
-    text_ += name;
-    text_ += "/>";
+  template <std::size_t N>
+  void element(const char (&name)[N], long value) {
+    open(name);
+    number(value);
+    close(name);
+  }
+  void empty(std::string_view name) { tag("<", name, "/>"); }
+  template <std::size_t N>
+  void empty(const char (&name)[N]) {
+    tag_literal<N>('<', name, "/>");
   }
   void empty(std::string_view name, std::string_view attribute, std::string_view value) {
-    text_ += '<';
-    text_ += name;
-    text_ += ' ';
-    text_ += attribute;
-    text_ += "=\"";
-    text_ += value;
-    text_ += "\"/>";
+    put('<');
+    put(name);
+    put(' ');
+    put(attribute);
+    put_literal("=\"");
+    put(value);
+    put_literal("\"/>");
   }
 
  private:
-  std::string text_;
+  // Room for `count` more bytes; where they go.
+  [[gnu::always_inline]] char* room(std::size_t count) {
+    if (static_cast<std::size_t>(limit_ - end_) < count) grow(count);
+    char* at = end_;
+    end_ += count;
+    return at;
+  }
+  [[gnu::noinline]] void grow(std::size_t count) {
+    const std::size_t used = static_cast<std::size_t>(end_ - buffer_.data());
+    buffer_.resize(std::max(buffer_.size() * 2, used + count + 1024));
+    end_ = buffer_.data() + used;
+    limit_ = buffer_.data() + buffer_.size();
+  }
+  [[gnu::always_inline]] void put(char c) { *room(1) = c; }
+  [[gnu::always_inline]] void put(std::string_view bytes) {
+    if (!bytes.empty()) std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
+  }
+  template <std::size_t N>
+  [[gnu::always_inline]] void put_literal(const char (&bytes)[N]) {
+    std::memcpy(room(N - 1), bytes, N - 1);
+  }
+  void tag(std::string_view before, std::string_view name, std::string_view after) {
+    put(before);
+    put(name);
+    put(after);
+  }
+  template <std::size_t N, std::size_t M>
+  [[gnu::always_inline]] void tag_literal(char before, const char (&name)[N], const char (&after)[M]) {
+    char* at = room(N + M - 1);
+    *at = before;
+    std::memcpy(at + 1, name, N - 1);
+    std::memcpy(at + N, after, M - 1);
+  }
+  void number(long value) {
+    char* at = room(24);
+    end_ = std::to_chars(at, at + 24, value).ptr;
+  }
+
+  std::string buffer_;
+  char* end_ = buffer_.data();    // where the next byte goes
+  char* limit_ = buffer_.data();  // the end of the room
 };
 
 // libxml2's text writer behind calls that take string views and numbers.
-// Once a call fails the rest do nothing and the document comes out empty.
+// Once a call fails the rest do nothing and the document is cut short.
 class XmlOut {
  public:
-  // The writer's output goes straight into the document string, so a large
-  // score is held once, not twice.
-  explicit XmlOut(std::size_t expected_size) {
-    document_.reserve(std::min<std::size_t>(expected_size, std::size_t{1} << 28));
-    xmlOutputBufferPtr output = xmlOutputBufferCreateIO(&XmlOut::append, nullptr, &document_, nullptr);
-    if (output) writer_ = xmlNewTextWriter(output);  // owns the output buffer from here on
+  // The writer's output goes on to `pieces` as it is made.
+  explicit XmlOut(PieceOut& pieces) : xml_(xml_library()), pieces_(pieces) {
+    if (xml_ == nullptr) return;
+    xmlOutputBufferPtr output = xml_->output_buffer_create_io(&XmlOut::append, nullptr, &pieces_, nullptr);
+    if (output) writer_ = xml_->new_text_writer(output);  // owns the output buffer from here on
     ok_ = writer_ != nullptr;
   }
   ~XmlOut() {
-    if (writer_) xmlFreeTextWriter(writer_);
+    if (writer_) xml_->free_text_writer(writer_);
   }
   XmlOut(const XmlOut&) = delete;
   XmlOut& operator=(const XmlOut&) = delete;
 
   xmlTextWriterPtr writer() { return ok_ ? writer_ : nullptr; }
+  void start_document(const char* root, const char* public_id, const char* system_id) {
+    pending_ = true;
+    if (ok_) check(xml_->start_document(writer_, nullptr, "UTF-8", nullptr));
+    if (ok_) check(xml_->write_dtd(writer_, to_xml(root), to_xml(public_id), to_xml(system_id), nullptr));
+  }
   void check(int result) {
     if (result < 0) ok_ = false;
   }
 
   void open(const char* name) {
-    if (ok_) check(xmlTextWriterStartElement(writer_, to_xml(name)));
+    pending_ = true;
+    if (ok_) check(xml_->start_element(writer_, to_xml(name)));
   }
   // A line of its own for the larger elements keeps documents readable
   // without the cost of indenting every element.
@@ -100,18 +163,21 @@ class XmlOut {
     open(name);
   }
   void close() {
-    if (ok_) check(xmlTextWriterEndElement(writer_));
+    pending_ = true;
+    if (ok_) check(xml_->end_element(writer_));
   }
   void attribute(const char* name, std::string_view value) {
     if (!ok_) return;
-    check(xmlTextWriterStartAttribute(writer_, to_xml(name)));
+    pending_ = true;
+    check(xml_->start_attribute(writer_, to_xml(name)));
     text(value);
-    check(xmlTextWriterEndAttribute(writer_));
+    check(xml_->end_attribute(writer_));
   }
   void attribute(const char* name, long value) { attribute(name, number(value)); }
   void text(std::string_view value) {
     if (ok_ && !value.empty()) {
-      check(xmlTextWriterWriteString(writer_, escaped_source(value)));
+      pending_ = true;
+      check(xml_->write_string(writer_, escaped_source(value)));
     }
   }
   void element(const char* name, std::string_view value) {
@@ -135,27 +201,36 @@ class XmlOut {
     scratch_markup_.empty(name);
     raw(scratch_markup_.text());
   }
+  // Markup goes straight on to the pieces once what the XML writer holds
+  // (an open start tag closed) has gone before it.
   void raw(std::string_view markup) {
-    if (ok_) check(xmlTextWriterWriteRawLen(writer_, reinterpret_cast<const xmlChar*>(markup.data()),
-                                            static_cast<int>(markup.size())));
+    if (!ok_) return;
+    if (pending_) {
+      check(xml_->write_raw(writer_, to_xml(""), 0));
+      if (ok_) check(xml_->flush(writer_));
+      pending_ = false;
+      if (!ok_) return;
+    }
+    pieces_.text() += markup;
+    if (!pieces_.flush()) ok_ = false;
   }
 
-  std::string finish() {
-    if (ok_) check(xmlTextWriterEndDocument(writer_));
-    if (ok_) check(xmlTextWriterFlush(writer_));
-    if (!ok_) return {};
-    return std::move(document_);
+  bool finish() {
+    if (ok_) check(xml_->end_document(writer_));
+    if (ok_) check(xml_->flush(writer_));
+    return ok_ && pieces_.finish();
   }
 
  private:
   static const xmlChar* to_xml(const char* name) { return reinterpret_cast<const xmlChar*>(name); }
   static int append(void* context, const char* bytes, int length) {
+    PieceOut& pieces = *static_cast<PieceOut*>(context);
     try {
-      static_cast<std::string*>(context)->append(bytes, static_cast<std::size_t>(length));
+      pieces.text().append(bytes, static_cast<std::size_t>(length));
     } catch (const std::bad_alloc&) {
       return -1;
     }
-    return length;
+    return pieces.flush() ? length : -1;
   }
   // xmlTextWriterWriteString takes a terminated string.
   const xmlChar* escaped_source(std::string_view value) {
@@ -167,9 +242,11 @@ class XmlOut {
     return std::string_view(digits_.data(), static_cast<std::size_t>(result.ptr - digits_.data()));
   }
 
-  std::string document_;
+  const XmlLibrary* xml_;
+  PieceOut& pieces_;
   xmlTextWriterPtr writer_ = nullptr;
   bool ok_ = false;
+  bool pending_ = false;  // the XML writer may hold output not yet handed on
   std::string scratch_;
   Markup scratch_markup_;
   std::array<char, 24> digits_{};
@@ -231,9 +308,9 @@ bool is_standard_guitar(const Instrument& instrument) {
 class PartWriter {
  public:
   PartWriter(XmlOut& out, const FingeredScore& score, const RhythmGrid& grid, std::size_t index,
-             RhythmLayout layout, const std::vector<Tick>& rest_runs, bool tab_rhythm)
+             const std::vector<Tick>& rest_runs, bool tab_rhythm)
       : out_(out), score_(score), grid_(grid), part_(score.parts[index]), first_part_(index == 0),
-        layout_(std::move(layout)), rest_runs_(rest_runs), chord_frames_(is_standard_guitar(part_.instrument)),
+        layout_(lay_out_part(part_, grid)), rest_runs_(rest_runs), chord_frames_(is_standard_guitar(part_.instrument)),
         tab_rhythm_(tab_rhythm) {
     for (const ChordLabel& label : name_chords(part_)) {
       chord_marks_.push_back({grid_.position(label.onset), static_cast<std::uint32_t>(label.chord)});
@@ -255,7 +332,7 @@ class PartWriter {
     std::size_t next_key = 0;
     int fifths = 0;
     bool minor = false;
-    for (std::size_t m = 0; m < grid_.measures().size(); ++m) {
+    for (std::size_t m = 0; m < grid_.measures().size() && out_.writer() != nullptr; ++m) {
       const GridMeasure& measure = grid_.measures()[m];
       out_.open_line("measure");
       out_.attribute("number", static_cast<long>(m + 1));
@@ -492,7 +569,7 @@ class PartWriter {
   }
 
   void write_frame(int chord) {
-    const std::int16_t* frets = chord_fingerings[chord];
+    const std::int16_t* frets = midi::chord_fingerings[chord];
     out_.open("frame");
     out_.element("frame-strings", 6);
     out_.element("frame-frets", 5);
@@ -570,14 +647,12 @@ class PartWriter {
     }
     write_notations(m, event, note, in_chord ? Bracket::none : bare_tab ? Bracket::hidden : bracket_of(event));
     if (lyric != nullptr) {
-      // The one text in a note: escaped by libxml2.
-      xmlChar* escaped = xmlEncodeSpecialChars(nullptr, reinterpret_cast<const xmlChar*>(text_to_utf8(lyric->bytes).c_str()));
-      if (escaped != nullptr) {
-        m.raw("<lyric number=\"1\"><syllabic>single</syllabic>");
-        m.element("text", reinterpret_cast<const char*>(escaped));
-        m.raw("</lyric>");
-        xmlFree(escaped);
-      }
+      // The one text in a note: escaped by the XML writer.
+      m.raw("<lyric number=\"1\"><syllabic>single</syllabic>");
+      out_.raw(m.text());
+      m.clear();
+      out_.element("text", text_to_utf8(lyric->bytes));
+      m.raw("</lyric>");
     }
     m.close("note");
     out_.raw(m.text());
@@ -690,11 +765,13 @@ void write_header(XmlOut& out, const FingeredScore& score) {
 // Runs of two or more measures in which no part plays, with no change of
 // meter and no tempo or text inside, are written as one multi-measure rest:
 // the run's length at its first measure, 0 elsewhere.
-std::vector<Tick> multiple_rests(const FingeredScore& score, const RhythmGrid& grid,
-                                 const std::vector<RhythmLayout>& layouts) {
+// Each part is laid out here once more, one at a time, so that no more than
+// one part's layout is held.
+std::vector<Tick> multiple_rests(const FingeredScore& score, const RhythmGrid& grid) {
   const std::vector<GridMeasure>& measures = grid.measures();
   std::vector<char> empty(measures.size(), 1);
-  for (const RhythmLayout& layout : layouts) {
+  for (const FingeredPart& part : score.parts) {
+    const RhythmLayout layout = lay_out_part(part, grid);
     for (std::size_t m = 0; m < measures.size(); ++m) empty[m] = empty[m] && layout.measures[m].event_count == 1 &&
                                                                  layout.events[layout.measures[m].first_event].measure_rest;
   }
@@ -722,7 +799,7 @@ std::vector<Tick> multiple_rests(const FingeredScore& score, const RhythmGrid& g
 
 }  // namespace
 
-std::string write_musicxml(const FingeredScore& score, const FormatOptions& layout) {
+bool write_musicxml(const FingeredScore& score, const FormatOptions& layout, const ByteSink& sink) {
   // A document needs a part; a score without one gets an empty guitar part.
   FingeredScore empty_guitar;
   const FingeredScore* source = &score;
@@ -735,30 +812,24 @@ std::string write_musicxml(const FingeredScore& score, const FormatOptions& layo
     source = &empty_guitar;
   }
   const RhythmGrid grid(*source, layout.quantize);
-  std::vector<RhythmLayout> layouts;
-  std::size_t notes = 0;
-  for (const FingeredPart& part : source->parts) {
-    notes += part.notes.size();
-    layouts.push_back(lay_out_part(part, grid));
-  }
-  const std::vector<Tick> rest_runs = multiple_rests(*source, grid, layouts);
-  XmlOut out(4096 + notes * 1024);
-  if (xmlTextWriterPtr writer = out.writer()) {
-    out.check(xmlTextWriterStartDocument(writer, nullptr, "UTF-8", nullptr));
-    out.check(xmlTextWriterWriteDTD(writer, reinterpret_cast<const xmlChar*>("score-partwise"),
-                                    reinterpret_cast<const xmlChar*>("-//Recordare//DTD MusicXML 4.0 Partwise//EN"),
-                                    reinterpret_cast<const xmlChar*>("http://www.musicxml.org/dtds/partwise.dtd"),
-                                    nullptr));
-  }
+  const std::vector<Tick> rest_runs = multiple_rests(*source, grid);
+  PieceOut pieces(sink);
+  XmlOut out(pieces);
+  out.start_document("score-partwise", "-//Recordare//DTD MusicXML 4.0 Partwise//EN",
+                     "http://www.musicxml.org/dtds/partwise.dtd");
   out.open("score-partwise");
   out.attribute("version", "4.0");
   write_header(out, *source);
-  for (std::size_t p = 0; p < source->parts.size(); ++p) {
-    PartWriter(out, *source, grid, p, std::move(layouts[p]), rest_runs, layout.tab_rhythm).write("P" + std::to_string(p + 1));
+  for (std::size_t p = 0; p < source->parts.size() && out.writer() != nullptr; ++p) {
+    PartWriter(out, *source, grid, p, rest_runs, layout.tab_rhythm).write("P" + std::to_string(p + 1));
   }
   out.raw("\n");
   out.close();
   return out.finish();
+}
+
+std::string write_musicxml(const FingeredScore& score, const FormatOptions& layout) {
+  return whole_document([&](const ByteSink& sink) { return write_musicxml(score, layout, sink); });
 }
 
 }  // namespace fretwright::score

@@ -9,6 +9,9 @@
 
 namespace fretwright::score {
 
+// Hands the document to `sink` as it is made; false as soon as `sink` refuses
+// a piece or the XML writer fails.
+bool write_musicxml(const FingeredScore& score, const FormatOptions& layout, const ByteSink& sink);
 // The whole document; empty only when the XML writer runs out of memory.
 std::string write_musicxml(const FingeredScore& score, const FormatOptions& layout);
 

@@ -10,6 +10,7 @@
 #include "chord_naming.h"
 #include "fit.h"
 #include "measures.h"
+#include "piece_out.h"
 #include "text_encoding.h"
 #include "text_tab_layout.h"
 
@@ -99,11 +100,13 @@ void write_measure_part(System& system, const TabLayout& layout, const TabMeasur
 // Measures go on a line while they fit; one wider than a line is cut before
 // a cell, so no fret number is ever split.
 void write_systems(const TabLayout& layout, const std::vector<std::string>& row_names, int width,
-                   std::string& out) {
+                   PieceOut& pieces) {
+  std::string& out = pieces.text();
   System system(row_names, width);
   std::vector<int> breaks;
   std::string fret_text;
   for (const TabMeasure& measure : layout.measures) {
+    if (!pieces.flush()) return;
     if (measure.width + 1 > system.room() && !system.empty()) system.flush(out);
     if (measure.width + 1 <= system.room()) {
       write_measure_part(system, layout, measure, 0, measure.width, fret_text);
@@ -164,9 +167,10 @@ void write_part_header(const FingeredPart& part, std::size_t number, std::string
 
 }  // namespace
 
-std::string write_text_tab(const FingeredScore& score, const FormatOptions& layout) {
+bool write_text_tab(const FingeredScore& score, const FormatOptions& layout, const ByteSink& sink) {
   const int width = std::max(layout.width, narrowest_width);
-  std::string out;
+  PieceOut pieces(sink);
+  std::string& out = pieces.text();
   const std::string file = text_to_utf8(score.file);
   if (!file.empty()) out += file + '\n';
   if (!score.tempo_map.empty() && score.tempo_map.front().microseconds_per_quarter > 0) {
@@ -176,7 +180,7 @@ std::string write_text_tab(const FingeredScore& score, const FormatOptions& layo
   }
   if (!out.empty()) out += '\n';
 
-  for (std::size_t p = 0; p < score.parts.size(); ++p) {
+  for (std::size_t p = 0; p < score.parts.size() && pieces.ok(); ++p) {
     const FingeredPart& part = score.parts[p];
     write_part_header(part, p + 1, out);
     out += '\n';
@@ -200,9 +204,13 @@ std::string write_text_tab(const FingeredScore& score, const FormatOptions& layo
     // A gap never takes more than half a line, so a cell and the gap after it fit one.
     const int room = width - static_cast<int>(name_width) - 1;
     const TabLayout tab = lay_out_tab(part, measures, score.division, name_chords(part), std::clamp(room / 2, 2, 24));
-    write_systems(tab, row_names, width, out);
+    write_systems(tab, row_names, width, pieces);
   }
-  return out;
+  return pieces.finish();
+}
+
+std::string write_text_tab(const FingeredScore& score, const FormatOptions& layout) {
+  return whole_document([&](const ByteSink& sink) { return write_text_tab(score, layout, sink); });
 }
 
 }  // namespace fretwright::score

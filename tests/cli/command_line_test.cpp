@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -138,6 +139,25 @@ TEST_F(CommandLineTest, DebugLineAndOutputFile) {
   EXPECT_EQ(rejected.status, 255);
   EXPECT_EQ(rejected.output, "\nERROR: Transpose value must be between -40 and 40.\n");
   EXPECT_EQ(read_file(dir() + "/out3.txt"), "");
+}
+
+// -n naming the MIDI file itself, directly or through a link, fails as an
+// output that cannot be opened, and the MIDI file is left whole.
+TEST_F(CommandLineTest, OutputFileThatIsTheInputIsRefused) {
+  const std::string before = read_file(midi.path());
+  std::filesystem::create_symlink("file.mid", dir() + "/link.txt");
+  const std::vector<std::vector<std::string>> cases = {
+      {"-n", "file.mid", "file.mid"}, {"-n", "./link.txt", "-p", "file.mid"}, {"file.mid", "-n", "file.mid"}};
+  const std::vector<std::string> outputs = {
+      "\nERROR: Can't write output midi file to 'file.mid'.\n",
+      "\nERROR: Can't write output midi file to './link.txt'.\n",
+      "\nRequesting MIDI file 'file.mid':\nERROR: Can't write output midi file to 'file.mid'.\n"};
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Result r = run_fretzdos(dir(), cases[i]);
+    EXPECT_EQ(r.status, 255) << i;
+    EXPECT_EQ(r.output, outputs[i]);
+    EXPECT_EQ(read_file(midi.path()), before) << i;
+  }
 }
 
 TEST_F(CommandLineTest, EngineErrorsFollowTheOutputWrittenSoFar) {

@@ -19,21 +19,6 @@ TabColumn column_with(std::initializer_list<int> frets, std::uint8_t label = LAB
   return column;
 }
 
-TEST(Chords, TableFollowsRootsAndTypes) {
-  EXPECT_STREQ(chord_masks[0], "X   X  X    ");
-  EXPECT_STREQ(chord_masks[1], " X   X  X   ");
-  EXPECT_STREQ(chord_masks[36], "X  X   X   X");
-  EXPECT_STREQ(chord_masks[35], "   X  X   XX");
-  std::set<std::string> masks(std::begin(chord_masks), std::end(chord_masks));
-  EXPECT_EQ(masks.size(), 48u);
-  for (int i = 0; i < chord_count; ++i) {
-    const std::size_t length = std::strlen(chord_names[i]);
-    EXPECT_TRUE(length == 3 || (length == 4 && chord_names[i][1] == '#')) << chord_names[i];
-  }
-  EXPECT_STREQ(chord_names[37], "C#m7");
-  EXPECT_STREQ(chord_names[47], "Bm7");
-}
-
 TEST(Chords, RecognitionOfColumns) {
   struct Case {
     TabColumn column;

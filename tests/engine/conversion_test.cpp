@@ -120,7 +120,7 @@ TEST(Conversion, VersionLineAndTemporaryFile) {
 
   // A temporary file that takes nothing: the run reports it and fails, so the
   // window does not load what was never written.
-  for (std::int16_t version : {0, 1}) {
+  for (const std::int16_t version : {std::int16_t{0}, std::int16_t{1}}) {
     Harness full(Edition::windowed);
     full.settings.show_version = version;
     full.engine.set_temporary_file_name("/dev/full");

@@ -21,7 +21,7 @@ Bytes realistic_file(std::mt19937& random) {
     append(events, meta(0, 0x58, signature));
     int notes = static_cast<int>(random() % 40);
     for (int n = 0; n < notes; ++n) {
-      append(events, note_on(random() % 300, 30 + static_cast<int>(random() % 70), 1 + static_cast<int>(random() % 127),
+      append(events, note_on(static_cast<std::uint32_t>(random() % 300), 30 + static_cast<int>(random() % 70), 1 + static_cast<int>(random() % 127),
                              static_cast<int>(random() % 16)));
       if (random() % 4 == 0) append(events, {0x00, 0xB0 | static_cast<int>(random() % 16), 7, 100});
       if (random() % 8 == 0) append(events, {0x00, 0xF0, 0x02, 0x01, 0xF7});

@@ -1,5 +1,8 @@
 // fretwright batch as a user runs it: the program as a child process.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <chrono>
 #include <sstream>
@@ -18,14 +21,24 @@ struct ProgramRun {
   std::string errors;
 };
 
+// The program's address space limited to `megabytes`.
+std::function<void()> memory_limit(rlim_t megabytes) {
+  return [megabytes] {
+    const struct rlimit limit = {megabytes << 20, megabytes << 20};
+    ::setrlimit(RLIMIT_AS, &limit);
+  };
+}
+
 class BatchCommand : public ::testing::Test {
  protected:
-  ProgramRun run(const std::vector<std::string>& args, const std::string& input = "") {
+  // Every run ends within a minute: a hang fails the test with status -2.
+  ProgramRun run(const std::vector<std::string>& args, const std::string& input = "",
+                 const std::function<void()>& in_child = {}) {
     const fs::path in = scratch_.add("stdin.txt", input);
     const pid_t pid = start_program(FRETWRIGHT_PROGRAM, args, in, scratch_.path() / "stdout.txt",
-                                    scratch_.path() / "stderr.txt");
+                                    scratch_.path() / "stderr.txt", in_child);
     ProgramRun result;
-    result.status = wait_for(pid);
+    result.status = wait_at_most(pid, 60);
     result.output = read_all(scratch_.path() / "stdout.txt");
     result.errors = read_all(scratch_.path() / "stderr.txt");
     return result;
@@ -123,6 +136,116 @@ TEST_F(BatchCommand, UsageErrorsEndWithStatusTwo) {
   EXPECT_FALSE(fs::exists(at("out")));
   EXPECT_EQ(run({"batch", "--help"}).status, 0);
   EXPECT_EQ(run({"batch", at("missing"), "--out", at("out")}).status, 1);
+}
+
+// Several MusicXML documents at once: the XML library is set up before its
+// first two users (a race in its tables at the first documents of a run
+// crashed one batch in ten to twenty under the sanitizers).
+TEST_F(BatchCommand, MusicXmlIsWrittenInParallel) {
+  for (int i = 0; i < 16; ++i) scratch_.add("in/f" + std::to_string(i) + ".mid", guitar_song(2));
+  for (int run_number = 0; run_number < 8; ++run_number) {
+    const ProgramRun result = run({"batch", "-j", "16", at("in"), "--out", at("out")});
+    ASSERT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(files_under("out").size(), 16u);
+  }
+}
+
+// A FIFO or a device named as a source fails at once with its reason; the
+// batch goes on and ends.
+TEST_F(BatchCommand, SpecialFilesNamedAreRefusedUnread) {
+  scratch_.add("in/good.mid", guitar_song(4));
+  ASSERT_EQ(::mkfifo(at("in/pipe.mid").c_str(), 0600), 0);
+  std::vector<std::string> args = {"batch", "--format", "json", at("in/pipe.mid"), at("in/good.mid")};
+  const bool device = ::geteuid() == 0 && ::mknod(at("in/zero.mid").c_str(), S_IFCHR | 0666, ::makedev(1, 5)) == 0;
+  if (device) args.push_back(at("in/zero.mid"));
+  for (const std::string more : {"out", "report"}) {
+    args.push_back("--" + more);
+    args.push_back(at(more.c_str()));
+  }
+  const ProgramRun result = run(args);
+  EXPECT_EQ(result.status, 1) << result.errors;
+  EXPECT_NE(result.errors.find("pipe.mid: cannot read a FIFO; only files are read"), std::string::npos) << result.errors;
+  if (device) {
+    EXPECT_NE(result.errors.find("zero.mid: cannot read a device"), std::string::npos) << result.errors;
+  }
+  EXPECT_EQ(files_under("out"), std::vector<std::string>{"good.json"});
+  EXPECT_EQ(report_lines("report").size(), device ? 3u : 2u);
+}
+
+// The report never destroys what it names: a source file is refused and left
+// whole, a device of the test's own stays a device and its failure shows.
+TEST_F(BatchCommand, TheReportNeverReplacesWhatItNames) {
+  const std::string song = guitar_song(4);
+  scratch_.add("rs/a.mid", song);
+  scratch_.add("rs/b.mid", song);
+  const ProgramRun over_source = run({"batch", at("rs"), "--out", at("out"), "--report", at("rs/b.mid")});
+  EXPECT_EQ(over_source.status, 1);
+  EXPECT_NE(over_source.errors.find("is the input"), std::string::npos) << over_source.errors;
+  EXPECT_EQ(read_all(at("rs/b.mid")), song);
+
+  if (::geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
+  ASSERT_EQ(::mknod(at("full").c_str(), S_IFCHR | 0666, ::makedev(1, 7)), 0);
+  const ProgramRun full = run({"batch", at("rs"), "--out", at("out"), "--report", at("full")});
+  EXPECT_EQ(full.status, 1);
+  EXPECT_NE(full.errors.find("cannot write report"), std::string::npos) << full.errors;
+  EXPECT_TRUE(fs::is_character_file(at("full")));
+}
+
+// Out of memory is a failure: no empty file, no "ok", and --resume tries the
+// file again. The other file of the batch is converted.
+TEST_F(BatchCommand, RunningOutOfMemoryFailsTheFileAndLeavesNothing) {
+  if (sanitized) GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
+  // Documents are streamed: only a file of many notes needs more memory than the limit.
+  scratch_.add("in/held.mid", guitar_song(1800000));
+  scratch_.add("in/small.mid", guitar_song(8));
+  const std::vector<std::string> args = {"batch", "-j", "1", at("in"), "--out", at("out"), "--report", at("r.jsonl")};
+  for (const char* pass : {"first", "resumed"}) {
+    std::vector<std::string> these = args;
+    if (std::string(pass) == "resumed") these.push_back("--resume");
+    const ProgramRun result = run(these, "", memory_limit(150));
+    EXPECT_EQ(result.status, 1) << pass << result.errors;
+    EXPECT_NE(result.errors.find("held.mid: out of memory"), std::string::npos) << result.errors;
+    EXPECT_EQ(files_under("out"), std::vector<std::string>{"small.musicxml"});
+    const std::vector<std::string> lines = report_lines("r.jsonl");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("\"status\":\"failed\""), std::string::npos) << lines[0];
+  }
+}
+
+// A file whose conversion would take more than a job's memory fails with the
+// figures; the batch goes on.
+TEST_F(BatchCommand, AFileOverTheMemoryBudgetFailsAlone) {
+  scratch_.add("in/held.mid", held_chords(128, 96 * 4 * 100));
+  scratch_.add("in/small.mid", guitar_song(8));
+  const ProgramRun result = run({"batch", "--memory", "16", at("in"), "--out", at("out")});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.errors.find("held.mid: would need about "), std::string::npos) << result.errors;
+  EXPECT_NE(result.errors.find("MiB of memory, more than the 16 MiB allowed"), std::string::npos) << result.errors;
+  EXPECT_EQ(files_under("out"), std::vector<std::string>{"small.musicxml"});
+  EXPECT_EQ(run({"batch", "--memory", "15", at("in"), "--out", at("out")}).status, 2);
+}
+
+// Killed outright: the report keeps a line for every file done before, and
+// the next run in the folder clears the temporaries the killed one left.
+TEST_F(BatchCommand, AKilledBatchKeepsItsReportAndTheNextRunClearsItsTemporaries) {
+  const std::string song = guitar_song(3000);
+  for (int i = 0; i < 400; ++i) scratch_.add("in/f" + std::to_string(i) + ".mid", song);
+  const pid_t pid = start_program(FRETWRIGHT_PROGRAM, {"batch", "-j", "2", "--format", "json", at("in"), "--out",
+                                                       at("out"), "--report", at("r.jsonl")},
+                                  scratch_.add("stdin.txt"), at("stdout.txt"), at("stderr.txt"));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline && report_lines("r.jsonl").size() < 20)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ::kill(pid, SIGKILL);
+  EXPECT_EQ(wait_for(pid), 128 + SIGKILL);
+  const std::vector<std::string> lines = report_lines("r.jsonl");
+  EXPECT_GE(lines.size(), 20u);
+  EXPECT_LT(lines.size(), 400u) << "finished before the kill; make the batch larger";
+  // What a killed writer leaves (its process gone by now).
+  scratch_.add("out/.f0.json.part-" + std::to_string(pid) + "-1", "half");
+  EXPECT_EQ(run({"batch", "--resume", "--format", "json", at("in"), "--out", at("out")}).status, 0);
+  for (const std::string& output : files_under("out")) EXPECT_EQ(output.find(".part-"), std::string::npos) << output;
+  EXPECT_EQ(files_under("out").size(), 400u);
 }
 
 // Ctrl-C in the middle of a large batch: the files under way are finished,

@@ -1,6 +1,12 @@
 #include "batch_report.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "batch_progress.h"
 #include "batch_test_support.h"
@@ -38,25 +44,37 @@ TEST(BatchReport, OneJsonObjectALine) {
   EXPECT_NE(report_line(skipped).find("\"status\":\"skipped\""), std::string::npos);
 }
 
-TEST(BatchReport, ReplacesAnEarlierReportOnlyWhenComplete) {
+// Each line is there as soon as its file is done: a batch killed later keeps them.
+TEST(BatchReport, WritesEachLineAsItsFileFinishes) {
   testing::ScratchFolder scratch("report");
   const std::filesystem::path path = scratch.add("report.jsonl", "earlier\n");
   std::string error;
-  {
-    ReportFile report;
-    ASSERT_TRUE(report.open(path, error));
-    report.add(FileOutcome{});
-    EXPECT_EQ(testing::read_all(path), "earlier\n");
-  }  // never finished: the earlier report stays, and no temporary
-  EXPECT_EQ(testing::read_all(path), "earlier\n");
   ReportFile report;
-  ASSERT_TRUE(report.open(path, error));
+  ASSERT_TRUE(report.open(path, error)) << error;
   report.add(FileOutcome{});
+  EXPECT_EQ(testing::read_all(path), report_line(FileOutcome{}) + "\n");
   report.add(FileOutcome{});
-  ASSERT_TRUE(report.finish(error));
+  ASSERT_TRUE(report.finish(error)) << error;
   const std::string written = testing::read_all(path);
   EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 2);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.path()), {}), 1);
+  EXPECT_FALSE(ReportFile().open(scratch.path(), error));
+  EXPECT_NE(error.find("it is a folder"), std::string::npos) << error;
+}
+
+// A full device of the test's own: written into, never replaced, and its failure reported.
+TEST(BatchReport, AFullDeviceStaysADeviceAndTheFailureShows) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
+  testing::ScratchFolder scratch("report-device");
+  const std::filesystem::path full = scratch.path() / "full";
+  ASSERT_EQ(::mknod(full.c_str(), S_IFCHR | 0666, ::makedev(1, 7)), 0) << std::strerror(errno);
+  std::string error;
+  ReportFile report;
+  ASSERT_TRUE(report.open(full, error)) << error;
+  report.add(FileOutcome{});
+  EXPECT_FALSE(report.finish(error));
+  EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
+  EXPECT_TRUE(std::filesystem::is_character_file(full));
 }
 
 TEST(BatchProgress, BarShowsDoneRateAndTimeLeft) {

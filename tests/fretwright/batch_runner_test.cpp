@@ -1,6 +1,10 @@
 #include "batch_runner.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <stdexcept>
@@ -23,7 +27,7 @@ class Collect : public BatchObserver {
 };
 
 // The document is the input's content reversed; "broken" inputs fail, "throw" ones throw.
-bool fake_convert(const fs::path& input, std::string& document, FileOutcome& outcome) {
+bool fake_convert(const fs::path& input, const DocumentOutput& output, FileOutcome& outcome) {
   if (!fs::exists(input)) {
     outcome.message = "cannot open";
     return false;
@@ -34,10 +38,13 @@ bool fake_convert(const fs::path& input, std::string& document, FileOutcome& out
     outcome.message = "not a Standard MIDI File";
     return false;
   }
-  document.assign(content.rbegin(), content.rend());
   outcome.parts = 1;
   outcome.notes = static_cast<long>(content.size());
-  return true;
+  // In two pieces, as a writer hands them on.
+  const std::string document(content.rbegin(), content.rend());
+  return output([&](const score::ByteSink& sink) {
+    return sink(std::string_view(document).substr(0, 2)) && sink(std::string_view(document).substr(2));
+  });
 }
 
 std::vector<BatchItem> items_in(const ScratchFolder& scratch, int count) {
@@ -110,10 +117,10 @@ TEST(BatchRunner, NoFileStartsOnceStopIsSetAndNoTemporaryRemains) {
   const std::vector<BatchItem> items = items_in(scratch, 200);
   std::atomic<bool> stop{false};
   std::atomic<int> started{0};
-  const Converter stop_after_some = [&](const fs::path& input, std::string& document, FileOutcome& outcome) {
+  const Converter stop_after_some = [&](const fs::path& input, const DocumentOutput& output, FileOutcome& outcome) {
     if (++started == 20) stop = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return fake_convert(input, document, outcome);
+    return fake_convert(input, output, outcome);
   };
   Collect seen;
   const BatchSummary summary = convert_all(items, {scratch.path() / "out", 4, false}, stop_after_some, stop, seen);
@@ -140,6 +147,52 @@ TEST(BatchRunner, AFailedWriteLeavesNothingBehind) {
   const std::string longest(255, 'n');
   EXPECT_TRUE(write_complete_file(scratch.path() / "out/folder" / longest, "long", 3, error)) << error;
   EXPECT_EQ(files_under(scratch.path() / "out/folder").size(), 2u);
+}
+
+// A link, a FIFO or a device where an output goes is written neither through
+// nor over; a regular file there is replaced.
+TEST(BatchRunner, OnlyARegularFileIsReplacedByAnOutput) {
+  ScratchFolder scratch("not-regular");
+  const fs::path elsewhere = scratch.add("elsewhere.txt", "keep");
+  fs::create_directories(scratch.path() / "out");
+  fs::create_symlink(elsewhere, scratch.path() / "out/link.txt");
+  ASSERT_EQ(::mkfifo((scratch.path() / "out/pipe.txt").c_str(), 0600), 0);
+  std::vector<std::string> names = {"link.txt", "pipe.txt"};
+  if (::geteuid() == 0 && ::mknod((scratch.path() / "out/null.txt").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0)
+    names.push_back("null.txt");
+  std::string error;
+  for (const std::string& name : names) {
+    EXPECT_FALSE(write_complete_file(scratch.path() / "out" / name, "bytes", 0, error)) << name;
+    EXPECT_NE(error.find("is not a regular file"), std::string::npos) << error;
+  }
+  EXPECT_TRUE(fs::is_symlink(scratch.path() / "out/link.txt"));
+  EXPECT_EQ(read_all(elsewhere), "keep");
+  EXPECT_TRUE(fs::is_fifo(scratch.path() / "out/pipe.txt"));
+  if (names.size() == 3) {
+    EXPECT_TRUE(fs::is_character_file(scratch.path() / "out/null.txt"));
+  }
+  scratch.add("out/plain.txt", "old");
+  EXPECT_TRUE(write_complete_file(scratch.path() / "out/plain.txt", "new", 0, error)) << error;
+  EXPECT_EQ(read_all(scratch.path() / "out/plain.txt"), "new");
+}
+
+// The temporaries of a process that has ended go; those of a live one stay.
+TEST(BatchRunner, StaleTemporariesOfEndedProcessesAreRemoved) {
+  ScratchFolder scratch("stale");
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ASSERT_GT(ended, 0);
+  ::waitpid(ended, nullptr, 0);
+  const std::string dead = std::to_string(ended);
+  const std::string live = std::to_string(::getppid());
+  const std::vector<std::string> gone = {"sub/.a.musicxml.part-" + dead + "-0", ".r.jsonl.part-" + dead + "-3.report"};
+  const std::vector<std::string> kept = {".b.musicxml.part-" + live + "-1", "c.musicxml.part-" + dead + "-0",
+                                         ".d.part-" + dead + "-x", "e.musicxml"};
+  for (const std::string& name : gone) scratch.add(name);
+  for (const std::string& name : kept) scratch.add(name);
+  EXPECT_EQ(remove_stale_temporaries(scratch.path()), 2);
+  for (const std::string& name : gone) EXPECT_FALSE(fs::exists(scratch.path() / name)) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(fs::exists(scratch.path() / name)) << name;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "batch_sources.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <map>
 #include <sstream>
@@ -98,6 +100,43 @@ TEST(BatchSources, NullSeparatedListsKeepNewlinesInNames) {
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0].output, "plain.json");
   EXPECT_EQ(items[1].output, "two\nlines.json");
+}
+
+// two/a.mid, ./two/a.mid, a link and a hard link to it: one file, converted once.
+TEST(BatchSources, AFileNamedSeveralWaysComesOnce) {
+  ScratchFolder scratch("twice");
+  const fs::path file = scratch.add("two/a.mid");
+  fs::create_symlink(file, scratch.path() / "link.mid");
+  fs::create_hard_link(file, scratch.path() / "hard.mid");
+  const InFolder in_scratch(scratch.path());
+  std::istringstream no_list;
+  const auto items = collect_sources({"two/a.mid", "./two/a.mid", "link.mid", "hard.mid", "two"}, no_list, {});
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_TRUE(items[0].error.empty()) << items[0].error;
+}
+
+// A folder that cannot be read is an error of its own, not silently nothing.
+TEST(BatchSources, AnUnreadableFolderIsAnError) {
+  ScratchFolder scratch("unreadable");
+  scratch.add("songs/a.mid");
+  scratch.add("songs/locked/b.mid");
+  fs::permissions(scratch.path() / "songs/locked", fs::perms::none);
+  // Root reads any folder: the walk runs as nobody in a child process.
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(3);
+    std::istringstream no_list;
+    const auto items = collect_sources({(scratch.path() / "songs").string()}, no_list, {});
+    const bool locked_reported = items.size() == 2 && items[0].input.filename() == "a.mid" && items[0].error.empty() &&
+                                 items[1].input.filename() == "locked" &&
+                                 items[1].error.find("cannot read folder: Permission denied") == 0;
+    ::_exit(locked_reported ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  fs::permissions(scratch.path() / "songs/locked", fs::perms::owner_all);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the locked folder was not reported; 3: cannot become nobody";
 }
 
 TEST(BatchSources, OnlyPlainRelativePathsStayInside) {

@@ -1,5 +1,5 @@
 #pragma once
-// A scratch folder for the batch tests, removed with the object.
+// A scratch folder for the fretwright tests, removed with the object; the program run as a child.
 #include <unistd.h>
 
 #include <filesystem>
@@ -49,17 +49,30 @@ inline std::string read_all(const std::filesystem::path& path) {
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include "midi_builder.h"
 
 namespace fretwright::testing {
 
+// An address-space limit does not fit the sanitizer's shadow memory.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool sanitized = true;
+#elif defined(__has_feature)
+inline constexpr bool sanitized = __has_feature(address_sanitizer);
+#else
+inline constexpr bool sanitized = false;
+#endif
+
 // Runs `program` with `args` (never through a shell), standard input from
-// `input`, standard output and error into files. Returns the child's pid.
+// `input`, standard output and error into files; `in_child` (a limit, say)
+// runs in the child just before the program starts. Returns the child's pid.
 inline pid_t start_program(const std::string& program, const std::vector<std::string>& args,
                            const std::filesystem::path& input, const std::filesystem::path& output,
-                           const std::filesystem::path& errors) {
+                           const std::filesystem::path& errors, const std::function<void()>& in_child = {}) {
   std::vector<std::string> all = {program};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -75,6 +88,7 @@ inline pid_t start_program(const std::string& program, const std::vector<std::st
     ::dup2(in_fd, 0);
     ::dup2(out_fd, 1);
     ::dup2(err_fd, 2);
+    if (in_child) in_child();
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
@@ -88,6 +102,37 @@ inline int wait_for(pid_t pid) {
     if (errno != EINTR) return -1;
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// As wait_for, but a child still running after `seconds` is killed: -2.
+inline int wait_at_most(pid_t pid, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  int status = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (done < 0 && errno != EINTR) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ::kill(pid, SIGKILL);
+  wait_for(pid);
+  return -2;
+}
+
+// 15 channels of `notes` notes each, all held `ticks` ticks: a tiny file
+// whose notes are tied through every measure they span.
+inline std::string held_chords(int notes, std::uint32_t ticks) {
+  std::vector<Bytes> tracks;
+  for (int channel = 0; channel < 16; ++channel) {
+    if (channel == 9) continue;
+    Bytes events;
+    for (int n = 0; n < notes; ++n) append(events, note_on(0, 40 + n % 48, 80, channel));
+    for (int n = 0; n < notes; ++n) append(events, note_on(n == 0 ? ticks : 0, 40 + n % 48, 0, channel));
+    append(events, end_of_track());
+    tracks.push_back(events);
+  }
+  const Bytes file = midi_file(tracks);
+  return std::string(file.begin(), file.end());
 }
 
 // A one-track guitar file: `notes` quarter notes walking up and down.

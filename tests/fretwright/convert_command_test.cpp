@@ -5,10 +5,14 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <thread>
 
+#include "batch_test_support.h"
 #include "commands.h"
 #include "convert.h"
 #include "output_file.h"
@@ -100,7 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{{"IN", "-o", "out.pdf"}, status_usage, "cannot tell the format"},
         StatusCase{{"--capo", "20", "--frets", "12", "IN", "-o", "OUT"}, status_failed, "capo must be"},
         StatusCase{{"/nonexistent/gone.mid", "-o", "OUT"}, status_failed, "/nonexistent/gone.mid: cannot open"},
-        StatusCase{{"IN", "-o", "/nonexistent/dir/out.json"}, status_failed, "/nonexistent/dir/out.json: cannot write"}),
+        StatusCase{{"IN", "-o", "/nonexistent/dir/out.json"}, status_failed, "/nonexistent/dir/out.json: cannot write"},
+        StatusCase{{"-j", "0", "IN", "-o", "OUT"}, status_usage, "bad value \"0\" for --threads"},
+        StatusCase{{"--threads=x", "IN", "-o", "OUT"}, status_usage, "bad value \"x\" for --threads"},
+        StatusCase{{"IN", "-o", "OUT", "-j"}, status_usage, "-j needs a number of threads"}),
     [](const ::testing::TestParamInfo<StatusCase>& param) { return "case" + std::to_string(param.index); });
 
 TEST(ConvertCommand, NotMidiFailsWithItsName) {
@@ -155,25 +162,154 @@ TEST(OutputFile, PiecesMakeOneFileAndAFailedPieceKeepsTheOldOne) {
   EXPECT_EQ(entries, 2u);  // test.mid and out.json: no temporary left behind
 }
 
-// A score long enough to go out in several pieces is written exactly as the whole document.
-TEST(ConvertCommand, StreamedJsonIsTheWholeDocument) {
-  Bytes events;
-  for (int i = 0; i < 6000; ++i) {
-    const int pitch = 40 + (i * 7) % 40;
-    append(events, testing::note_on(0, pitch));
-    append(events, testing::note_on(60, pitch, 0));
+// Three tracks long enough to go out in several pieces and to be fingered on two threads.
+Bytes long_three_part_file() {
+  std::vector<Bytes> tracks;
+  for (int track = 0; track < 3; ++track) {
+    Bytes events;
+    for (int i = 0; i < 11000; ++i) {  // enough notes for two threads
+      const int pitch = 40 + (i * (5 + track)) % 40;
+      append(events, testing::note_on(0, pitch, 90, track));
+      append(events, testing::note_on(60, pitch, 0, track));
+    }
+    append(events, testing::end_of_track());
+    tracks.push_back(events);
   }
-  append(events, testing::end_of_track());
-  const testing::TempFile midi(testing::midi_file({events}));
-  const std::string out = midi.dir() + "/out.json";
-  const CommandRun r = run(run_convert, {"-q", midi.path(), "-o", out});
-  ASSERT_EQ(r.status, status_ok) << r.err;
+  return testing::midi_file(tracks);
+}
+
+// Every format goes out piece by piece exactly as the whole document, whatever
+// the number of threads fingering the parts.
+TEST(ConvertCommand, StreamedDocumentsAreTheWholeDocumentForAnyThreadCount) {
+  const testing::TempFile midi(long_three_part_file());
+  for (const score::FormatInfo& format : score::formats()) {
+    score::ConvertOptions options;
+    options.format = format.format;
+    std::string whole;
+    ASSERT_TRUE(score::convert_file(midi.path(), options, whole).ok);
+    if (format.format != score::Format::alphatex && format.format != score::Format::text) {
+      EXPECT_GT(whole.size(), 2u * 256 * 1024) << format.name;  // more than two pieces
+    }
+    for (const char* threads : {"1", "2", "8"}) {
+      const std::string out = midi.dir() + "/out" + std::string(format_suffix(format.format));
+      const CommandRun r =
+          run(run_convert, {"-q", "--threads", threads, "--format", std::string(format.name), midi.path(), "-o", out});
+      ASSERT_EQ(r.status, status_ok) << r.err;
+      EXPECT_EQ(read_text(out), whole) << format.name << " on " << threads << " threads";
+    }
+  }
+}
+
+// A sink that refuses a piece stops the writer: it is handed nothing more.
+TEST(ConvertCommand, EveryWriterStopsAtARefusedPiece) {
+  const testing::TempFile midi(long_three_part_file());
   score::ConvertOptions options;
-  options.format = score::Format::json;
-  std::string whole;
-  ASSERT_TRUE(score::convert_file(midi.path(), options, whole).ok);
-  EXPECT_GT(whole.size(), 2u * 256 * 1024);  // more than two pieces
-  EXPECT_EQ(read_text(out), whole);
+  const score::ConvertResult fingered = score::finger_file(midi.path(), options);
+  ASSERT_TRUE(fingered.ok);
+  for (const score::FormatInfo& format : score::formats()) {
+    int pieces = 0;
+    const bool written = score::write_document(fingered.score, format.format, options.layout,
+                                               [&](std::string_view) { return ++pieces < 0; });
+    EXPECT_FALSE(written) << format.name;
+    EXPECT_EQ(pieces, 1) << format.name;
+  }
+}
+
+// The output named is the input itself (by its name, through a link, or a
+// MIDI file named .xml): refused, and the input left whole.
+TEST(ConvertCommand, AnOutputThatIsTheInputIsRefused) {
+  const testing::TempFile midi(c_major_chord(), "song.xml");
+  const std::string before = read_text(midi.path());
+  std::filesystem::create_symlink(midi.path(), midi.dir() + "/link.json");
+  const std::vector<std::vector<std::string>> cases = {{midi.path(), "-o", midi.path(), "--format", "json"},
+                                                       {midi.path(), "-o", midi.dir() + "/link.json"},
+                                                       {midi.path(), "-o", midi.dir() + "/./song.xml"}};
+  for (const auto& args : cases) {
+    const CommandRun r = run(run_convert, args);
+    EXPECT_EQ(r.status, status_failed) << args[2];
+    EXPECT_NE(r.err.find("is the input file"), std::string::npos) << r.err;
+    EXPECT_EQ(read_text(midi.path()), before) << args[2];
+  }
+}
+
+// Inputs that could block or run on for ever are refused before a byte is
+// read; so is a file over the size a MIDI file may have, and a --tracks list
+// the file does not have.
+TEST(ConvertCommand, InputsThatAreNoMidiFileFailAtOnce) {
+  const testing::TempFile midi(c_major_chord());
+  const std::string pipe = midi.dir() + "/pipe.mid";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::string big = midi.dir() + "/big.mid";
+  std::filesystem::copy_file(midi.path(), big);
+  std::filesystem::resize_file(big, (std::size_t{16} << 20) + 1);  // sparse: nothing is really written
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  std::vector<Case> cases = {
+      {{pipe}, "pipe.mid: cannot read a FIFO; only files are read"},
+      {{midi.dir()}, ": cannot read a folder"},
+      {{big}, "big.mid: 16777217 bytes, more than the 16 MiB a MIDI file may have"},
+      {{"--tracks", "99", midi.path()}, "none of the tracks asked for (99) is in the file: the file has 1 track"},
+  };
+  const std::string device = midi.dir() + "/zero";
+  if (::geteuid() == 0 && ::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 5)) == 0)
+    cases.push_back({{device}, "zero: cannot read a device"});
+  for (Case& c : cases) {
+    c.args.insert(c.args.end(), {"-o", midi.dir() + "/out.json"});
+    const CommandRun r = run(run_convert, c.args);
+    EXPECT_EQ(r.status, status_failed) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(midi.dir() + "/out.json"));
+  }
+  const CommandRun some = run(run_convert, {"--tracks", "1,7-8", midi.path(), "-o", midi.dir() + "/out.json"});
+  EXPECT_EQ(some.status, status_ok) << some.err;
+  EXPECT_NE(some.err.find("warning: tracks asked for but not in the file (the file has 1 track): 7, 8"),
+            std::string::npos)
+      << some.err;
+}
+
+// The program itself under a limit, or writing to a full device of the test's own.
+class ConvertProgram : public ::testing::Test {
+ protected:
+  int run_program(const std::vector<std::string>& args, const std::string& output,
+                  const std::function<void()>& in_child = {}) {
+    const pid_t pid = testing::start_program(FRETWRIGHT_PROGRAM, args, scratch_.add("stdin.txt"), output,
+                                             scratch_.path() / "stderr.txt", in_child);
+    const int status = testing::wait_at_most(pid, 60);
+    errors_ = read_text((scratch_.path() / "stderr.txt").string());
+    return status;
+  }
+  testing::ScratchFolder scratch_{"convert"};
+  std::string errors_;
+};
+
+TEST_F(ConvertProgram, OutOfMemoryIsAFailureThatSaysSo) {
+  if (testing::sanitized) GTEST_SKIP() << "the sanitizer's shadow memory does not fit an address-space limit";
+  // Documents are streamed: only a file of many notes needs more memory than the limit.
+  const std::filesystem::path held = scratch_.add("held.mid", testing::guitar_song(1800000));
+  const std::string out = (scratch_.path() / "held.musicxml").string();
+  const auto limit = [] {
+    const struct rlimit bytes = {rlim_t{150} << 20, rlim_t{150} << 20};
+    ::setrlimit(RLIMIT_AS, &bytes);
+  };
+  EXPECT_EQ(run_program({"convert", "-q", held.string(), "-o", out}, (scratch_.path() / "stdout.txt").string(), limit),
+            status_failed);
+  EXPECT_NE(errors_.find("held.mid: out of memory"), std::string::npos) << errors_;
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST_F(ConvertProgram, WritesToAFullDeviceFail) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
+  const std::string full = (scratch_.path() / "full").string();
+  ASSERT_EQ(::mknod(full.c_str(), S_IFCHR | 0666, ::makedev(1, 7)), 0);
+  const std::filesystem::path midi = scratch_.add("song.mid", testing::guitar_song(40));
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"analyse", midi.string()}, {"--help"}, {"batch", "--help"}, {"--version"}}) {
+    EXPECT_EQ(run_program(args, full), status_failed) << args[0];
+    EXPECT_NE(errors_.find("cannot write standard output: No space left on device"), std::string::npos) << errors_;
+  }
+  EXPECT_TRUE(std::filesystem::is_character_file(full));
 }
 
 TEST(AnalyseCommand, TablesEachStrategy) {

@@ -15,8 +15,8 @@ constexpr int quarter = 480;
 
 Instrument standard() {
   Instrument instrument;
-  std::string error;
-  EXPECT_TRUE(make_instrument("standard", 24, 0, instrument, error)) << error;
+  const Status made = make_instrument("standard", 24, 0, instrument);
+  EXPECT_TRUE(made) << made.message();
   return instrument;
 }
 

@@ -17,8 +17,9 @@ class Tunings : public ::testing::TestWithParam<TuningCase> {};
 
 TEST_P(Tunings, GiveOpenPitchesLowestFirst) {
   std::vector<std::uint8_t> open;
-  std::string error;
-  const bool ok = parse_tuning(GetParam().tuning, open, error);
+  const Status parsed = parse_tuning(GetParam().tuning, open);
+  const bool ok = parsed.ok();
+  const std::string& error = parsed.message();
   if (GetParam().open.empty()) {
     EXPECT_FALSE(ok) << GetParam().tuning;
     EXPECT_NE(error.find("tuning"), std::string::npos);
@@ -45,14 +46,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Instrument, FretsAndCapoAreChecked) {
   Instrument instrument;
-  std::string error;
-  EXPECT_TRUE(make_instrument("standard", 19, 2, instrument, error));
+  EXPECT_TRUE(make_instrument("standard", 19, 2, instrument));
   EXPECT_EQ(instrument.frets, 19);
   EXPECT_EQ(instrument.capo, 2);
-  EXPECT_FALSE(make_instrument("standard", 25, 0, instrument, error));
-  EXPECT_FALSE(make_instrument("standard", 12, 13, instrument, error));
-  EXPECT_NE(error.find("capo"), std::string::npos);
-  EXPECT_FALSE(make_instrument("C-1 G9 C4 C4", 24, 0, instrument, error));  // G9 + 24 is past 127
+  EXPECT_FALSE(make_instrument("standard", 25, 0, instrument));
+  const Status capo = make_instrument("standard", 12, 13, instrument);
+  EXPECT_FALSE(capo);
+  EXPECT_NE(capo.message().find("capo"), std::string::npos);
+  EXPECT_FALSE(make_instrument("C-1 G9 C4 C4", 24, 0, instrument));  // G9 + 24 is past 127
 }
 
 }  // namespace

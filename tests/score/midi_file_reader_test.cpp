@@ -33,7 +33,9 @@ Bytes concat(std::initializer_list<Bytes> parts) {
 
 Score read(const Bytes& bytes, bool& ok, std::string& message) {
   Score score;
-  ok = read_midi_bytes(bytes, "broken.mid", score, message);
+  const Status read = read_midi_bytes(bytes, "broken.mid", score);
+  ok = read.ok();
+  message = read.message();
   return score;
 }
 
@@ -182,9 +184,9 @@ TEST(MidiFileReader, ReadsNamesProgramsMapsAndTexts) {
 
 TEST(MidiFileReader, UnreadableFileIsNamed) {
   Score score;
-  std::string message;
-  EXPECT_FALSE(read_midi_file("/nonexistent/piece.mid", score, message));
-  EXPECT_NE(message.find("/nonexistent/piece.mid"), std::string::npos);
+  const Status read = read_midi_file("/nonexistent/piece.mid", score);
+  EXPECT_FALSE(read);
+  EXPECT_NE(read.message().find("/nonexistent/piece.mid"), std::string::npos);
 }
 
 }  // namespace

@@ -67,8 +67,7 @@ TEST(Parts, NoMergeAndTrackChoice) {
 
 TEST(Fit, OctaveShiftThenFoldingReportedNoteByNote) {
   Instrument guitar;
-  std::string error;
-  ASSERT_TRUE(make_instrument("standard", 12, 0, guitar, error));  // E2 (40) to E5 (76)
+  ASSERT_TRUE(make_instrument("standard", 12, 0, guitar));  // E2 (40) to E5 (76)
   Part part;
   part.notes = {note(0, 52), note(100, 76), note(200, 88), note(300, 30)};
   part.voices.assign(4, 1);
@@ -98,7 +97,7 @@ TEST(Fit, OctaveShiftThenFoldingReportedNoteByNote) {
   part.notes = {note(0, 48), note(0, 52), note(0, 55)};
   part.voices.assign(3, 1);
   Instrument long_neck;
-  ASSERT_TRUE(make_instrument("standard", 24, 0, long_neck, error));
+  ASSERT_TRUE(make_instrument("standard", 24, 0, long_neck));
   EXPECT_EQ(fit_part(part, long_neck, {}, {}).shift, 0);
 }
 

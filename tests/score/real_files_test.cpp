@@ -34,14 +34,12 @@ TEST(RealFiles, EveryNotePlacedOnItsPitchAndTheOptimumNeverCostsMore) {
   const std::vector<std::string> files = midi_files();
   if (files.empty()) GTEST_SKIP() << "no MIDI files under " << MIDI_CORPUS_DIR;
   Instrument guitar;
-  std::string error;
-  ASSERT_TRUE(make_instrument("standard", 24, 0, guitar, error));
+  ASSERT_TRUE(make_instrument("standard", 24, 0, guitar));
   long parts_checked = 0;
   for (const std::string& file : files) {
     Score score;
-    std::string message;
-    if (!read_midi_file(file, score, message)) {
-      EXPECT_NE(message.find(file), std::string::npos) << message;
+    if (const Status read = read_midi_file(file, score); !read) {
+      EXPECT_NE(read.message().find(file), std::string::npos) << read.message();
       continue;
     }
     const Parts parts = build_parts(score, {});

@@ -21,7 +21,7 @@ std::array<std::uint8_t, options_record_size> encode_options(const ConversionSet
 
 // false (settings untouched) for a bad signature, a short record or
 // out-of-range values
-bool decode_options(const std::uint8_t* bytes, std::size_t size, ConversionSettings& settings);
+[[nodiscard]] bool decode_options(const std::uint8_t* bytes, std::size_t size, ConversionSettings& settings);
 
 // The file parts of Save Options / Load Options once the file dialog gave
 // `path`; failures go to show_box with `owner`.

@@ -28,11 +28,11 @@ void print_setup(PrinterLayer& printer, const PrintUi& ui);
 
 // The next line of the part to print, without its CR LF; false at the end of
 // the part (the text after the last line end is not returned).
-bool read_print_line(std::FILE* file, int track_number, std::string& line);
+[[nodiscard]] bool read_print_line(std::FILE* file, int track_number, std::string& line);
 
 // Shows the print dialog and gives in `job` a job on the chosen printer, null
 // when none can be made; false after a cancelled or failed dialog (reported).
-bool open_printer(PrinterLayer& printer, const PrintUi& ui, std::unique_ptr<PrintJob>& job);
+[[nodiscard]] bool open_printer(PrinterLayer& printer, const PrintUi& ui, std::unique_ptr<PrintJob>& job);
 
 // The real layer over Qt Print Support; its dialogs are owned by `owner`.
 std::unique_ptr<PrinterLayer> make_qt_printer_layer(QWidget* owner);

@@ -51,9 +51,9 @@ using SequencerCommand =
     std::variant<OpenCommand, SetTempoCommand, SeekCommand, PlayCommand, StopCommand, CloseCommand>;
 
 // 0 with the command in `command`, or the error code of what is wrong with `text`.
-std::uint32_t parse_sequencer_command(std::string_view text, SequencerCommand& command);
+[[nodiscard]] std::uint32_t parse_sequencer_command(std::string_view text, SequencerCommand& command);
 
 // Carries `command` out on `sequencer`: 0 or the error code of the first failing step.
-std::uint32_t run_sequencer_command(Sequencer& sequencer, const SequencerCommand& command);
+[[nodiscard]] std::uint32_t run_sequencer_command(Sequencer& sequencer, const SequencerCommand& command);
 
 }  // namespace fretwright::win

@@ -68,8 +68,8 @@ std::uint32_t SequencerDevice::open(const std::string& file_name, const Sequence
     fluid_settings_getnum(opened->synthesizer_->settings(), "synth.sample-rate", &sample_rate);
     opened->limiter_.emplace(sample_rate);
     // Last, so that the output starts only once everything it plays is in place.
-    opened->driver_ = opened->synthesizer_->open_output(&SequencerDevice::render, opened.get());
-    if (opened->driver_ == nullptr)
+    opened->output_ = opened->synthesizer_->open_output(&SequencerDevice::render, opened.get());
+    if (!opened->output_)
       error = options.audio_driver.empty() ? mci_error::no_audio_output : mci_error::audio_driver_failed;
   }
   if (error != 0) {
@@ -90,8 +90,7 @@ std::unique_ptr<Synthesizer> SequencerDevice::close() {
 
 void SequencerDevice::release_player() {
   // The audio thread goes first, so that nothing renders while the player goes.
-  if (driver_ != nullptr) delete_fluid_audio_driver(driver_);
-  driver_ = nullptr;
+  output_.reset();
   if (player_ != nullptr) {
     fluid_player_stop(player_);
     delete_fluid_player(player_);

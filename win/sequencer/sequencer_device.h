@@ -20,7 +20,7 @@ class SequencerDevice {
   // Opens `file_name` on the `spare` synthesizer, or on a new one when there is
   // none. Gives 0 and the device, or an error code; after a failure `spare` holds
   // the synthesizer again when one could be made.
-  static std::uint32_t open(const std::string& file_name, const SequencerOptions& options,
+  [[nodiscard]] static std::uint32_t open(const std::string& file_name, const SequencerOptions& options,
                             std::unique_ptr<Synthesizer>& spare,
                             std::unique_ptr<SequencerDevice>& device);
   // Stops the music and releases the audio output, the player and the synthesizer.
@@ -33,12 +33,12 @@ class SequencerDevice {
   std::unique_ptr<Synthesizer> close();
 
   // 100 plays the file at its own tempo; 50 at half of it.
-  std::uint32_t set_tempo(int percent);
+  [[nodiscard]] std::uint32_t set_tempo(int percent);
   // Stops the music and moves to `tick` of the file.
-  std::uint32_t seek(int tick);
-  std::uint32_t play();
+  [[nodiscard]] std::uint32_t seek(int tick);
+  [[nodiscard]] std::uint32_t play();
   // Stops the music where it stands; the notes sounding end.
-  std::uint32_t stop();
+  [[nodiscard]] std::uint32_t stop();
 
  private:
   SequencerDevice() = default;
@@ -49,7 +49,7 @@ class SequencerDevice {
 
   std::unique_ptr<Synthesizer> synthesizer_;
   fluid_player_t* player_ = nullptr;
-  fluid_audio_driver_t* driver_ = nullptr;
+  std::unique_ptr<AudioOutput> output_;
   std::optional<PeakLimiter> limiter_;
 };
 

@@ -9,6 +9,6 @@ namespace fretwright::win {
 
 // Loads the first of `candidates` that FluidSynth takes as a sound font; false
 // when none of them does.
-bool load_first_sound_font(fluid_synth_t* synth, const std::vector<std::string>& candidates);
+[[nodiscard]] bool load_first_sound_font(fluid_synth_t* synth, const std::vector<std::string>& candidates);
 
 }  // namespace fretwright::win

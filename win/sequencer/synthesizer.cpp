@@ -41,13 +41,12 @@ Synthesizer::~Synthesizer() {
   if (settings_ != nullptr) delete_fluid_settings(settings_);
 }
 
-fluid_audio_driver_t* Synthesizer::open_output(fluid_audio_func_t render, void* data) {
+std::unique_ptr<AudioOutput> Synthesizer::open_output(fluid_audio_func_t render, void* data) {
   for (auto driver = audio_drivers_.begin(); driver != audio_drivers_.end(); ++driver) {
     if (fluid_settings_setstr(settings_, "audio.driver", driver->c_str()) != FLUID_OK) continue;
-    fluid_audio_driver_t* output = *driver == file_driver
-                                       ? new_fluid_audio_driver(settings_, synth_)
-                                       : new_fluid_audio_driver2(settings_, render, data);
-    if (output == nullptr) continue;
+    std::unique_ptr<AudioOutput> output = *driver == file_driver ? open_file_output(settings_, render, data)
+                                                                 : open_driver_output(settings_, render, data);
+    if (!output) continue;
     std::rotate(audio_drivers_.begin(), driver, driver + 1);
     return output;
   }

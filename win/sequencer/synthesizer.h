@@ -8,6 +8,7 @@
 
 #include <fluidsynth.h>
 
+#include "audio_output.h"
 #include "sequencer_options.h"
 
 namespace fretwright::win {
@@ -20,7 +21,7 @@ inline constexpr double playback_gain = 1.0;
 class Synthesizer {
  public:
   // Gives 0 and the synthesizer, or an error code.
-  static std::uint32_t create(const SequencerOptions& options,
+  [[nodiscard]] static std::uint32_t create(const SequencerOptions& options,
                               std::unique_ptr<Synthesizer>& synthesizer);
   ~Synthesizer();
   Synthesizer(const Synthesizer&) = delete;
@@ -31,9 +32,9 @@ class Synthesizer {
 
   // Opens an audio output on the first of the candidate drivers that works and
   // tries that one first from then on. The output asks `render` for its sound;
-  // FluidSynth's file output, which cannot, renders the synthesizer directly.
-  // Null when no driver works.
-  fluid_audio_driver_t* open_output(fluid_audio_func_t render, void* data);
+  // the "file" driver is our own, since FluidSynth's renders the synthesizer
+  // directly. Null when no driver works.
+  std::unique_ptr<AudioOutput> open_output(fluid_audio_func_t render, void* data);
 
  private:
   Synthesizer() = default;

@@ -9,7 +9,7 @@ namespace fretwright::win {
 
 enum class WriteOutcome { written, not_opened, failed };
 
-struct FileWriteResult {
+struct [[nodiscard]] FileWriteResult {
   WriteOutcome outcome = WriteOutcome::written;
   QString reason;  // the system's words when it was not written
 };

@@ -10,8 +10,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -36,29 +39,29 @@ namespace {
 
 constexpr char background_brush_property[] = "bkbrush";
 
-constexpr char fresh_file_name[] = "fretzxx.new";
 constexpr char save_changes_question[] = "The tabulature has been changed.  Save the changes?";
 
 std::string local_path(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// The window opens wide enough for a tab line of the default options.
+constexpr int characters_across = 100;
+
+bool is_page(const QString& path) {
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  return suffix == "html" || suffix == "htm";
+}
 
 }  // namespace
 
 MainWindow::MainWindow(Platform& platform)
     : platform_(platform),
-      engine_(Edition::windowed, [this](const char* message) { report_error(message); }),
-      temporary_folder_(QDir::tempPath() + "/fretz-XXXXXX"),
+      session_([this](const char* message) { report_error(message); }),
       edit_window_(new QPlainTextEdit(this)) {
-  // Without a folder of its own every run fails to open its output and says so.
-  if (temporary_folder_.isValid()) {
-    temporary_file_name_ = local_path(temporary_folder_.filePath(temporary_tab_file));
-    fresh_file_name_ = local_path(temporary_folder_.filePath(fresh_file_name));
-  }
   setObjectName("FRETWRIGHT");
   setWindowTitle(QString::asprintf(main_window_title_format, program_version));
   setWindowIcon(tab_icon());
   setProperty(background_brush_property, QBrush(to_qcolor(menu_colours[1])));
   move(50, 100);
-  resize(660, 480);
   create_menus();
 
   edit_window_->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -73,17 +76,18 @@ MainWindow::MainWindow(Platform& platform)
   edit_window_->installEventFilter(this);
   edit_window_->viewport()->installEventFilter(this);
 
-  small_font_ = make_display_font(small_font_height);
-  medium_font_ = make_display_font(medium_font_height);
-  huge_font_ = make_display_font(huge_font_height);
-  set_display_font(medium_font_);
+  set_display_font(fonts_.medium);
   apply_colours();
+  const int text_width = QFontMetrics(fonts_.medium).horizontalAdvance(QString(characters_across, '-'));
+  const int margins = 2 * (edit_window_->frameWidth() + static_cast<int>(edit_window_->document()->documentMargin())) +
+                      edit_window_->verticalScrollBar()->sizeHint().width();
+  resize(std::max(660, text_width + margins), 480);
   edit_window_->setFocus();
 }
 
 MainWindow::~MainWindow() {
   if (property(background_brush_property).isValid()) {
-    remove_temporary_file();
+    session_.close(false);
     setProperty(background_brush_property, QVariant());
   }
 }
@@ -108,6 +112,7 @@ void MainWindow::create_menus() {
   build_recent_menu();
   add_command(file, "&Save Tabulature", command::save_tabulature)->setShortcut(QKeySequence::Save);
   add_command(file, "&Export…", command::export_file)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+  add_command(file, "&View Exported Page", command::view_exported_page);
   add_command(file, "&Close Tabulature", command::close_tabulature);
   add_command(file, "Print &All Tab", command::print_all_tab)->setShortcut(QKeySequence::Print);
   add_command(file, "Print &Track Tab", command::print_track_tab);
@@ -242,84 +247,78 @@ void MainWindow::dropEvent(QDropEvent* event) {
   open_at_start(path);
 }
 
+// What each command number does; `index` counts from the entry's first number.
+const std::vector<MainWindow::Command>& MainWindow::commands() {
+  using W = MainWindow;
+  static const std::vector<Command> table = {
+      {command::open_midifile, 1, [](W& w, int) { w.open_midifile(); }},
+      {command::print_all_tab, 1, [](W& w, int) { w.print_tab(0); }},
+      {command::print_track_tab, 1, [](W& w, int) { w.print_selected_track(); }},
+      {command::copy, 1, [](W& w, int) { w.post_edit_request(EditRequest::copy); }},
+      {command::quit, 1, [](W& w, int) { w.quit(); }},
+      {command::option_panel, 1, [](W& w, int) { w.show_option_panel(); }},
+      {command::save_options, 1, [](W& w, int) { w.save_options(); }},
+      {command::load_options, 1, [](W& w, int) { w.load_options(); }},
+      {command::paste, 1, [](W& w, int) { w.edit_in_window({EditRequest::paste}); }},
+      {command::cut, 1, [](W& w, int) { w.edit_in_window({EditRequest::empty_undo_buffer, EditRequest::cut}); }},
+      {command::select_all, 1, [](W& w, int) { w.edit_in_window({EditRequest::select_all}); }},
+      {command::clear_buffer, 1, [](W& w, int) { w.edit_in_window({EditRequest::select_all, EditRequest::cut}); }},
+      {command::undo, 1, [](W& w, int) { w.edit_in_window({EditRequest::undo}); }},
+      {command::save_tabulature, 1, [](W& w, int) { static_cast<void>(w.save_tabulature()); }},
+      {command::print_setup, 1, [](W& w, int) { w.show_print_setup(); }},
+      {command::all_tracks, 1, [](W& w, int) { w.show_all_tracks(); }},
+      {command::small_font, 1, [](W& w, int) { w.set_display_font(w.fonts_.small); }},
+      {command::medium_font, 1, [](W& w, int) { w.set_display_font(w.fonts_.medium); }},
+      {command::huge_font, 1, [](W& w, int) { w.set_display_font(w.fonts_.huge); }},
+      {command::display_chord, 1, [](W& w, int) { w.show_chord_dialog(); }},
+      {command::foreground_black, 5, [](W& w, int i) { w.set_foreground(menu_colours[i]); }},
+      {command::background_black, 5, [](W& w, int i) { w.set_background(menu_colours[i]); }},
+      {command::invert, 1, [](W& w, int) { w.invert_colours(); }},
+      {command::help, 1, [](W& w, int) { w.platform_.show_help_index(w.edit_window_, help_file_name); }},
+      {command::play_midifile, 1, [](W& w, int) { w.play_midifile(); }},
+      {command::stop_midifile, 1, [](W& w, int) { w.stop_midifile(); }},
+      {command::close_tabulature, 1, [](W& w, int) { w.close_tabulature(); }},
+      {command::export_file, 1, [](W& w, int) { w.export_midifile(); }},
+      {command::view_exported_page, 1, [](W& w, int) { w.view_exported_page(); }},
+      {command::first_recent_file, recent_files_kept, [](W& w, int i) { w.open_recent_file(i); }},
+      {command::first_track, command::track_limit - command::first_track, [](W& w, int i) { w.show_track(i + 1); }},
+  };
+  return table;
+}
+
 void MainWindow::dispatch(int number) {
-  if (number >= command::first_track && number < command::track_limit) {
-    show_track(number - (command::first_track - 1));
-    return;
-  }
-  switch (number) {
-    case command::open_midifile: open_midifile(); break;
-    case command::print_all_tab: print_tab(0); break;
-    case command::print_track_tab:
-      if (selected_track_ > 0) {
-        print_tab(selected_track_);
-      } else {
-        show_box(this, "No Track Selected.", "Error:");
-      }
-      break;
-    case command::copy: post_edit_request(EditRequest::copy); break;
-    case command::quit: quit(); break;
-    case command::option_panel: {
-      OptionPanel panel(this, settings_, colours_, stop_box());
-      platform_.run_modal(panel);
-      break;
+  for (const Command& entry : commands()) {
+    if (number >= entry.first && number - entry.first < entry.count) {
+      entry.run(*this, number - entry.first);
+      return;
     }
-    case command::save_options: save_options(); break;
-    case command::load_options: load_options(); break;
-    case command::paste:
-      edit_window_->setFocus();
-      post_edit_request(EditRequest::paste);
-      break;
-    case command::cut:
-      edit_window_->setFocus();
-      post_edit_request(EditRequest::empty_undo_buffer);
-      post_edit_request(EditRequest::cut);
-      break;
-    case command::select_all:
-      edit_window_->setFocus();
-      post_edit_request(EditRequest::select_all);
-      break;
-    case command::clear_buffer:
-      edit_window_->setFocus();
-      post_edit_request(EditRequest::select_all);
-      post_edit_request(EditRequest::cut);
-      break;
-    case command::undo:
-      edit_window_->setFocus();
-      post_edit_request(EditRequest::undo);
-      break;
-    case command::save_tabulature: save_tabulature(); break;
-    case command::print_setup:
-      if (printer_) print_setup(*printer_, print_ui());
-      break;
-    case command::all_tracks: show_all_tracks(); break;
-    case command::small_font: set_display_font(small_font_); break;
-    case command::medium_font: set_display_font(medium_font_); break;
-    case command::huge_font: set_display_font(huge_font_); break;
-    case command::display_chord: {
-      ChordDialog dialog(this, medium_font_, colours_, stop_box());
-      platform_.run_modal(dialog);
-      break;
-    }
-    case command::invert: invert_colours(); break;
-    case command::help: platform_.show_help_index(edit_window_, help_file_name); break;
-    case command::play_midifile: play_midifile(); break;
-    case command::stop_midifile: stop_midifile(); break;
-    case command::close_tabulature: close_tabulature(); break;
-    case command::export_file: export_midifile(); break;
-    default:
-      if (number >= command::first_recent_file && number < command::first_recent_file + recent_files_kept) {
-        const int index = number - command::first_recent_file;
-        if (index < recent_files_.files().size()) open_midi_file(recent_files_.files()[index]);
-        break;
-      }
-      if (number >= command::foreground_black && number < command::foreground_black + 5) {
-        set_foreground(menu_colours[number - command::foreground_black]);
-      } else if (number >= command::background_black && number < command::background_black + 5) {
-        set_background(menu_colours[number - command::background_black]);
-      }
-      break;
   }
+}
+
+void MainWindow::print_selected_track() {
+  if (session_.selected_track() > 0) {
+    print_tab(session_.selected_track());
+  } else {
+    show_box(this, "No Track Selected.", "Error:");
+  }
+}
+
+void MainWindow::show_option_panel() {
+  OptionPanel panel(this, session_.settings(), colours_, stop_box());
+  platform_.run_modal(panel);
+}
+
+void MainWindow::show_chord_dialog() {
+  ChordDialog dialog(this, fonts_.medium, colours_, stop_box());
+  platform_.run_modal(dialog);
+}
+
+void MainWindow::show_print_setup() {
+  if (printer_) print_setup(*printer_, print_ui());
+}
+
+void MainWindow::open_recent_file(int index) {
+  if (index < recent_files_.files().size()) open_midi_file(recent_files_.files()[index]);
 }
 
 void MainWindow::report_error(const char* text) {
@@ -351,6 +350,11 @@ PrintUi MainWindow::print_ui() {
 
 // Edit-window requests.
 
+void MainWindow::edit_in_window(std::initializer_list<EditRequest> requests) {
+  edit_window_->setFocus();
+  for (const EditRequest request : requests) post_edit_request(request);
+}
+
 void MainWindow::post_edit_request(EditRequest request) {
   posted_requests_.push_back(request);
   if (requests_pending_) return;
@@ -378,7 +382,7 @@ void MainWindow::handle_posted_requests() {
 
 void MainWindow::open_midifile() {
   if (!may_discard_changes()) return;
-  const auto path = platform_.open_file_dialog(this, {"Load Midifile", "MID", "*.mid", "mid"});
+  const auto path = platform_.open_file_dialog(this, {"Load Midifile", "MID", "*.mid *.midi *.kar", "mid"});
   if (!path) return;
   convert_and_show(*path);
 }
@@ -396,52 +400,30 @@ bool MainWindow::open_midi_file(const QString& path) {
 // temporary file and the file to play are replaced only once it has been
 // converted and loaded, so that a failure leaves them all as they were.
 bool MainWindow::convert_and_show(const QString& path) {
-  const std::string file_name = local_path(path);
-  engine_.set_temporary_file_name(fresh_file_name_);
   platform_.set_cursor(CursorShape::wait);
-  const int result = engine_.run_conversion(settings_, file_name);
+  const std::optional<std::int16_t> tracks = session_.convert(local_path(path), buffer_box());
   platform_.set_cursor(CursorShape::arrow);
-  const auto discard_fresh_file = [this] { std::remove(fresh_file_name_.c_str()); };
-  if (result == 0) {
-    discard_fresh_file();
-    return false;
-  }
-  TabBuffer loaded;
-  const int loaded_result = loaded.load_tab_file(
-      fresh_file_name_.c_str(), true, [this](const char* text, const char* caption) {
-        platform_.message_box(this, QString::fromLatin1(text), QString::fromLatin1(caption), BoxIcon::none);
-      });
-  std::error_code error;
-  if (loaded_result > 0) std::filesystem::rename(fresh_file_name_, temporary_file_name_, error);
-  if (loaded_result <= 0 || error) {
-    discard_fresh_file();
-    report_error("Can't read temporary TAB file.");
-    return false;
-  }
-  tab_buffer_ = std::move(loaded);
+  if (!tracks) return false;
   show_tab_text();
-  selected_track_ = 0;
-  midi_file_name_ = file_name;
   recent_files_.add(path);
   build_recent_menu();
-  const auto tracks = static_cast<std::int16_t>(engine_.state().track_count);
-  show_box(this, QString::asprintf("%d tracks read in.", tracks), "Note:");
-  build_tracks_menu(tracks);
+  show_box(this, QString::asprintf("%d tracks read in.", *tracks), "Note:");
+  build_tracks_menu(*tracks);
   return true;
 }
 
 bool MainWindow::save_tabulature() {
-  if (!tab_buffer_.exists()) {
+  if (!session_.tab_buffer().exists()) {
     show_box(this, "No tabulature to write out.");
     return false;
   }
-  const auto path = platform_.save_file_dialog(this, {"Save Tabulature", "TAB", "*.tab", "tab"});
+  const auto path = platform_.save_file_dialog(this, beside_midi_file({"Save Tabulature", "TAB", "*.tab", "tab"}));
   if (!path) return false;
   // Unchanged, the view is saved as the bytes the run wrote.
   const QString shown = view_text();
   TabEncoding encoding = view_encoding_;
-  const char* text = shown == shown_text_ ? tab_buffer_.text()
-                                          : tab_buffer_.store_text(tab_text_from_view(shown, encoding));
+  const char* text = session_.text_to_save(shown == shown_text_ ? std::nullopt
+                                                                 : std::optional(tab_text_from_view(shown, encoding)));
   const FileWriteResult written = write_whole_file(*path, QByteArrayView(text, qstrlen(text)));
   if (written.outcome == WriteOutcome::not_opened) {
     show_box(this, "Can't open tabulature file for write.");
@@ -476,29 +458,20 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::close_tabulature() {
   if (!may_discard_changes()) return;
-  remove_temporary_file();
-  tab_buffer_.release();
-  edit_window_->setFocus();
-  post_edit_request(EditRequest::select_all);
-  post_edit_request(EditRequest::cut);
-  midi_file_name_.clear();
+  session_.close(true);
+  edit_in_window({EditRequest::select_all, EditRequest::cut});
 }
 
 void MainWindow::quit() {
   if (!may_discard_changes()) return;
-  remove_temporary_file();
-  tab_buffer_.release();
+  session_.close(false);
   platform_.post_quit(0);
-}
-
-void MainWindow::remove_temporary_file() {
-  if (!temporary_file_name_.empty()) std::remove(temporary_file_name_.c_str());
 }
 
 // Track views.
 
 void MainWindow::show_tab_text() {
-  const std::string_view text = tab_buffer_.text();
+  const std::string_view text = session_.tab_buffer().text();
   view_encoding_ = tab_encoding(text);
   shown_text_ = view_text_from_tab(text, view_encoding_);
   edit_window_->setPlainText(shown_text_);
@@ -511,41 +484,25 @@ QString MainWindow::view_text() const {
   return text;
 }
 
-int MainWindow::load_tab_file(bool new_buffer) {
-  const int result = tab_buffer_.load_tab_file(
-      temporary_file_name_.c_str(), new_buffer, [this](const char* text, const char* caption) {
-        platform_.message_box(this, QString::fromLatin1(text), QString::fromLatin1(caption), BoxIcon::none);
-      });
-  if (result > 0) show_tab_text();
-  return result;
-}
-
-int MainWindow::show_single_track(int track_number) {
-  const int result = tab_buffer_.show_single_track(
-      temporary_file_name_.c_str(), track_number, [this](const char* text, const char* caption) {
-        platform_.message_box(this, QString::fromLatin1(text), QString::fromLatin1(caption), BoxIcon::none);
-      });
-  if (result != 0) show_tab_text();
-  return result;
+BufferBox MainWindow::buffer_box() {
+  return [this](const char* text, const char* caption) {
+    platform_.message_box(this, QString::fromLatin1(text), QString::fromLatin1(caption), BoxIcon::none);
+  };
 }
 
 void MainWindow::show_all_tracks() {
-  if (!tab_buffer_.exists()) {
+  if (!session_.tab_buffer().exists()) {
     show_box(this, "Open a MIDI file first.");
     return;
   }
   if (!may_discard_changes()) return;
-  if (load_tab_file(false) <= 0) {
-    report_error("Can't read temporary tab file.");
-    return;
-  }
-  selected_track_ = 0;
+  if (session_.show_all_tracks(buffer_box())) show_tab_text();
 }
 
 void MainWindow::show_track(int track_number) {
   if (!may_discard_changes()) return;
-  if (show_single_track(track_number) != 0) {
-    selected_track_ = static_cast<std::int16_t>(track_number);
+  if (session_.show_track(track_number, buffer_box())) {
+    show_tab_text();
   } else {
     show_box(this, "Can't read single track.");
   }
@@ -562,10 +519,10 @@ void MainWindow::build_tracks_menu(int track_count) {
       }
     }
   }
-  const int records = static_cast<int>(engine_.song().track_count());
+  const int records = static_cast<int>(session_.engine().song().track_count());
   for (int i = 0; i < track_count && i < records; ++i) {
     // The label is the track's own text; '&' there marks no mnemonic.
-    QString text = QString::fromLatin1(track_item_text(engine_, i));
+    QString text = QString::fromLatin1(track_item_text(session_.engine(), i));
     text.replace('&', "&&");
     add_command(tracks_menu_, text, command::first_track + i);
   }
@@ -574,28 +531,44 @@ void MainWindow::build_tracks_menu(int track_count) {
 // Export: the MIDI file of the tabulature shown, through the score library.
 
 void MainWindow::export_midifile() {
-  if (!tab_buffer_.exists() || midi_file_name_.empty()) {
+  if (!session_.tab_buffer().exists() || session_.midi_file_name().empty()) {
     show_box(this, "No Midifile to export.");
     return;
   }
+  // What the status line said of an earlier export no longer holds.
+  statusBar()->clearMessage();
   ExportDialog dialog(this, export_options_);
   if (platform_.run_modal(dialog) != QDialog::Accepted) return;
   export_options_ = dialog.options();
-  const score::Format format = export_options_.format;
-  const QString extension = QString::fromLatin1(score::format_suffix(format)).mid(1);
-  const auto path = platform_.save_file_dialog(this, {"Export", format_title(format), "*." + extension, extension});
+  // The format's every suffix in the filter; the first is added to a name without one.
+  QStringList patterns;
+  for (const std::string_view suffix : score::format_info(export_options_.format).suffixes)
+    patterns << '*' + QString::fromLatin1(suffix.data(), static_cast<qsizetype>(suffix.size()));
+  const QString extension = patterns.front().mid(2);
+  const auto path = platform_.save_file_dialog(
+      this, beside_midi_file({"Export", format_title(export_options_.format), patterns.join(' '), extension}));
   if (!path) return;
+  // A known suffix in the name the user typed decides the format.
+  if (const auto typed = score::format_for_path(local_path(*path))) export_options_.format = *typed;
+  const score::Format format = export_options_.format;
 
   std::string document;
+  score::ConvertResult result;
   platform_.set_cursor(CursorShape::wait);
-  const score::ConvertResult result = score::convert_file(midi_file_name_, export_options_, document);
+  try {
+    result = score::convert_file(session_.midi_file_name(), export_options_, document);
+  } catch (const std::bad_alloc&) {
+    // Said below as a document that could not be made.
+    result.ok = true;
+    std::string().swap(document);
+  }
   platform_.set_cursor(CursorShape::arrow);
   if (!result.ok) {
     show_box(this, QString::fromStdString(result.message));
     return;
   }
   if (document.empty()) {
-    show_box(this, QString("This build of FRETWRIGHT cannot write %1 yet.").arg(format_title(format)));
+    show_box(this, QString("Out of memory writing %1; nothing was exported.").arg(format_title(format)));
     return;
   }
   const QString shown_path = QDir::toNativeSeparators(*path);
@@ -606,6 +579,25 @@ void MainWindow::export_midifile() {
     return;
   }
   statusBar()->showMessage(QString("Exported %1 to %2.").arg(format_title(format), shown_path));
+  if (is_page(*path)) exported_page_ = *path;
+}
+
+void MainWindow::view_exported_page() {
+  if (exported_page_.isEmpty()) {
+    show_box(this, "No exported page to view: export to an .html file first.");
+    return;
+  }
+  if (!platform_.open_in_browser(exported_page_))
+    show_box(this, QString("Can't open %1 in a browser.").arg(QDir::toNativeSeparators(exported_page_)));
+}
+
+// The dialog opens in the MIDI file's folder with its name and `setup`'s extension.
+FileDialogSetup MainWindow::beside_midi_file(FileDialogSetup setup) const {
+  if (session_.midi_file_name().empty()) return setup;
+  const QFileInfo midi(QFile::decodeName(session_.midi_file_name().c_str()));
+  setup.folder = midi.absolutePath();
+  setup.suggested_name = midi.completeBaseName() + '.' + setup.default_extension;
+  return setup;
 }
 
 // Options, playback and printing.
@@ -613,22 +605,22 @@ void MainWindow::export_midifile() {
 void MainWindow::save_options() {
   const auto path = platform_.save_file_dialog(this, {"Save Options", "CFG", "*.cfg", "cfg"});
   if (!path) return;
-  save_options_file(*path, settings_, this, stop_box());
+  save_options_file(*path, session_.settings(), this, stop_box());
 }
 
 void MainWindow::load_options() {
   const auto path = platform_.open_file_dialog(this, {"Load Options", "CFG", "*.cfg", "cfg"});
   if (!path) return;
-  load_options_file(*path, settings_, this, stop_box());
+  load_options_file(*path, session_.settings(), this, stop_box());
 }
 
 void MainWindow::play_midifile() {
-  if (!tab_buffer_.exists() || midi_file_name_.empty()) {
+  if (!session_.tab_buffer().exists() || session_.midi_file_name().empty()) {
     show_box(this, "No Midifile to play.");
     return;
   }
   if (!mci_) return;
-  play_midi_file(*mci_, midi_file_name_, edit_window_,
+  play_midi_file(*mci_, session_.midi_file_name(), edit_window_,
                  [this](const char* text) { show_box(edit_window_, QString::fromLatin1(text)); });
 }
 
@@ -638,7 +630,7 @@ void MainWindow::stop_midifile() {
 }
 
 void MainWindow::print_tab(int track_number) {
-  if (printer_) print_tab_file(*printer_, print_ui(), temporary_file_name_, track_number);
+  if (printer_) print_tab_file(*printer_, print_ui(), session_.temporary_file_name(), track_number);
 }
 
 // Display.

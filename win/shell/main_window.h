@@ -3,17 +3,18 @@
 // the display fonts and colours, and the dispatch of every menu command.
 #include <QFont>
 #include <QMainWindow>
-#include <QTemporaryDir>
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <memory>
+#include <vector>
 
 #include "colours.h"
 #include "convert.h"
-#include "engine.h"
+#include "display_fonts.h"
 #include "platform.h"
 #include "recent_files.h"
-#include "tab_buffer.h"
+#include "tab_session.h"
 #include "tab_text.h"
 
 class QMenu;
@@ -60,21 +61,21 @@ class MainWindow : public QMainWindow {
   QPlainTextEdit* edit_window() const { return edit_window_; }
   QMenu* tracks_menu() const { return tracks_menu_; }
   QMenu* recent_menu() const { return recent_menu_; }
-  Engine& engine() { return engine_; }
+  Engine& engine() { return session_.engine(); }
   // What the window hands to each run.
-  ConversionSettings& settings() { return settings_; }
-  const TabBuffer& tab_buffer() const { return tab_buffer_; }
+  ConversionSettings& settings() { return session_.settings(); }
+  const TabBuffer& tab_buffer() const { return session_.tab_buffer(); }
   // The temporary tab file, in a folder of this window's own.
-  const std::string& temporary_file_name() const { return temporary_file_name_; }
+  const std::string& temporary_file_name() const { return session_.temporary_file_name(); }
   // The file the shown tabulature was made from: the one Play plays.
-  const std::string& midi_file_name() const { return midi_file_name_; }
+  const std::string& midi_file_name() const { return session_.midi_file_name(); }
   // 0 while all tracks are shown, else the track shown alone.
-  std::int16_t selected_track() const { return selected_track_; }
+  std::int16_t selected_track() const { return session_.selected_track(); }
   TabEncoding view_encoding() const { return view_encoding_; }
   const Colours& colours() const { return colours_; }
-  const QFont& small_font() const { return small_font_; }
-  const QFont& medium_font() const { return medium_font_; }
-  const QFont& huge_font() const { return huge_font_; }
+  const QFont& small_font() const { return fonts_.small; }
+  const QFont& medium_font() const { return fonts_.medium; }
+  const QFont& huge_font() const { return fonts_.huge; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -83,6 +84,13 @@ class MainWindow : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  struct Command {
+    int first;
+    int count;  // numbers from `first` on that the entry takes
+    void (*run)(MainWindow& window, int index);
+  };
+  static const std::vector<Command>& commands();
+
   void create_menus();
   void build_recent_menu();
   // The MIDI file a drag brings, if it brings one.
@@ -91,6 +99,8 @@ class MainWindow : public QMainWindow {
   bool is_menu_shortcut(const QKeyEvent& key) const;
   QAction* add_command(QMenu* menu, const QString& text, int command);
   void post_edit_request(EditRequest request);
+  // Gives the edit window the focus and posts `requests` to it, in order.
+  void edit_in_window(std::initializer_list<EditRequest> requests);
   void handle_posted_requests();
 
   void open_midifile();
@@ -103,42 +113,40 @@ class MainWindow : public QMainWindow {
   void show_tab_text();
   // The edit window's text, every character as typed.
   QString view_text() const;
-  bool view_changed() const { return tab_buffer_.exists() && view_text() != shown_text_; }
+  bool view_changed() const { return session_.tab_buffer().exists() && view_text() != shown_text_; }
   void close_tabulature();
   void quit();
   void show_all_tracks();
   void show_track(int track_number);
   void export_midifile();
+  void view_exported_page();
+  FileDialogSetup beside_midi_file(FileDialogSetup setup) const;
   void save_options();
   void load_options();
   void play_midifile();
   void stop_midifile();
   void print_tab(int track_number);
+  void print_selected_track();
+  void show_option_panel();
+  void show_chord_dialog();
+  void show_print_setup();
+  void open_recent_file(int index);
   void set_foreground(std::uint32_t colour);
   void set_background(std::uint32_t colour);
   void invert_colours();
   void apply_colours();
   void set_display_font(const QFont& font);
 
-  int load_tab_file(bool new_buffer);
-  int show_single_track(int track_number);
+  BufferBox buffer_box();
   void build_tracks_menu(int track_count);
-  void remove_temporary_file();
 
   void show_box(QWidget* owner, const QString& text, const QString& caption = {});
   ShowStopBox stop_box();
   PrintUi print_ui();
 
   Platform& platform_;
-  Engine engine_;
-  ConversionSettings settings_;
   // Each running copy converts into a folder of its own, removed at the end.
-  QTemporaryDir temporary_folder_;
-  std::string temporary_file_name_;
-  std::string fresh_file_name_;
-  std::string midi_file_name_;
-  std::int16_t selected_track_ = 0;
-  TabBuffer tab_buffer_;
+  TabSession session_;
   TabEncoding view_encoding_ = TabEncoding::utf8;
   // The text last loaded or saved: the edit window holds changes not saved
   // while it shows anything else.
@@ -149,10 +157,10 @@ class MainWindow : public QMainWindow {
   RecentFiles recent_files_;
   // The choices of the last export, offered again by the next.
   score::ConvertOptions export_options_;
+  // The last page exported, which View Exported Page opens.
+  QString exported_page_;
   QList<QKeySequence> menu_shortcuts_;
-  QFont small_font_;
-  QFont medium_font_;
-  QFont huge_font_;
+  const DisplayFonts fonts_;
   Colours colours_;
   std::unique_ptr<MciInterface> mci_;
   std::unique_ptr<PrinterLayer> printer_;

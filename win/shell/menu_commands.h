@@ -32,6 +32,7 @@ inline constexpr int stop_midifile = 534;
 inline constexpr int close_tabulature = 535;
 // Commands of this edition beyond the classic menu.
 inline constexpr int export_file = 600;
+inline constexpr int view_exported_page = 601;
 inline constexpr int first_recent_file = 610;  // to 617: the Open Recent items, newest first
 // Track item k + 1 carries first_track + k; numbers from track_limit on are no items.
 inline constexpr int first_track = 1000;

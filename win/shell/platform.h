@@ -14,12 +14,15 @@ enum class BoxIcon { stop, none };
 enum class CursorShape { wait, arrow };
 enum class SaveChoice { save, discard, cancel };
 
-// One filter entry, which is selected; the name field starts empty.
+// One filter entry, which is selected. The dialog opens in `folder` (empty:
+// the current folder) with `suggested_name` in its name field (empty: none).
 struct FileDialogSetup {
   QString title;
   QString filter_description;
-  QString filter_pattern;
+  QString filter_pattern;  // one or more patterns, separated by blanks
   QString default_extension;
+  QString folder = {};
+  QString suggested_name = {};
 };
 
 class Platform {
@@ -44,6 +47,8 @@ class Platform {
   virtual int run_modal(QDialog& dialog) = 0;
   // Ends the message loop with `code` once the current command has returned.
   virtual void post_quit(int code) = 0;
+  // Opens the local file `path` in the desktop's browser; false when none opens it.
+  virtual bool open_in_browser(const QString& path) = 0;
 };
 
 }  // namespace fretwright::win

@@ -1,9 +1,11 @@
 #include "qt_platform.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QUrl>
 
 namespace fretwright::win {
 
@@ -19,11 +21,12 @@ QString name_filter(const FileDialogSetup& setup) {
 
 std::optional<QString> run_file_dialog(QWidget* owner, const FileDialogSetup& setup,
                                        QFileDialog::AcceptMode mode) {
-  QFileDialog dialog(owner, setup.title, QDir::currentPath());
+  QFileDialog dialog(owner, setup.title, setup.folder.isEmpty() ? QDir::currentPath() : setup.folder);
   dialog.setAcceptMode(mode);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilter(name_filter(setup));
   dialog.setDefaultSuffix(setup.default_extension);
+  if (!setup.suggested_name.isEmpty()) dialog.selectFile(setup.suggested_name);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty()) return std::nullopt;
@@ -49,7 +52,7 @@ void QtPlatform::message_box(QWidget* owner, const QString& text, const QString&
 }
 
 SaveChoice QtPlatform::ask_save_changes(QWidget* owner, const QString& text) {
-  QMessageBox box(QMessageBox::Warning, QString(default_box_caption), text,
+  QMessageBox box(QMessageBox::Warning, QString(save_changes_caption), text,
                   QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, owner);
   box.setObjectName("ask_save_changes");
   box.setDefaultButton(QMessageBox::Save);
@@ -97,6 +100,10 @@ int QtPlatform::run_modal(QDialog& dialog) { return dialog.exec(); }
 void QtPlatform::post_quit(int code) {
   QMetaObject::invokeMethod(
       QCoreApplication::instance(), [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+}
+
+bool QtPlatform::open_in_browser(const QString& path) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 }  // namespace fretwright::win

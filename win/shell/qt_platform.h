@@ -10,6 +10,8 @@ namespace fretwright::win {
 
 // The caption a box without one of its own shows.
 inline constexpr char default_box_caption[] = "Error";
+// The caption of the question whether to save changes first.
+inline constexpr char save_changes_caption[] = "Unsaved Changes";
 
 class QtPlatform : public Platform {
  public:
@@ -24,6 +26,7 @@ class QtPlatform : public Platform {
   void set_cursor(CursorShape shape) override;
   int run_modal(QDialog& dialog) override;
   void post_quit(int code) override;
+  bool open_in_browser(const QString& path) override;
 
  private:
   QPointer<HelpViewer> help_viewer_;

@@ -25,11 +25,11 @@ class TabBuffer {
   // All tracks, less every track_separator. With new_buffer the buffer is
   // made anew to fit the file; otherwise the existing one is reused and the
   // text is cut at its end. 1 when loaded, 0 otherwise.
-  int load_tab_file(const char* file_name, bool new_buffer, const BufferBox& box);
+  [[nodiscard]] int load_tab_file(const char* file_name, bool new_buffer, const BufferBox& box);
   // The part of track n (1 = first), at most tab_load_limit characters (a
   // longer part is cut with a box that says so); "Empty Track." when it
   // holds nothing. 1 when shown, 0 otherwise.
-  int show_single_track(const char* file_name, int track_number, const BufferBox& box);
+  [[nodiscard]] int show_single_track(const char* file_name, int track_number, const BufferBox& box);
   // Takes `text` into the buffer, cut to size() - 1 characters.
   const char* store_text(std::string_view text);
   void release();

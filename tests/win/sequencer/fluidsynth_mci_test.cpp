@@ -140,6 +140,35 @@ TEST(FluidSynthMci, PlaysTheNotesOfTheFileIntoTheAudioOutput) {
   }
 }
 
+// Nine loud instruments of four-note chords at once: far over full scale
+// before the limiter.
+Bytes loud_song() {
+  Bytes events = meta(0, 0x51, {0x07, 0xA1, 0x20});
+  for (int channel = 0; channel < 9; ++channel) {
+    append(events, {0x00, 0xC0 | channel, channel * 8});
+    for (const int pitch : {48, 55, 60, 64}) append(events, note_on(0, pitch + channel, 127, channel));
+  }
+  append(events, end_of_track(384));
+  return midi_file({events}, 0);
+}
+
+TEST(FluidSynthMci, TheFileOutputGoesThroughTheLimiter) {
+  TempFile midi(loud_song());
+  const std::string wav_file = midi.dir() + "/loud.wav";
+  auto mci = make_fluidsynth_mci(file_output(wav_file));
+  Boxes boxes;
+  play_midi_file(*mci, midi.path(), nullptr, boxes.callback());
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  stop_midi_file(*mci, nullptr);
+  ASSERT_TRUE(boxes.texts.empty()) << boxes.texts[0];
+  const Wav wav = read_wav(wav_file);
+  ASSERT_EQ(wav.channels, 2u);
+  ASSERT_GT(wav.seconds_at(wav.samples.size()), 0.4);
+  // -1 dBFS, and loud: turned down, not silenced.
+  EXPECT_LE(peak(wav.samples), 29200);
+  EXPECT_GT(peak(wav.samples), 16000);
+}
+
 TEST(FluidSynthMci, FailuresShowTheirCauseAndCure) {
   TempFile midi(half_second_song(Song::note));
   TempFile not_midi(Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'j', 'u', 'n', 'k', '!', '!', '!'});

@@ -59,10 +59,11 @@ TEST_F(ExportTest, WritesWhatTheLibraryMakesOfTheFileInEachFormat) {
     EXPECT_TRUE(save.save);
     EXPECT_EQ(save.setup.title, "Export");
     EXPECT_EQ(save.setup.filter_description, format);
-    EXPECT_EQ(save.setup.filter_pattern.toStdString(), "*" + std::string(score::format_suffix(value)));
-    if (expected.empty()) {  // a writer this build does not have yet
+    EXPECT_EQ(save.setup.filter_pattern.toStdString(), value == Format::musicxml ? "*.musicxml *.xml"
+                                                                                 : "*" + std::string(score::format_suffix(value)));
+    if (expected.empty()) {  // a document that could not be made
       ASSERT_FALSE(platform_.boxes.empty());
-      EXPECT_EQ(platform_.boxes.back().text, QString("This build of FRETWRIGHT cannot write %1 yet.").arg(format));
+      EXPECT_EQ(platform_.boxes.back().text, QString("Out of memory writing %1; nothing was exported.").arg(format));
       EXPECT_FALSE(std::filesystem::exists(out));
       platform_.boxes.clear();
       continue;
@@ -110,6 +111,71 @@ TEST_F(ExportTest, RefusalsAndFailuresSayWhy) {
   platform_.on_modal = nullptr;
   run(600);
   EXPECT_TRUE(platform_.boxes.empty());
+}
+
+TEST_F(ExportTest, TheSaveDialogOffersTheMidiFilesFolderAndName) {
+  std::filesystem::create_directories(folder_ / "songs");
+  open(write_midi(three_track_song(), "songs/Lagrima.mid"));
+  export_to((folder_ / "out.atex").string(), [](ExportDialog& dialog) { pick(dialog.format_box(), "alphaTex"); });
+  const FileDialogSetup& setup = platform_.file_dialogs.back().setup;
+  EXPECT_EQ(setup.folder, QString::fromStdString((folder_ / "songs").string()));
+  EXPECT_EQ(setup.suggested_name, "Lagrima.atex");
+}
+
+// The format of a known suffix typed in the save dialog wins over the one
+// chosen in the export dialog; other names take the chosen one.
+TEST_F(ExportTest, ATypedSuffixDecidesTheFormat) {
+  const std::string midi = write_midi(three_track_song());
+  open(midi);
+  const auto document = [&midi](Format format) {
+    ConvertOptions options;
+    options.format = format;
+    std::string written;
+    EXPECT_TRUE(score::convert_file(midi, options, written).ok);
+    return written;
+  };
+  const std::pair<const char*, Format> cases[] = {
+      {"typed.json", Format::json}, {"typed.XML", Format::musicxml}, {"typed.txt", Format::text},
+      {"typed.song", Format::musicxml}};
+  for (const auto& [name, format] : cases) {
+    SCOPED_TRACE(name);
+    const std::string out = (folder_ / name).string();
+    export_to(out, [](ExportDialog& dialog) { pick(dialog.format_box(), "MusicXML"); });
+    EXPECT_EQ(read_file(out), document(format));
+    EXPECT_EQ(window_->statusBar()->currentMessage(),
+              QString("Exported %1 to %2.").arg(format_title(format), QString::fromStdString(out)));
+  }
+}
+
+TEST_F(ExportTest, AFailedExportClearsTheEarlierSuccess) {
+  open(write_midi(three_track_song()));
+  export_to((folder_ / "song.json").string(), [](ExportDialog& dialog) { pick(dialog.format_box(), "JSON"); });
+  ASSERT_FALSE(window_->statusBar()->currentMessage().isEmpty());
+  platform_.boxes.clear();
+  export_to("/dev/full", [](ExportDialog& dialog) { pick(dialog.format_box(), "JSON"); });
+  ASSERT_EQ(platform_.boxes.size(), 1u);
+  EXPECT_EQ(window_->statusBar()->currentMessage(), "");
+}
+
+TEST_F(ExportTest, ViewExportedPageOpensTheLastPageExported) {
+  run(601);
+  ASSERT_EQ(platform_.boxes.size(), 1u);
+  EXPECT_EQ(platform_.boxes[0].text, "No exported page to view: export to an .html file first.");
+  EXPECT_TRUE(platform_.browsed.empty());
+
+  open(write_midi(three_track_song()));
+  const std::string page = (folder_ / "song.html").string();
+  export_to(page, [](ExportDialog&) {});
+  export_to((folder_ / "song.json").string(), [](ExportDialog&) {});  // not a page: the page stays the last
+  platform_.boxes.clear();
+  run(601);
+  EXPECT_EQ(platform_.browsed, std::vector<QString>{QString::fromStdString(page)});
+  EXPECT_TRUE(platform_.boxes.empty());
+
+  platform_.browser_opens = false;
+  run(601);
+  ASSERT_EQ(platform_.boxes.size(), 1u);
+  EXPECT_EQ(platform_.boxes[0].text, QString("Can't open %1 in a browser.").arg(QString::fromStdString(page)));
 }
 
 TEST_F(ExportTest, CtrlEOpensTheExportFromTheEditWindow) {

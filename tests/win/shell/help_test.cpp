@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextBrowser>
 
 #include "help_viewer.h"
@@ -45,6 +46,14 @@ TEST(HelpViewerTest, OpensTheDocumentAtAnAnchor) {
   EXPECT_EQ(viewer.browser()->source().fragment(), "reading");
   EXPECT_TRUE(viewer.browser()->toPlainText().contains("How to read the tab"));
   EXPECT_GT(viewer.browser()->verticalScrollBar()->value(), 0);
+}
+
+TEST(HelpViewerTest, EscClosesIt) {
+  HelpViewer viewer(nullptr);
+  viewer.show_document(find_help_document("FRETZ.HLP"), "index");
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer));
+  QTest::keyClick(viewer.browser(), Qt::Key_Escape);
+  EXPECT_FALSE(viewer.isVisible());
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ TEST_F(ShellTest, StartsWithTheMenuBarTitleFontAndColours) {
   std::map<QString, int> items;
   for (QAction* action : window_->menuBar()->actions()) collect(action->menu(), action->text() + "/", items);
   const std::map<QString, int> expected = {
-      {"&File/&Open Midifile", 500}, {"&File/&Save Tabulature", 513}, {"&File/&Export…", 600}, {"&File/&Close Tabulature", 535},
+      {"&File/&Open Midifile", 500}, {"&File/&Save Tabulature", 513}, {"&File/&Export…", 600},
+      {"&File/&View Exported Page", 601}, {"&File/&Close Tabulature", 535},
       {"&File/Print &All Tab", 501}, {"&File/Print &Track Tab", 502}, {"&File/&Print Setup", 514},
       {"&File/Play &Midifile", 533}, {"&File/Stop Mi&difile", 534},   {"&File/&Quit", 504},
       {"&Edit/&Undo", 512},          {"&Edit/&Copy", 503},            {"&Edit/&Paste", 508},
@@ -66,6 +67,14 @@ TEST_F(ShellTest, StartsWithTheMenuBarTitleFontAndColours) {
   EXPECT_EQ(edit->palette().color(QPalette::Text), colour(0, 0, 0));
   EXPECT_EQ(edit->palette().color(QPalette::Base), colour(255, 255, 255));
   EXPECT_EQ(window_->focusProxy(), edit);
+}
+
+TEST_F(ShellTest, TheWindowOpensWideEnoughForOneDefaultTabLine) {
+  window_->show();
+  QCoreApplication::processEvents();
+  QPlainTextEdit* edit = window_->edit_window();
+  const int line = QFontMetrics(edit->font()).horizontalAdvance(QString(100, '-'));
+  EXPECT_GE(edit->viewport()->width() - 2 * static_cast<int>(edit->document()->documentMargin()), line);
 }
 
 TEST_F(ShellTest, TheEditWindowFillsTheClientAreaAtAnySize) {
@@ -109,6 +118,8 @@ TEST_F(ShellTest, SaveTabulatureWritesTheEditedTextWithCrLf) {
   EXPECT_EQ(dialog.setup.title, "Save Tabulature");
   EXPECT_EQ(dialog.setup.filter_description, "TAB");
   EXPECT_EQ(dialog.setup.filter_pattern, "*.tab");
+  EXPECT_EQ(dialog.setup.folder, QString::fromStdString(folder_.string()));
+  EXPECT_EQ(dialog.setup.suggested_name, "song.tab");
 
   std::string expected = edit->toPlainText().toStdString();
   for (std::size_t at = 0; (at = expected.find('\n', at)) != std::string::npos; at += 2) expected.insert(at, "\r");

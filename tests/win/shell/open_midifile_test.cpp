@@ -29,7 +29,7 @@ TEST_F(ShellTest, OpenMidifileShowsAllTracksAndListsThem) {
   EXPECT_EQ(dialog.owner, window_.get());
   EXPECT_EQ(dialog.setup.title, "Load Midifile");
   EXPECT_EQ(dialog.setup.filter_description, "MID");
-  EXPECT_EQ(dialog.setup.filter_pattern, "*.mid");
+  EXPECT_EQ(dialog.setup.filter_pattern, "*.mid *.midi *.kar");
   EXPECT_EQ(window_->midi_file_name(), path);
   EXPECT_EQ(platform_.cursors, (std::vector<CursorShape>{CursorShape::wait, CursorShape::arrow}));
 

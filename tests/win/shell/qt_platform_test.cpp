@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -71,6 +72,7 @@ TEST(QtPlatformTest, SaveQuestionOffersSaveDiscardAndCancel) {
       auto* box = qobject_cast<QMessageBox*>(modal);
       ASSERT_NE(box, nullptr);
       EXPECT_EQ(box->text(), "Changed.");
+      EXPECT_EQ(box->windowTitle(), "Unsaved Changes");
       EXPECT_EQ(box->parentWidget(), &owner);
       EXPECT_EQ(box->standardButtons(), QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
       c.answer(box);
@@ -91,12 +93,13 @@ TEST(QtPlatformTest, HelpShowsTheDocumentAtItsIndex) {
 
 TEST(QtPlatformTest, FileDialogsAreSetUpFromTheirDescription) {
   QtPlatform platform;
-  const FileDialogSetup setup{"Load Midifile", "MID", "*.mid", "mid"};
+  const FileDialogSetup setup{"Load Midifile", "MID", "*.mid *.kar", "mid"};
   answer_next_modal([](QWidget* modal) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), "Load Midifile");
-    EXPECT_EQ(dialog->nameFilters(), QStringList{"MID (*.mid *.MID)"});
+    EXPECT_EQ(dialog->nameFilters(), QStringList{"MID (*.mid *.kar *.MID *.KAR)"});
+    EXPECT_EQ(dialog->directory().absolutePath(), QDir::currentPath());
     EXPECT_EQ(dialog->defaultSuffix(), "mid");
     EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
     dialog->reject();
@@ -107,10 +110,12 @@ TEST(QtPlatformTest, FileDialogsAreSetUpFromTheirDescription) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(dialog->directory().absolutePath(), QDir::rootPath());
+    EXPECT_EQ(dialog->selectedFiles(), QStringList{"/song.tab"});
     dialog->selectFile("/tmp/chosen.tab");
     QMetaObject::invokeMethod(dialog, "accept");
   });
-  const auto chosen = platform.save_file_dialog(nullptr, {"Save Tabulature", "TAB", "*.tab", "tab"});
+  const auto chosen = platform.save_file_dialog(nullptr, {"Save Tabulature", "TAB", "*.tab", "tab", "/", "song.tab"});
   ASSERT_TRUE(chosen.has_value());
   EXPECT_EQ(*chosen, "/tmp/chosen.tab");
 }

@@ -60,6 +60,10 @@ class ScriptedPlatform : public Platform {
     return on_modal ? on_modal(dialog) : QDialog::Rejected;
   }
   void post_quit(int code) override { quits.push_back(code); }
+  bool open_in_browser(const QString& path) override {
+    browsed.push_back(path);
+    return browser_opens;
+  }
 
   // The answers of the coming file dialogs, first first; a null text or none left: cancel.
   std::deque<QString> file_answers;
@@ -75,6 +79,8 @@ class ScriptedPlatform : public Platform {
   std::vector<CursorShape> cursors;
   std::vector<std::string> modal_dialogs;
   std::vector<int> quits;
+  std::vector<QString> browsed;
+  bool browser_opens = true;
 
  private:
   std::optional<QString> answer(bool save, QWidget* owner, const FileDialogSetup& setup) {

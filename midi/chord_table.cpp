@@ -1,7 +1,7 @@
-// The chord table: names, pitch-class masks and fingerings of 48 chords.
-#include "chords.h"
+// The chord table: names, pitch-class masks and guitar fingerings of 48 chords.
+#include "chord_table.h"
 
-namespace fretwright {
+namespace fretwright::midi {
 
 // Index = type * 12 + root; roots C, C#, ... B; types major, "m", "7", "m7".
 const char* const chord_names[chord_count] = {
@@ -11,15 +11,13 @@ const char* const chord_names[chord_count] = {
     "Cm7", "C#m7", "Dm7", "D#m7", "Em7", "Fm7", "F#m7", "Gm7", "G#m7", "Am7", "A#m7", "Bm7",
 };
 
-constexpr char chord_masks[chord_count][13] = {
-    "X   X  X    ", " X   X  X   ", "  X   X  X  ", "   X   X  X ", "    X   X  X", "X    X   X  ",
-    " X    X   X ", "  X    X   X", "X  X    X   ", " X  X    X  ", "  X  X    X ", "   X  X    X",
-    "X  X   X    ", " X  X   X   ", "  X  X   X  ", "   X  X   X ", "    X  X   X", "X    X  X   ",
-    " X    X  X  ", "  X    X  X ", "   X    X  X", "X   X    X  ", " X   X    X ", "  X   X    X",
-    "X   X  X   X", "XX   X  X   ", " XX   X  X  ", "  XX   X  X ", "   XX   X  X", "X   XX   X  ",
-    " X   XX   X ", "  X   XX   X", "X  X   XX   ", " X  X   XX  ", "  X  X   XX ", "   X  X   XX",
-    "X  X   X   X", "XX  X   X   ", " XX  X   X  ", "  XX  X   X ", "   XX  X   X", "X   XX  X   ",
-    " X   XX  X  ", "  X   XX  X ", "   X   XX  X", "X   X   XX  ", " X   X   XX ", "  X   X   XX",
+constexpr std::uint16_t chord_masks[chord_count] = {
+    0x091, 0x122, 0x244, 0x488, 0x910, 0x221, 0x442, 0x884,
+    0x109, 0x212, 0x424, 0x848, 0x089, 0x112, 0x224, 0x448,
+    0x890, 0x121, 0x242, 0x484, 0x908, 0x211, 0x422, 0x844,
+    0x891, 0x123, 0x246, 0x48C, 0x918, 0x231, 0x462, 0x8C4,
+    0x189, 0x312, 0x624, 0xC48, 0x889, 0x113, 0x226, 0x44C,
+    0x898, 0x131, 0x262, 0x4C4, 0x988, 0x311, 0x622, 0xC44,
 };
 
 namespace {
@@ -30,14 +28,11 @@ constexpr int chord_type_intervals[4][4] = {{0, 4, 7, -1}, {0, 3, 7, -1}, {0, 4,
 
 constexpr bool masks_follow_types() {
   for (int i = 0; i < chord_count; ++i) {
-    char expected[12] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    unsigned expected = 0;
     for (int interval : chord_type_intervals[i / 12]) {
-      if (interval >= 0) expected[(i % 12 + interval) % 12] = 'X';
+      if (interval >= 0) expected |= 1u << ((i % 12 + interval) % 12);
     }
-    for (int p = 0; p < 12; ++p) {
-      if (chord_masks[i][p] != expected[p]) return false;
-    }
-    if (chord_masks[i][12] != '\0') return false;
+    if (chord_masks[i] != expected) return false;
   }
   return true;
 }
@@ -60,4 +55,4 @@ const std::int16_t chord_fingerings[chord_count][6] = {
     {-1, 4, 4, 5, -1, 4},  {3, 1, 2, 2, 0, -1},   {1, 2, 1, 3, 1, 1},   {2, 0, 2, 0, 2, -1},
 };
 
-}  // namespace fretwright
+}  // namespace fretwright::midi

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-namespace fretwright {
+namespace fretwright::midi {
 
 namespace {
 constexpr std::size_t buffer_size = 1 << 16;
@@ -75,4 +75,4 @@ std::size_t ByteSource::skip(std::size_t count, std::uint8_t* last) {
   return skipped;
 }
 
-}  // namespace fretwright
+}  // namespace fretwright::midi

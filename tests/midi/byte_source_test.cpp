@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-namespace fretwright {
+namespace fretwright::midi {
 namespace {
 
 TEST(ByteSource, ReadsBytesInMemoryWithPushBackAndBoundedSkip) {
@@ -29,4 +29,4 @@ TEST(ByteSource, ReadsBytesInMemoryWithPushBackAndBoundedSkip) {
 }
 
 }  // namespace
-}  // namespace fretwright
+}  // namespace fretwright::midi

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-namespace fretwright {
+namespace fretwright::midi {
 
 // A file, or bytes in memory, read front to back through one buffer, with
 // one byte of push-back.
@@ -16,7 +16,7 @@ class ByteSource {
   ByteSource(const ByteSource&) = delete;
   ByteSource& operator=(const ByteSource&) = delete;
 
-  bool open(const char* path);  // binary read
+  [[nodiscard]] bool open(const char* path);  // binary read
   // Reads `bytes` in place; they must outlive the reading.
   void open_memory(std::span<const std::uint8_t> bytes);
   void close();
@@ -55,4 +55,4 @@ class ByteSource {
   std::size_t size_ = 0;
 };
 
-}  // namespace fretwright
+}  // namespace fretwright::midi
