@@ -103,7 +103,7 @@ void BM_FingerGuitarPieces(benchmark::State& state) {
     Score score;
     if (!read_midi_file(it->path().string(), score)) continue;
     for (const Part& part : build_parts(score, {}).parts) {
-      parts.push_back(fit_part(part, guitar, {Fit::none, 0}, {}).notes);
+      parts.push_back(fit_part(part, guitar, 0).notes);
       divisions.push_back(score.division);
     }
   }

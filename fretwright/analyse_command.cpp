@@ -46,6 +46,7 @@ void print_table(const char* title, const score::Playability (&columns)[3]) {
   row("notes folded", [](const score::Playability& p) { return p.notes_folded; });
   row("hard violations", [](const score::Playability& p) { return p.hard_violations; });
   row("avoidable violations", [](const score::Playability& p) { return p.avoidable_violations; });
+  row("notes cut short", [](const score::Playability& p) { return p.notes_cut_short; });
   row("travel per chord", [](const score::Playability& p) { return p.travel_per_chord; });
   row("shifts", [](const score::Playability& p) { return p.shifts; });
   row("mean fret", [](const score::Playability& p) { return p.mean_fret; });

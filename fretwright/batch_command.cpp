@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "batch_output.h"
+#include "batch_pages.h"
 #include "batch_progress.h"
 #include "batch_report.h"
 #include "batch_runner.h"
@@ -52,7 +53,8 @@ constexpr const char* batch_usage =
     "  -0, --null         the paths on standard input end in NUL bytes (find -print0)\n"
     "  --                 every argument after it is a SOURCE, even one starting with -\n"
     "\n"
-    "The format is MusicXML unless --format names another.\n"
+    "The format is MusicXML unless --format names another. Web pages (html) share one copy of\n"
+    "their renderer in DIR/fretwright-page/, and DIR/index.html lists them.\n"
     "\n";
 
 constexpr int max_jobs = 1024;
@@ -281,10 +283,20 @@ int run_batch(const std::vector<std::string>& args) {
     return status_failed;
   }
 
-  const batch::Converter converter = [&convert](const fs::path& input, const batch::DocumentOutput& output,
-                                               batch::FileOutcome& outcome) {
+  const bool pages = convert.format == score::Format::html;
+  const bool terminal = ::isatty(STDERR_FILENO) == 1;
+  batch::BatchProgress progress(stderr, terminal, static_cast<long>(items.size()), report);
+  batch::BatchPages page_set(parsed.out_dir, batch::index_name(items), progress);
+  if (pages && !page_set.write_renderer(report_error)) {
+    std::fprintf(stderr, "fretwright batch: %s\n", batch::printable(report_error).c_str());
+    return status_failed;
+  }
+
+  const batch::Converter converter = [&](const fs::path& input, const batch::DocumentOutput& output,
+                                        batch::FileOutcome& outcome) {
     const std::string name = input.string();
     const score::ConvertResult result = score::finger_file(name, convert);
+    if (pages && result.ok) page_set.converted(outcome.output, result.score);
     outcome.warnings = static_cast<long>(result.score.warnings.size());
     if (!result.ok) {
       outcome.message = without_name(result.message, name);
@@ -298,25 +310,29 @@ int run_batch(const std::vector<std::string>& args) {
     }
     return output([&](const score::ByteSink& sink) {
       try {
-        return score::write_document(result.score, convert.format, convert.layout, sink);
+        const score::FormatOptions layout =
+            pages ? page_set.layout_for(convert.layout, outcome.output) : convert.layout;
+        return score::write_document(result.score, convert.format, layout, sink);
       } catch (const std::bad_alloc&) {
         return false;  // reported as a document that could not be made
       }
     });
   };
 
-  const bool terminal = ::isatty(STDERR_FILENO) == 1;
-  batch::BatchProgress progress(stderr, terminal, static_cast<long>(items.size()), report);
   batch::RunSettings settings;
   settings.out_dir = parsed.out_dir;
   settings.jobs = parsed.jobs;
   settings.resume = parsed.resume;
 
   const auto start = std::chrono::steady_clock::now();
-  const batch::BatchSummary summary = batch::convert_all(items, settings, converter, stop_requested, progress);
+  const batch::BatchSummary summary = batch::convert_all(
+      items, settings, converter, stop_requested, pages ? static_cast<batch::BatchObserver&>(page_set) : progress);
   progress.finish();
   const bool report_written = report.finish(report_error);
   if (!report_written) std::fprintf(stderr, "fretwright batch: %s\n", batch::printable(report_error).c_str());
+  std::string index_error;
+  const bool index_written = !pages || page_set.write_index(index_error);
+  if (!index_written) std::fprintf(stderr, "fretwright batch: %s\n", batch::printable(index_error).c_str());
 
   if (terminal) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -328,7 +344,7 @@ int run_batch(const std::vector<std::string>& args) {
                  items.size());
     return 128 + stop_signal.load();
   }
-  return summary.failed > 0 || !report_written ? status_failed : status_ok;
+  return summary.failed > 0 || !report_written || !index_written ? status_failed : status_ok;
 }
 
 }  // namespace fretwright::program

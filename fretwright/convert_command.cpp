@@ -8,6 +8,7 @@
 #include "convert_options.h"
 #include "json_writer.h"
 #include "output_file.h"
+#include "page_assets.h"
 #include "thread_count.h"
 #include "text_encoding.h"
 
@@ -26,9 +27,10 @@ bool same_file(const std::string& a, const std::string& b) {
 constexpr const char* convert_usage =
     "Usage: fretwright convert [options] FILE.mid -o OUT\n"
     "Reads FILE.mid, fingers every guitar part and writes them to OUT; -o - writes to standard\n"
-    "output. The format follows OUT's suffix (.musicxml or .xml, .atex, .txt, .json) unless\n"
-    "--format names it. The first 20 warnings about the file go to standard error; a JSON\n"
-    "document holds them all.\n"
+    "output. The format follows OUT's suffix (.musicxml or .xml, .atex, .txt, .json, .html or\n"
+    ".htm) unless --format names it. The first 20 warnings about the file go to standard\n"
+    "error; a JSON document holds them all. A web page (html) carries its renderer and opens\n"
+    "from disk in a browser with no network.\n"
     "\n"
     "  -o, --output OUT  where to write (required)\n"
     "  -q, --quiet       no warnings on standard error\n"
@@ -99,6 +101,10 @@ int run_convert(const std::vector<std::string>& args) {
     }
   }
 
+  if (options.convert.format == score::Format::html && score::page_assets() == nullptr) {
+    std::fprintf(stderr, "fretwright: %s\n", std::string(score::page_assets_missing()).c_str());
+    return status_failed;
+  }
   if (output != "-" && same_file(input, output)) {
     std::fprintf(stderr, "fretwright: %s is the input file %s; it is left as it is\n", output.c_str(), input.c_str());
     return status_failed;

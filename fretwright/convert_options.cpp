@@ -129,7 +129,8 @@ bool set_word_option(std::string_view name, std::string_view value, CommandOptio
     convert.fingering = *strategy;
   } else if (name == "--tuning") {
     std::vector<std::uint8_t> open;
-    if (const score::Status parsed = score::parse_tuning(value, open); !parsed) {
+    if (const score::Status parsed = value == score::auto_tuning ? score::Status() : score::parse_tuning(value, open);
+        !parsed) {
       error = "bad value for --tuning: " + parsed.message();
       return false;
     }
@@ -200,21 +201,23 @@ int parse_convert_option(const std::vector<std::string>& args, std::size_t index
 
 std::string_view convert_options_usage() {
   return "Conversion options:\n"
-         "  --format F        musicxml, alphatex, text or json (default: from the output's suffix\n"
-         "                    .musicxml/.xml, .atex, .txt, .json)\n"
+         "  --format F        musicxml, alphatex, text, json or html (default: from the output's\n"
+         "                    suffix .musicxml/.xml, .atex, .txt, .json, .html/.htm)\n"
          "  --fingering S     optimal (default): the least hand travel, stretch and height within\n"
          "                    the limits; nearest: each note on the free string nearest the hand;\n"
          "                    lowest: each note on the free string with the lowest fret\n"
          "  --tuning T        standard (default), drop-d, open-g, d-modal, dadgad, open-d, open-e,\n"
          "                    half-down, seven-string, bass, bass-five, or 4 to 8 note names from\n"
-         "                    the lowest string, such as \"D2 A2 D3 G3 B3 E4\" (concert pitch)\n"
+         "                    the lowest string, such as \"D2 A2 D3 G3 B3 E4\" (concert pitch);\n"
+         "                    auto: the six-string preset that holds most of the notes\n"
          "  --frets N         frets of the instrument, 0 to 24 (default 24)\n"
          "  --capo N          capo at fret N (default 0); frets are counted from the capo\n"
          "  --span N          most frets between the lowest and highest fretted note of a chord,\n"
          "                    1 to 12 (default 4)\n"
-         "  --fit auto|none   auto (default): shift each part by whole octaves when that puts more\n"
-         "                    of its notes on the instrument; none: no shift. Notes still off the\n"
-         "                    instrument are folded by octaves and reported one by one\n"
+         "  --fit auto|none   auto (default): shift all parts by the whole octaves that put most\n"
+         "                    notes on the instrument, the shift nearest 0 among equals; none: no\n"
+         "                    shift. Notes still off the instrument are folded by octaves and\n"
+         "                    reported one by one\n"
          "  --transpose N     shift every part by N semitones (-48 to 48) instead\n"
          "  --tracks LIST     only these tracks, counted from 1: 2 or 1,3,5-7\n"
          "  --no-merge        keep voice tracks (\"Guitar:upper\", \"Guitar:lower\") as parts of their own\n"

@@ -192,7 +192,8 @@ int main(int argc, char** argv) {
   const std::filesystem::path arguments_dir = dir / "command_line_args";
   const std::filesystem::path score_dir = dir / "score_reader";
   const std::filesystem::path tokenizer_dir = dir / "smf_tokenizer";
-  for (const auto& d : {command_line_dir, windowed_dir, chord_dir, arguments_dir, score_dir, tokenizer_dir})
+  const std::filesystem::path page_dir = dir / "html_page";
+  for (const auto& d : {command_line_dir, windowed_dir, chord_dir, arguments_dir, score_dir, tokenizer_dir, page_dir})
     std::filesystem::create_directories(d);
 
   int chords = 0;
@@ -246,6 +247,8 @@ int main(int argc, char** argv) {
     }
     // The tokenizer: one byte (which fault stops it), then the file.
     write_file(tokenizer_dir / name, Bytes{0x03}, midi);
+    ++written;
+    write_file(page_dir / name, {}, midi);
     ++written;
   }
   std::printf("%d seeds from %zu MIDI files, %d chord names\n", written, midi_files.size(), chords);

@@ -10,11 +10,15 @@
 #include <thread>
 
 #include "alphatex_writer.h"
+#include "html_writer.h"
+#include "page_assets.h"
 #include "input_file.h"
 #include "instrument.h"
 #include "json_writer.h"
+#include "key_inference.h"
 #include "midi_file_reader.h"
 #include "musicxml_writer.h"
+#include "names.h"
 #include "onset_order.h"
 #include "parts.h"
 #include "piece_out.h"
@@ -35,6 +39,24 @@ std::string part_label(std::size_t index, const Part& part) {
   std::string label = "part " + std::to_string(index + 1);
   if (!part.name.empty()) label += " (" + part.name + ")";
   return label;
+}
+
+// "D2 A2 D3 G3 B3 E4": the open strings, lowest first.
+std::string tuning_notes(const Instrument& instrument) {
+  std::string notes;
+  for (std::uint8_t pitch : instrument.open_pitches) {
+    if (!notes.empty()) notes += ' ';
+    notes += note_name(pitch);
+  }
+  return notes;
+}
+
+// Keys from the written notes of every part.
+std::vector<KeyChange> inferred_keys(const FingeredScore& score) {
+  KeyEvidence evidence(score.meter_map, score.division);
+  for (const FingeredPart& part : score.parts)
+    for (const FingeredNote& note : part.notes) evidence.add(note.onset, note.duration, note.pitch);
+  return evidence.keys();
 }
 
 // Calls `work` for every part, on up to `threads` threads (the caller's among
@@ -140,13 +162,10 @@ bool check_tracks(const Score& score, const std::vector<int>& tracks, std::vecto
 ConvertResult convert_score(Score&& score, const std::string& name, const ConvertOptions& options,
                             std::size_t file_bytes, std::string* document) {
   ConvertResult result;
-  Instrument instrument;
-  if (const Status made = make_instrument(options.tuning, options.frets, options.capo, instrument); !made) {
-    result.message = name + ": " + made.message();
-    return result;
-  }
   FingeredScore& out = result.score;
   out.file = name;
+  out.title = title_of(score);
+  out.composer = composer_of(score);
   out.division = score.division;
   out.warnings = std::move(score.warnings);
 
@@ -179,23 +198,44 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
     }
   }
   out.skipped = std::move(parts.skipped);
+
+  Instrument instrument;
+  const bool automatic = options.tuning == auto_tuning;
+  const std::string tuning = automatic ? choose_tuning(parts.parts, options.frets, options.capo, fit) : options.tuning;
+  if (const Status made = make_instrument(tuning, options.frets, options.capo, instrument); !made) {
+    result.message = name + ": " + made.message();
+    return result;
+  }
+  const int shift = choose_shift(parts.parts, instrument, fit);
+  if (automatic) {
+    out.warnings.push_back("tuning " + tuning + " (" + tuning_notes(instrument) + ") chosen for the notes");
+  } else if (const std::string low = tuning_for_low_notes(parts.parts, instrument, shift); !low.empty()) {
+    Instrument suggested;
+    if (!make_instrument(low, options.frets, options.capo, suggested)) suggested = instrument;
+    out.warnings.push_back("notes below the lowest string (" + note_name(instrument.open_pitches.front()) +
+                           ") are on the strings of " + low + " (" + tuning_notes(suggested) + "): --tuning " + low +
+                           " or --tuning auto plays them where written");
+  }
+
   out.parts.resize(parts.parts.size());
   std::vector<std::vector<std::string>> reports(parts.parts.size());
   for_each_part(parts.parts, options.threads, [&](std::size_t i) {
     FingeredPart& fingered = out.parts[i];
     fingered.instrument = instrument;
-    FittedPart fitted = fit_part(parts.parts[i], instrument, fit, fingering);
+    FittedPart fitted = fit_part(parts.parts[i], instrument, shift);
     reports[i] = std::move(fitted.reports);
     // The fitted notes stand for the part's own from here on.
     std::vector<Note>().swap(parts.parts[i].notes);
     std::vector<int>().swap(parts.parts[i].voices);
     fingered.shift = fitted.shift;
     fingered.notes = std::move(fitted.notes);
-    finger_notes(fingered.notes, instrument, fingering);
+    FingeringOptions own = fingering;  // parts run on threads of their own
+    own.weights = weights_for_program(parts.parts[i].program);
+    finger_notes(fingered.notes, instrument, own);
     // Within a chord from the lowest string up, as a chord is read.
     sort_by_onset_then(fingered.notes.begin(), fingered.notes.end(),
                        [](const FingeredNote& a, const FingeredNote& b) { return a.string > b.string; });
-    fingered.playability = measure_playability(fingered.notes, instrument, fingering);
+    fingered.playability = measure_playability(fingered.notes, instrument, own);
   });
   for (std::size_t i = 0; i < parts.parts.size(); ++i) {
     const std::string label = part_label(i, parts.parts[i]) + ": ";
@@ -212,6 +252,7 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
   out.tempo_map = std::move(score.tempo_map);
   out.meter_map = std::move(score.meter_map);
   out.key_map = std::move(score.key_map);
+  if (out.key_map.empty()) out.key_map = inferred_keys(out);
   for (Track& track : score.tracks)
     for (TextEvent& text : track.texts) out.texts.push_back(std::move(text));
   std::stable_sort(out.texts.begin(), out.texts.end(),
@@ -219,6 +260,10 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
   if (cut.cut) drop_from(out, cut.tick);
 
   if (document != nullptr) {
+    if (options.format == Format::html && page_assets() == nullptr) {
+      result.message = name + ": " + std::string(page_assets_missing());
+      return result;
+    }
     *document = write_document(out, options.format, options.layout);
     // A writer gives nothing only when its memory ran out.
     if (document->empty()) {
@@ -280,14 +325,12 @@ ConvertResult convert_bytes(std::string_view bytes, const std::string& name, con
 
 std::size_t estimated_memory(Format format, std::size_t file_bytes, std::size_t notes, std::size_t part_measures) {
   // Measured peaks (scripts/pathological_bench.sh) with room to spare: per note the track's and the
-  // part's copies, the fingered note, the search and the sort; per part-measure the document's share,
-  // which MusicXML holds twice while it grows. A JSON document is all notes.
-  constexpr std::size_t per_note = 80;
-  std::size_t per_part_measure = 150;
-  std::size_t document_per_note = 0;
-  if (format == Format::musicxml) per_part_measure = 2000;
-  if (format == Format::json) document_per_note = 250;
-  return file_bytes * 2 + notes * (per_note + document_per_note) + part_measures * per_part_measure;
+  // part's copies, the fingered note, the search and the sort; per part-measure the writer's layout.
+  // The document itself goes out as it is made, but a page holds its alphaTex whole, and once more
+  // escaped as a script's string.
+  constexpr std::size_t per_note = 160;
+  const std::size_t per_part_measure = format == Format::html ? 450 : 64;
+  return file_bytes * 2 + notes * per_note + part_measures * per_part_measure;
 }
 
 bool write_document(const FingeredScore& score, Format format, const FormatOptions& layout, const ByteSink& sink) {
@@ -300,6 +343,8 @@ bool write_document(const FingeredScore& score, Format format, const FormatOptio
       return write_musicxml(score, layout, sink);
     case Format::alphatex:
       return write_alphatex(score, layout, sink);
+    case Format::html:
+      return write_html(score, layout, sink);
   }
   return false;
 }

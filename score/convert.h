@@ -58,8 +58,8 @@ bool write_document(const FingeredScore& score, Format format, const FormatOptio
 // The same document whole; empty when the writer fails.
 std::string write_document(const FingeredScore& score, Format format, const FormatOptions& layout);
 
-// What a conversion of `notes` notes in `part_measures` part-measures into
-// `format` is expected to hold at its peak, in bytes.
+// What a conversion of `notes` notes in `part_measures` part-measures is
+// expected to hold at its peak, in bytes, its document streamed.
 std::size_t estimated_memory(Format format, std::size_t file_bytes, std::size_t notes, std::size_t part_measures);
 
 }  // namespace fretwright::score

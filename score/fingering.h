@@ -3,6 +3,7 @@
 // notes, the instrument and the options.
 #include <vector>
 
+#include "fingering_weights.h"
 #include "score.h"
 
 namespace fretwright::score {
@@ -13,12 +14,14 @@ struct FingeringOptions {
   Strategy strategy = Strategy::optimal;
   int span = 4;        // most frets between the lowest and highest fretted note of a chord
   int division = 480;  // ticks a quarter, for how much time a shift has
+  FingeringWeights weights = acoustic_weights;  // weights_for_program(the part's program)
 };
 
 // Sets `string` and `fret` of each note from its `pitch` (onset, duration
 // and pitch given; the notes sorted by onset). Notes that start together
 // form a chord. Returns the fingering's cost (see fingering_cost.h). Order
-// and everything else of the notes stay as they are.
+// and everything else of the notes stay as they are. Optimal: the hand
+// positions and strings of least cost under the fitted weights.
 double finger_notes(std::vector<FingeredNote>& notes, const Instrument& instrument, const FingeringOptions& options);
 
 // The cost of the strings and frets the notes already carry, under the same

@@ -1,8 +1,11 @@
 #include "fit.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <limits>
+#include <string_view>
+
+#include "instrument.h"
 
 #include "pitch_names.h"
 
@@ -27,10 +30,54 @@ bool on_instrument(const PlayableTable& table, int pitch) {
   return pitch >= 0 && pitch < 128 && table[static_cast<std::size_t>(pitch)];
 }
 
-long count_on_instrument(const Part& part, const PlayableTable& table, int shift) {
+using PitchCounts = std::array<long, 128>;
+
+int lowest_string(const Instrument& instrument) {
+  if (instrument.open_pitches.empty()) return 0;
+  return *std::min_element(instrument.open_pitches.begin(), instrument.open_pitches.end()) + instrument.capo;
+}
+
+PitchCounts count_pitches(const std::vector<Part>& parts) {
+  PitchCounts counts{};
+  for (const Part& part : parts)
+    for (const Note& note : part.notes) ++counts[note.pitch & 0x7F];
+  return counts;
+}
+
+long count_on_instrument(const PitchCounts& counts, const PlayableTable& table, int shift) {
   long count = 0;
-  for (const Note& note : part.notes) count += on_instrument(table, note.pitch + shift);
+  for (int pitch = 0; pitch < 128; ++pitch)
+    if (counts[static_cast<std::size_t>(pitch)] != 0 && on_instrument(table, pitch + shift))
+      count += counts[static_cast<std::size_t>(pitch)];
   return count;
+}
+
+// The notes the instrument holds once its lowest string is tuned down by up
+// to a whole tone, as guitarists do for the D of drop D.
+long count_with_dropped_string(const PitchCounts& counts, const PlayableTable& table, int lowest, int shift) {
+  long count = count_on_instrument(counts, table, shift);
+  for (int pitch = lowest - 2; pitch < lowest; ++pitch)
+    if (pitch - shift >= 0 && pitch - shift < 128) count += counts[static_cast<std::size_t>(pitch - shift)];
+  return count;
+}
+
+// How far the shifted notes' mean lies from the middle of the instrument's range.
+double distance_from_middle(const PitchCounts& counts, const PlayableTable& table, int shift) {
+  int low = -1;
+  int high = -1;
+  for (int pitch = 0; pitch < 128; ++pitch) {
+    if (!table[static_cast<std::size_t>(pitch)]) continue;
+    if (low < 0) low = pitch;
+    high = pitch;
+  }
+  double sum = 0;
+  long count = 0;
+  for (int pitch = 0; pitch < 128; ++pitch) {
+    sum += static_cast<double>(counts[static_cast<std::size_t>(pitch)]) * (pitch + shift);
+    count += counts[static_cast<std::size_t>(pitch)];
+  }
+  if (count == 0 || low < 0) return 0;
+  return std::abs(sum / static_cast<double>(count) - (low + high) / 2.0);
 }
 
 // The nearest octave of `pitch` on the instrument; -1 when there is none.
@@ -42,7 +89,30 @@ int fold(const PlayableTable& table, int pitch) {
   return -1;
 }
 
-FittedPart shifted(const Part& part, const PlayableTable& table, int shift, bool report) {
+// Built in one string: a badly fitted long part reports every note. The
+// pitch named is the shifted one, the one that was off the instrument.
+std::string fold_report(int pitch, Tick onset, int folded) {
+  std::string line;
+  line.reserve(80);
+  line += "note ";
+  line += std::to_string(pitch);
+  line += " (";
+  line += note_name(pitch);
+  line += ") at tick ";
+  line += std::to_string(onset);
+  if (folded < 0) {
+    line += " left out: no octave of it is on the instrument";
+  } else {
+    line += " folded to ";
+    line += std::to_string(folded);
+    line += " (";
+    line += note_name(folded);
+    line += ")";
+  }
+  return line;
+}
+
+FittedPart shifted(const Part& part, const PlayableTable& table, int shift) {
   FittedPart out;
   out.shift = shift;
   out.notes.reserve(part.notes.size());
@@ -57,27 +127,7 @@ FittedPart shifted(const Part& part, const PlayableTable& table, int shift, bool
     int pitch = note.pitch + shift;
     if (!on_instrument(table, pitch)) {
       const int folded = fold(table, pitch);
-      if (report) {
-        // Built in one string: a badly fitted long part reports every note.
-        std::string line;
-        line.reserve(80);
-        line += "note ";
-        line += std::to_string(note.pitch);
-        line += " (";
-        line += note_name(note.pitch);
-        line += ") at tick ";
-        line += std::to_string(note.onset);
-        if (folded < 0) {
-          line += " left out: no octave of it is on the instrument";
-        } else {
-          line += " folded to ";
-          line += std::to_string(folded);
-          line += " (";
-          line += note_name(folded);
-          line += ")";
-        }
-        out.reports.push_back(std::move(line));
-      }
+      out.reports.push_back(fold_report(pitch, note.onset, folded));
       if (folded < 0) continue;
       pitch = folded;
       fingered.folded = true;
@@ -92,35 +142,76 @@ FittedPart shifted(const Part& part, const PlayableTable& table, int shift, bool
 
 std::string note_name(int pitch) { return midi::pitch_name(pitch, midi::OctaveNumbering::middle_c_4); }
 
-FittedPart fit_part(const Part& part, const Instrument& instrument, const FitOptions& options,
-                    const FingeringOptions& fingering) {
+int choose_shift(const std::vector<Part>& parts, const Instrument& instrument, const FitOptions& options) {
+  if (options.fit == Fit::none) return 0;
+  if (options.fit == Fit::transpose) return options.transpose;
   const PlayableTable table = playable_pitches(instrument);
-  if (options.fit == Fit::none) return shifted(part, table, 0, true);
-  if (options.fit == Fit::transpose) return shifted(part, table, options.transpose, true);
-
-  long best_count = -1;
-  std::vector<int> tied;
-  for (int octaves = -4; octaves <= 4; ++octaves) {
-    const long count = count_on_instrument(part, table, 12 * octaves);
-    if (count > best_count) {
-      best_count = count;
-      tied.clear();
-    }
-    if (count == best_count) tied.push_back(12 * octaves);
-  }
-  int best_shift = tied.front();
-  if (tied.size() > 1) {
-    double best_cost = std::numeric_limits<double>::infinity();
-    for (int shift : tied) {
-      FittedPart trial = shifted(part, table, shift, false);
-      const double cost = finger_notes(trial.notes, instrument, fingering);
-      if (cost < best_cost || (cost == best_cost && std::abs(shift) < std::abs(best_shift))) {
-        best_cost = cost;
+  const PitchCounts counts = count_pitches(parts);
+  const int lowest = lowest_string(instrument);
+  int best_shift = 0;
+  long best_count = count_with_dropped_string(counts, table, lowest, 0);
+  for (int octaves = 1; octaves <= 4; ++octaves) {
+    for (int sign : {-1, 1}) {
+      const int shift = sign * 12 * octaves;
+      const long count = count_with_dropped_string(counts, table, lowest, shift);
+      const bool nearer_middle = std::abs(shift) == std::abs(best_shift) &&
+                                 distance_from_middle(counts, table, shift) <
+                                     distance_from_middle(counts, table, best_shift);
+      if (count > best_count || (count == best_count && nearer_middle)) {
+        best_count = count;
         best_shift = shift;
       }
     }
   }
-  return shifted(part, table, best_shift, true);
+  return best_shift;
+}
+
+FittedPart fit_part(const Part& part, const Instrument& instrument, int shift) {
+  return shifted(part, playable_pitches(instrument), shift);
+}
+
+long notes_on_instrument(const std::vector<Part>& parts, const Instrument& instrument, int shift) {
+  return count_on_instrument(count_pitches(parts), playable_pitches(instrument), shift);
+}
+
+std::string tuning_for_low_notes(const std::vector<Part>& parts, const Instrument& instrument, int shift) {
+  if (instrument.open_pitches.empty()) return {};
+  const int lowest = lowest_string(instrument);
+  const PitchCounts counts = count_pitches(parts);
+  bool any_low = false;
+  for (int pitch = 0; pitch < 128; ++pitch)
+    any_low = any_low || (counts[static_cast<std::size_t>(pitch)] != 0 && pitch + shift < lowest);
+  if (!any_low) return {};
+  for (std::string_view name : tuning_preset_names()) {
+    Instrument other;
+    if (!make_instrument(name, instrument.frets, instrument.capo, other) ||
+        other.open_pitches.size() != instrument.open_pitches.size() || other.open_pitches == instrument.open_pitches)
+      continue;
+    const PlayableTable table = playable_pitches(other);
+    bool holds = true;
+    for (int pitch = 0; pitch < 128 && holds; ++pitch)
+      holds = counts[static_cast<std::size_t>(pitch)] == 0 || pitch + shift >= lowest || on_instrument(table, pitch + shift);
+    if (holds) return std::string(name);
+  }
+  return {};
+}
+
+std::string choose_tuning(const std::vector<Part>& parts, int frets, int capo, const FitOptions& options) {
+  std::string best = "standard";
+  long best_count = -1;
+  int best_shift = 0;
+  for (std::string_view name : tuning_preset_names()) {
+    Instrument instrument;
+    if (!make_instrument(name, frets, capo, instrument) || instrument.open_pitches.size() != 6) continue;
+    const int shift = choose_shift(parts, instrument, options);
+    const long count = notes_on_instrument(parts, instrument, shift);
+    if (count > best_count || (count == best_count && std::abs(shift) < std::abs(best_shift))) {
+      best_count = count;
+      best_shift = shift;
+      best = std::string(name);
+    }
+  }
+  return best;
 }
 
 }  // namespace fretwright::score

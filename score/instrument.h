@@ -18,6 +18,9 @@ constexpr int max_frets = 24;
 // anything else or a pitch outside 0..127.
 std::optional<int> parse_note_name(std::string_view name);
 
+// The tuning chosen for the notes of the file (see choose_tuning in fit.h).
+constexpr std::string_view auto_tuning = "auto";
+
 // The preset names, in the order the help lists them.
 const std::vector<std::string_view>& tuning_preset_names();
 

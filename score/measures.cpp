@@ -33,4 +33,16 @@ std::vector<Measure> measures_until(const std::vector<MeterChange>& meter_map, i
   return measures;
 }
 
+Measure measure_at(const std::vector<MeterChange>& meter_map, int division, Tick tick) {
+  tick = std::max<Tick>(tick, 0);
+  // Every meter change starts a measure; the last one at or before `tick` rules it.
+  const auto after = std::upper_bound(meter_map.begin(), meter_map.end(), tick,
+                                      [](Tick t, const MeterChange& change) { return t < change.tick; });
+  MeterChange meter;
+  if (after != meter_map.begin()) meter = *(after - 1);
+  const Tick origin = std::max<Tick>(meter.tick, 0);
+  const Tick length = measure_length(meter, division);
+  return {origin + (tick - origin) / length * length, length, meter.numerator, meter.denominator};
+}
+
 }  // namespace fretwright::score

@@ -19,4 +19,9 @@ struct Measure {
 std::vector<Measure> measures_until(const std::vector<MeterChange>& meter_map, int division, Tick end,
                                     std::size_t limit = 1u << 20);
 
+// The measure holding `tick` (at least 0), as measures_until would list it
+// below its limit, found without listing the measures before it. `length`
+// is its full length; a meter change after its start cuts it short.
+Measure measure_at(const std::vector<MeterChange>& meter_map, int division, Tick tick);
+
 }  // namespace fretwright::score

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "names.h"
 
 namespace fretwright::score {
 
@@ -12,10 +16,23 @@ namespace {
 
 constexpr int percussion_channel = 9;
 
-// "Guitar" of "Guitar:upperVoice"; empty when the name has no colon.
-std::string_view voice_family(std::string_view name) {
+bool names_a_voice(std::string_view text) {
+  static constexpr std::string_view voice = "voice";
+  if (text.size() < voice.size()) return false;
+  for (std::size_t i = 0; i + voice.size() <= text.size(); ++i) {
+    std::size_t k = 0;
+    while (k < voice.size() && std::tolower(static_cast<unsigned char>(text[i + k])) == voice[k]) ++k;
+    if (k == voice.size()) return true;
+  }
+  return false;
+}
+
+// "Guitar" of "Guitar:upperVoice", "" of ":lowerVoice" (voices of a guitar
+// left unnamed); nothing when the name does not say it is a voice.
+std::optional<std::string_view> voice_family(std::string_view name) {
   const std::size_t colon = name.find(':');
-  if (colon == std::string_view::npos || colon == 0) return {};
+  if (colon == std::string_view::npos) return std::nullopt;
+  if (colon == 0 && !names_a_voice(name.substr(1))) return std::nullopt;
   return name.substr(0, colon);
 }
 
@@ -28,7 +45,7 @@ bool wanted(const PartOptions& options, int track_index) {
 // first track's notes are voice 1, the others' voice 2.
 Part merge_voices(std::vector<Part>& parts, const std::vector<std::size_t>& members) {
   Part merged = std::move(parts[members.front()]);
-  merged.name = std::string(voice_family(merged.name));
+  merged.name = std::string(voice_family(merged.name).value_or(std::string_view()));
   std::vector<std::pair<Note, int>> notes;
   for (std::size_t m = 0; m < members.size(); ++m) {
     Part& part = m == 0 ? merged : parts[members[m]];
@@ -80,14 +97,14 @@ Parts build_parts(const Score& score, const PartOptions& options) {
   if (!options.merge_voices) return out;
 
   // Voices of one instrument: the same program and the same text before a
-  // colon, from different tracks; the part stands where its first track was.
+  // colon, from different tracks, whatever their channels; the part stands
+  // where its first track was.
   std::vector<std::vector<std::size_t>> groups;
   std::map<std::pair<std::string, int>, std::size_t> family_group;
   for (std::size_t i = 0; i < out.parts.size(); ++i) {
     const Part& part = out.parts[i];
-    const std::string_view family = voice_family(part.name);
-    if (!family.empty()) {
-      const auto [found, added] = family_group.try_emplace({std::string(family), part.program}, groups.size());
+    if (const std::optional<std::string_view> family = voice_family(part.name)) {
+      const auto [found, added] = family_group.try_emplace({std::string(*family), part.program}, groups.size());
       std::vector<std::size_t>& group = groups.size() > found->second ? groups[found->second] : groups.emplace_back();
       const bool same_track = !added && out.parts[group.front()].tracks.front() == part.tracks.front();
       if (!same_track) {
@@ -102,6 +119,8 @@ Parts build_parts(const Score& score, const PartOptions& options) {
   for (const std::vector<std::size_t>& group : groups)
     merged.push_back(group.size() > 1 ? merge_voices(out.parts, group) : std::move(out.parts[group.front()]));
   out.parts = std::move(merged);
+  // Merged or not, a part is an instrument now: its name loses the voice.
+  for (Part& part : out.parts) part.name = without_voice_suffix(part.name);
   return out;
 }
 

@@ -17,7 +17,8 @@ struct Parts {
 };
 
 // Each track is split by channel; channel 10 is skipped as percussion.
-// Voices of one instrument are merged in the place of their first track.
+// Voices of one instrument are merged in the place of their first track, and
+// then every part is named without its voice ("Guitar:upperVoice" is "Guitar").
 Parts build_parts(const Score& score, const PartOptions& options);
 
 }  // namespace fretwright::score

@@ -104,7 +104,7 @@ struct Playability {
   long chords = 0;  // groups of notes that start together
   long notes = 0;
   long notes_folded = 0;
-  long hard_violations = 0;       // chords over the span, with two notes on a string or over four fingers
+  long hard_violations = 0;       // chords over the span (notes still held included), two notes on a string, over four fingers
   long avoidable_violations = 0;  // of those, chords that some fingering plays within the limits
   double travel_per_chord = 0;    // travel / chords
   long shifts = 0;                // changes of hand position of more than 3 frets
@@ -112,6 +112,7 @@ struct Playability {
   double cost = 0;                // of the fingering, under the optimal search's cost model
   double travel = 0;              // frets the hand position (lowest fretted fret) moves in all
   long fretted_notes = 0;
+  long notes_cut_short = 0;       // stopped by the next note on their string while they should still sound
 };
 
 struct FingeredPart {
@@ -125,10 +126,12 @@ struct FingeredPart {
 // What every writer takes.
 struct FingeredScore {
   std::string file;  // as given on the command line
+  std::string title;     // the file's sequence name (file bytes), empty for none
+  std::string composer;  // where the file's texts name one (file bytes)
   int division = 480;
   std::vector<TempoChange> tempo_map;
   std::vector<MeterChange> meter_map;
-  std::vector<KeyChange> key_map;
+  std::vector<KeyChange> key_map;  // the file's, or inferred from the notes where it has none
   std::vector<TextEvent> texts;  // lyrics, markers and texts of all tracks, by tick
   std::vector<FingeredPart> parts;
   Playability playability;  // of the whole file: the parts added up

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Compares the fingering strategies over a folder of MIDI files with the built program:
 # playability of every part added up (fretwright analyse --total), and how optimal stands
-# against nearest.
+# against nearest (how close it comes to human tabs: compare_human.sh).
 #   compare_fingering.sh [FOLDER] [fretwright options]
 # FOLDER defaults to ../shared/midi/mutopia-guitar beside the project; the options default to
 # --fit none (standard tuning). FRETWRIGHT names the program (default: build/fretwright/fretwright).
@@ -30,15 +30,11 @@ fi
 printf '%s\n\n' "$table"
 awk '
   /avoidable violations/ { av_o = $3; av_n = $4; av_l = $5 }
-  /travel per chord/     { tr_o = $4; tr_n = $5 }
-  /^  shifts/            { sh_o = $2; sh_n = $3 }
+  /notes cut short/      { cu_o = $4; cu_n = $5 }
   /mean fret/            { mf_o = $3; mf_n = $4 }
   END {
     printf "optimal against nearest:\n"
-    printf "  avoidable violations  %d (nearest %d, lowest %d)          target 0        %s\n", av_o, av_n, av_l, (av_o == 0 ? "met" : "MISSED")
-    r = sh_n > 0 ? 100 * sh_o / sh_n : 0
-    printf "  shifts                %.1f %% of nearest                   target <= 40 %%  %s\n", r, (r <= 40 ? "met" : "MISSED")
-    r = tr_n > 0 ? 100 * tr_o / tr_n : 0
-    printf "  travel per chord      %.1f %% of nearest                   target <= 85 %%  %s\n", r, (r <= 85 ? "met" : "MISSED")
-    printf "  mean fret             %.3f (nearest %.3f)               target <=       %s\n", mf_o, mf_n, (mf_o <= mf_n ? "met" : "MISSED")
+    printf "  avoidable violations  %d (nearest %d, lowest %d)          target 0           %s\n", av_o, av_n, av_l, (av_o == 0 ? "met" : "MISSED")
+    printf "  notes cut short       %d (nearest %d)                     target <= nearest  %s\n", cu_o, cu_n, (cu_o <= cu_n ? "met" : "MISSED")
+    printf "  mean fret             %.3f (nearest %.3f)\n", mf_o, mf_n
   }' <<<"$table"

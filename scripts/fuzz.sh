@@ -16,7 +16,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 mode=${1:-ci}
 [ $# -gt 0 ] && shift
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
-targets=(fretzdos_run fretz_run score_reader smf_tokenizer command_line_args chord_lookup)
+targets=(fretzdos_run fretz_run score_reader smf_tokenizer html_page command_line_args chord_lookup)
 
 case "$mode" in
   ci) seconds=${FUZZ_SECONDS:-60} ;;

@@ -72,8 +72,8 @@ done
 
 mkdir "$work/collection"
 mv "$work"/*.mid "$work/collection/"
-# The default budget (three quarters of the memory shared among the jobs), then 1 GiB a job.
-for memory in "" 1024; do
+# The default budget (three quarters of the memory shared among the jobs), then 256 MiB a job.
+for memory in "" 256; do
   rm -rf "$work/batch"
   set +e
   /usr/bin/time -f '%M %e' -o "$work/time" "$FRETWRIGHT" batch -j 4 ${memory:+--memory "$memory"} \

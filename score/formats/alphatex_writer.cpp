@@ -63,7 +63,9 @@ class TrackWriter {
   TrackWriter(PieceOut& pieces, const FingeredScore& score, const RhythmGrid& grid, std::size_t index, bool tab_only)
       : pieces_(pieces), out_(pieces.text()), score_(score), grid_(grid), part_(score.parts[index]), first_track_(index == 0),
         tab_only_(tab_only), layout_(lay_out_part(part_, grid)), values_(straight_values(grid.divisions())) {
-    for (const ChordLabel& label : name_chords(part_)) chord_marks_.push_back({grid_.position(label.onset), label.chord});
+    for (const ChordLabel& label : name_chords(part_, score.meter_map, score.division, score.key_map)) {
+      chord_marks_.push_back({grid_.position(label.onset), chord_display_name(label)});
+    }
   }
 
   void write() {
@@ -110,6 +112,7 @@ class TrackWriter {
   void write_voice(int voice) {
     std::size_t next_tempo = 0;
     std::size_t next_chord = 0;
+    std::size_t next_key = 0;
     for (std::size_t m = 0; m < grid_.measures().size(); ++m) {
       const GridMeasure& measure = grid_.measures()[m];
       const Tick measure_end = measure.start + measure.length;
@@ -121,6 +124,7 @@ class TrackWriter {
         append_number(out_, measure.held_denominator);
         out_ += ' ';
       }
+      write_key(measure, m == 0, next_key);
       // Tempo belongs to the whole score: the first track's first voice holds it.
       long tempo = 0;
       while (next_tempo < score_.tempo_map.size() && grid_.position(score_.tempo_map[next_tempo].tick) < measure_end) {
@@ -142,7 +146,7 @@ class TrackWriter {
         if (voice == 1) {
           while (next_chord < chord_marks_.size() &&
                  chord_marks_[next_chord].first < measure.start + event.offset + event.duration) {
-            chord_name = chord_display_name(chord_marks_[next_chord++].second);
+            chord_name = chord_marks_[next_chord++].second;
           }
         }
         if (event.measure_rest) {
@@ -155,6 +159,24 @@ class TrackWriter {
       out_ += "|\n";
       if (!pieces_.flush()) return;
     }
+  }
+
+  // The signature of the key that holds at the measure's start, where it changes.
+  void write_key(const GridMeasure& measure, bool first, std::size_t& next_key) {
+    const std::vector<KeyChange>& keys = score_.key_map;
+    bool changed = first && !keys.empty();
+    if (first) key_fifths_ = 0;
+    while (next_key < keys.size() && grid_.position(keys[next_key].tick) <= measure.start) {
+      const int fifths = std::clamp(keys[next_key++].fifths, -7, 7);
+      changed = changed || fifths != key_fifths_;
+      key_fifths_ = fifths;
+    }
+    if (!changed) return;
+    static constexpr std::array<const char*, 15> names = {"Cb", "Gb", "Db", "Ab", "Eb", "Bb", "F", "C",
+                                                          "G",  "D",  "A",  "E",  "B",  "F#", "C#"};
+    out_ += "\\ks ";
+    out_ += names[static_cast<std::size_t>(key_fifths_ + 7)];
+    out_ += ' ';
   }
 
   // A silent bar's rests, longest first; a broken file's endless last bar
@@ -234,8 +256,9 @@ class TrackWriter {
   bool tab_only_;
   RhythmLayout layout_;
   std::vector<TimedValue> values_;
-  std::vector<std::pair<Tick, int>> chord_marks_;
+  std::vector<std::pair<Tick, std::string>> chord_marks_;
   long tempo_ = 0;
+  int key_fifths_ = 0;
 };
 
 }  // namespace
@@ -244,8 +267,13 @@ bool write_alphatex(const FingeredScore& score, const FormatOptions& layout, con
   PieceOut pieces(sink);
   std::string& out = pieces.text();
   out += "\\title ";
-  append_quoted(out, stem_of(score.file));
+  append_quoted(out, text_to_utf8(score.title).empty() ? stem_of(score.file) : std::string_view(score.title));
   out += '\n';
+  if (!text_to_utf8(score.composer).empty()) {
+    out += "\\music ";
+    append_quoted(out, score.composer);
+    out += '\n';
+  }
   for (const TextEvent& text : score.texts) {
     if (text.kind != TextEvent::Kind::copyright || text_to_utf8(text.bytes).empty()) continue;
     out += "\\copyright ";

@@ -12,12 +12,14 @@ constexpr std::array<std::string_view, 2> musicxml_suffixes{".musicxml", ".xml"}
 constexpr std::array<std::string_view, 1> alphatex_suffixes{".atex"};
 constexpr std::array<std::string_view, 1> text_suffixes{".txt"};
 constexpr std::array<std::string_view, 1> json_suffixes{".json"};
+constexpr std::array<std::string_view, 2> html_suffixes{".html", ".htm"};
 
-constexpr std::array<FormatInfo, 4> format_table{{
+constexpr std::array<FormatInfo, 5> format_table{{
     {Format::musicxml, "musicxml", "MusicXML", musicxml_suffixes},
     {Format::alphatex, "alphatex", "alphaTex", alphatex_suffixes},
     {Format::text, "text", "Text tab", text_suffixes},
     {Format::json, "json", "JSON", json_suffixes},
+    {Format::html, "html", "Web page", html_suffixes},
 }};
 
 bool same_letters(std::string_view a, std::string_view lower_case) {

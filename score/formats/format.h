@@ -9,7 +9,7 @@
 
 namespace fretwright::score {
 
-enum class Format { musicxml, alphatex, text, json };
+enum class Format { musicxml, alphatex, text, json, html };
 
 // How the writers lay the music out.
 struct FormatOptions {
@@ -19,6 +19,7 @@ struct FormatOptions {
   int quantize = 32;
   int width = 80;           // text tab: characters a line
   bool tab_rhythm = false;  // stems, beams and rests on the TAB staff too, for tab-only readers
+  std::string renderer;  // html: the folder of a shared renderer, a relative URL; empty puts it into the page
 };
 
 struct FormatInfo {
@@ -36,7 +37,7 @@ const FormatInfo& format_info(Format format);
 std::optional<Format> format_for_path(std::string_view path);
 std::optional<Format> format_for_name(std::string_view name);
 std::string_view format_suffix(Format format);  // the suffix written by default, with its dot
-std::string format_names();                     // "musicxml, alphatex, text or json"
+std::string format_names();                     // "musicxml, alphatex, text, json or html"
 
 // Where a writer hands a document piece by piece; returns false to stop it.
 using ByteSink = std::function<bool(std::string_view)>;

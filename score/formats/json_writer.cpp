@@ -164,6 +164,8 @@ bool write_part(JsonOut& json, const FingeredPart& fingered) {
 bool write_score(const FingeredScore& score, JsonOut& json) {
   json.raw("{\n  ");
   json.key("file"), json.text(score.file), json.raw(",\n  ");
+  json.key("title"), json.text(score.title), json.raw(",\n  ");
+  json.key("composer"), json.text(score.composer), json.raw(",\n  ");
   json.key("division"), json.integer(score.division), json.raw(",\n  ");
   json.key("parts"), json.raw("[");
   for (std::size_t i = 0; i < score.parts.size(); ++i) {

@@ -11,6 +11,7 @@
 #include "chord_naming.h"
 #include "chord_table.h"
 #include "piece_out.h"
+#include "pitch_spelling.h"
 #include "rhythm_layout.h"
 #include "text_encoding.h"
 #include "xml_library.h"
@@ -260,20 +261,6 @@ const char* type_name(int type) {
   return type_names[static_cast<std::size_t>(std::min(type, 10))];
 }
 
-struct Spelling {
-  char step;
-  int alter;
-};
-
-// Pitch classes spelled with sharps, or with flats in flat keys.
-Spelling spell(int pitch_class, bool flats) {
-  static constexpr std::array<Spelling, 12> sharp = {
-      {{'C', 0}, {'C', 1}, {'D', 0}, {'D', 1}, {'E', 0}, {'F', 0}, {'F', 1}, {'G', 0}, {'G', 1}, {'A', 0}, {'A', 1}, {'B', 0}}};
-  static constexpr std::array<Spelling, 12> flat = {
-      {{'C', 0}, {'D', -1}, {'D', 0}, {'E', -1}, {'E', 0}, {'F', 0}, {'G', -1}, {'G', 0}, {'A', -1}, {'A', 0}, {'B', -1}, {'B', 0}}};
-  return (flats ? flat : sharp)[static_cast<std::size_t>(pitch_class % 12)];
-}
-
 std::string tempo_text(std::uint32_t microseconds_per_quarter) {
   const double per_minute = std::round(6e9 / microseconds_per_quarter) / 100;
   std::array<char, 32> buffer{};
@@ -311,9 +298,10 @@ class PartWriter {
              const std::vector<Tick>& rest_runs, bool tab_rhythm)
       : out_(out), score_(score), grid_(grid), part_(score.parts[index]), first_part_(index == 0),
         layout_(lay_out_part(part_, grid)), rest_runs_(rest_runs), chord_frames_(is_standard_guitar(part_.instrument)),
-        tab_rhythm_(tab_rhythm) {
-    for (const ChordLabel& label : name_chords(part_)) {
-      chord_marks_.push_back({grid_.position(label.onset), static_cast<std::uint32_t>(label.chord)});
+        tab_rhythm_(tab_rhythm), spellings_(spell_part(part_, score.key_map)),
+        chords_(name_chords(part_, score.meter_map, score.division, score.key_map)) {
+    for (std::size_t c = 0; c < chords_.size(); ++c) {
+      chord_marks_.push_back({grid_.position(chords_[c].onset), static_cast<std::uint32_t>(c)});
     }
     if (first_part_) {
       for (const TempoChange& change : score_.tempo_map) {
@@ -345,7 +333,6 @@ class PartWriter {
         fifths = new_fifths;
         minor = key.minor;
       }
-      flats_ = fifths < 0;
       const bool meter_changed = m == 0 || measure.held_numerator != grid_.measures()[m - 1].held_numerator ||
                                  measure.held_denominator != grid_.measures()[m - 1].held_denominator;
       const bool rest_run_starts = rest_runs_[m] > 0;
@@ -433,7 +420,7 @@ class PartWriter {
     out_.element("staff-lines", static_cast<long>(instrument.open_pitches.size()));
     for (std::size_t line = 0; line < instrument.open_pitches.size(); ++line) {
       const int pitch = instrument.open_pitches[line];
-      const Spelling name = spell(pitch % 12, false);
+      const Spelling name = sharp_spelling(pitch % 12);
       out_.open("staff-tuning");
       out_.attribute("line", static_cast<long>(line + 1));
       out_.markup("tuning-step", std::string_view(&name.step, 1));
@@ -547,22 +534,17 @@ class PartWriter {
       out_.close();
       return;
     }
-    const int chord = static_cast<int>(mark.value);
-    const Spelling root = spell(chord % 12, false);
-    static constexpr std::array<const char*, 4> kinds = {"major", "minor", "major-seventh", "major-minor"};
-    static constexpr std::array<const char*, 4> suffixes = {"", "m", "7", "m7"};
-    const std::size_t type = static_cast<std::size_t>(chord / 12 % 4);
+    const ChordLabel& chord = chords_[mark.value];
     out_.open_line("harmony");
     out_.open("root");
-    out_.markup("root-step", std::string_view(&root.step, 1));
-    if (root.alter != 0) out_.element("root-alter", root.alter);
+    out_.markup("root-step", std::string_view(&chord.spelling.step, 1));
+    if (chord.spelling.alter != 0) out_.element("root-alter", chord.spelling.alter);
     out_.close();
-    // The table's sevenths hold the major seventh; the text keeps the name it gives them.
     out_.open("kind");
-    out_.attribute("text", suffixes[type]);
-    out_.text(kinds[type]);
+    out_.attribute("text", chord_kind_suffix(chord.kind));
+    out_.text(chord_kind_value(chord.kind));
     out_.close();
-    if (chord_frames_) write_frame(chord);
+    if (const int frame = chord_frames_ ? chord_frame(chord) : -1; frame >= 0) write_frame(frame);
     if (mark.offset > event_offset) out_.element("offset", static_cast<long>(mark.offset - event_offset));
     out_.element("staff", 1);
     out_.close();
@@ -608,11 +590,11 @@ class PartWriter {
         m.empty("rest");
       }
     } else {
-      const Spelling name = spell(note->pitch % 12, flats_);
+      const Spelling& name = spellings_[static_cast<std::size_t>(note - part_.notes.data())];
       m.open("pitch");
       m.element("step", std::string_view(&name.step, 1));
       if (name.alter != 0) m.element("alter", name.alter);
-      m.element("octave", note->pitch / 12 - 1);
+      m.element("octave", written_octave(note->pitch, name));
       m.close("pitch");
     }
     m.element("duration", event.duration);
@@ -708,7 +690,8 @@ class PartWriter {
   bool two_voices_ = false;
   int shown_numerator_ = 0;
   int shown_denominator_ = 0;
-  bool flats_ = false;
+  std::vector<Spelling> spellings_;  // one a note of the part
+  std::vector<ChordLabel> chords_;
   std::vector<std::pair<Tick, std::uint32_t>> tempo_marks_;
   std::vector<std::pair<Tick, std::uint32_t>> chord_marks_;
   std::vector<std::pair<Tick, std::uint32_t>> words_marks_;
@@ -728,10 +711,17 @@ std::string part_name(const FingeredPart& part) {
 }
 
 void write_header(XmlOut& out, const FingeredScore& score) {
+  const std::string title = text_to_utf8(score.title);
   out.open_line("work");
-  out.element("work-title", file_stem(score.file));
+  out.element("work-title", title.empty() ? file_stem(score.file) : title);
   out.close();
   out.open_line("identification");
+  if (const std::string composer = text_to_utf8(score.composer); !composer.empty()) {
+    out.open("creator");
+    out.attribute("type", "composer");
+    out.text(composer);
+    out.close();
+  }
   for (const TextEvent& text : score.texts) {
     if (text.kind != TextEvent::Kind::copyright) continue;
     const std::string rights = text_to_utf8(text.bytes);

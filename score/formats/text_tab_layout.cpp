@@ -30,108 +30,146 @@ Tick end_of(const FingeredNote& note) {
   return note.onset + std::max<Tick>(note.duration, 0);
 }
 
+class TabLayoutBuilder {
+ public:
+  TabLayoutBuilder(const FingeredPart& part, const std::vector<Measure>& measures, int division,
+                   const std::vector<ChordLabel>& labels, int max_gap)
+      : notes_(part.notes), measures_(measures), labels_(labels), division_(std::max(1, division)),
+        max_gap_(std::max(2, max_gap)) {
+    layout_.rows = static_cast<int>(part.instrument.open_pitches.size());
+    order_.reserve(notes_.size());
+    for (std::size_t i = 0; i < notes_.size(); ++i) {
+      if (notes_[i].string >= 1 && notes_[i].string <= layout_.rows) order_.push_back(i);
+    }
+    std::stable_sort(order_.begin(), order_.end(),
+                     [&](std::size_t a, std::size_t b) { return notes_[a].onset < notes_[b].onset; });
+    on_row_.assign(static_cast<std::size_t>(layout_.rows), 0);
+  }
+
+  TabLayout build() {
+    for (std::size_t m = 0; m < measures_.size(); ++m) {
+      const bool last = m + 1 == measures_.size();
+      const Tick stop = last ? std::numeric_limits<Tick>::max() : measures_[m + 1].start;
+      if (next_note_ == order_.size() || notes_[order_[next_note_]].onset >= stop) {
+        if (empty_run_ == 0) empty_first_ = m;
+        ++empty_run_;
+        empty_extent_ = last ? measures_[m].length : stop - measures_[m].start;
+        if (last) close_empty_run();
+        continue;
+      }
+      close_empty_run();
+      lay_out_measure(m, stop, last);
+    }
+    return std::move(layout_);
+  }
+
+ private:
+  TabMeasure started(std::size_t m) {
+    TabMeasure measure;
+    measure.first_cell = layout_.cells.size();
+    measure.number = static_cast<long>(m + 1);
+    measure.numerator = measures_[m].numerator;
+    measure.denominator = measures_[m].denominator;
+    measure.shows_meter = m == 0 || measure.numerator != shown_numerator_ || measure.denominator != shown_denominator_;
+    shown_numerator_ = measure.numerator;
+    shown_denominator_ = measure.denominator;
+    return measure;
+  }
+
+  void close_empty_run() {
+    if (empty_run_ == 0) return;
+    TabMeasure measure = started(empty_first_);
+    measure.empty_count = empty_run_;
+    // A lone empty measure keeps its time; the text of a run is drawn above it.
+    measure.width = empty_run_ == 1 ? 1 + gap_columns(empty_extent_, division_, 1, max_gap_)
+                                    : static_cast<int>(std::to_string(empty_run_).size()) + 12;
+    layout_.measures.push_back(measure);
+    empty_run_ = 0;
+  }
+
+  void lay_out_measure(std::size_t m, Tick stop, bool last) {
+    const Tick start = measures_[m].start;
+    TabMeasure measure = started(m);
+    column_ = 0;
+    width_ = 0;
+    Tick previous_onset = start;
+    Tick last_end = start;
+    while (next_note_ < order_.size() && notes_[order_[next_note_]].onset < stop) {
+      const Tick onset = notes_[order_[next_note_]].onset;
+      column_ = layout_.cells.size() == measure.first_cell
+                    ? 1 + gap_columns(onset - start, division_, 0, max_gap_)
+                    : column_ + gap_columns(onset - previous_onset, division_, width_ + 1, max_gap_);
+      previous_onset = onset;
+      last_end = std::max(last_end, place_onset(onset));
+    }
+    measure.cell_count = layout_.cells.size() - measure.first_cell;
+    const Tick measure_end = last ? std::max(start + measures_[m].length, last_end) : stop;
+    measure.width = column_ + gap_columns(measure_end - previous_onset, division_, width_ + 1, max_gap_);
+    layout_.measures.push_back(measure);
+  }
+
+  // The cells of one onset at `column_`. Notes of one onset on one string
+  // (only a fingering that breaks the hard limits makes them) go into
+  // further cells right after the first. Returns where the last of them ends.
+  Tick place_onset(Tick onset) {
+    std::size_t group_end = next_note_;
+    while (group_end < order_.size() && notes_[order_[group_end]].onset == onset) ++group_end;
+    std::fill(on_row_.begin(), on_row_.end(), 0);
+    by_cell_.clear();
+    for (std::size_t k = next_note_; k < group_end; ++k) {
+      by_cell_.emplace_back(on_row_[static_cast<std::size_t>(notes_[order_[k]].string - 1)]++, order_[k]);
+    }
+    std::stable_sort(by_cell_.begin(), by_cell_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    int chord = -1;
+    while (next_label_ < labels_.size() && labels_[next_label_].onset <= onset) chord = static_cast<int>(next_label_++);
+
+    Tick last_end = onset;
+    for (std::size_t k = 0; k < by_cell_.size();) {
+      TabCell cell;
+      cell.column = k == 0 ? column_ : column_ + width_ + 1;
+      cell.first_mark = layout_.marks.size();
+      cell.chord = k == 0 ? chord : -1;
+      const int sub = by_cell_[k].first;
+      for (; k < by_cell_.size() && by_cell_[k].first == sub; ++k) {
+        const FingeredNote& note = notes_[by_cell_[k].second];
+        layout_.marks.push_back({note.string - 1, note.fret});
+        cell.width = std::max(cell.width, digits(note.fret));
+        last_end = std::max(last_end, end_of(note));
+      }
+      cell.mark_count = layout_.marks.size() - cell.first_mark;
+      column_ = cell.column;
+      width_ = cell.width;
+      layout_.cells.push_back(cell);
+    }
+    next_note_ = group_end;
+    return last_end;
+  }
+
+  const std::vector<FingeredNote>& notes_;
+  const std::vector<Measure>& measures_;
+  const std::vector<ChordLabel>& labels_;
+  int division_;
+  int max_gap_;
+  TabLayout layout_;
+  std::vector<std::size_t> order_;  // notes on a string of the part, by onset
+  std::vector<int> on_row_;
+  std::vector<std::pair<int, std::size_t>> by_cell_;  // (cell of its onset, note)
+  std::size_t next_note_ = 0;
+  std::size_t next_label_ = 0;
+  long empty_run_ = 0;
+  std::size_t empty_first_ = 0;
+  Tick empty_extent_ = 0;
+  int column_ = 0;  // of the last cell placed in the measure
+  int width_ = 0;   // of the last cell placed
+  int shown_numerator_ = 0;
+  int shown_denominator_ = 0;
+};
+
 }  // namespace
 
 TabLayout lay_out_tab(const FingeredPart& part, const std::vector<Measure>& measures, int division,
                       const std::vector<ChordLabel>& labels, int max_gap) {
-  max_gap = std::max(2, max_gap);
-  division = std::max(1, division);
-  TabLayout layout;
-  layout.rows = static_cast<int>(part.instrument.open_pitches.size());
-
-  const std::vector<FingeredNote>& notes = part.notes;
-  std::vector<std::size_t> order;
-  order.reserve(notes.size());
-  for (std::size_t i = 0; i < notes.size(); ++i) {
-    if (notes[i].string >= 1 && notes[i].string <= layout.rows) order.push_back(i);
-  }
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return notes[a].onset < notes[b].onset; });
-
-  // Notes of one onset on one string (only a fingering that breaks the hard
-  // limits makes them) go into further cells right after the first.
-  std::vector<int> on_row(static_cast<std::size_t>(layout.rows), 0);
-  std::size_t next_note = 0;
-  std::size_t next_label = 0;
-  std::vector<std::pair<int, std::size_t>> by_cell;  // (cell of its onset, note)
-  long empty_run = 0;
-  Tick empty_extent = 0;
-
-  const auto close_empty_run = [&] {
-    if (empty_run == 0) return;
-    TabMeasure measure;
-    measure.first_cell = layout.cells.size();
-    measure.empty_count = empty_run;
-    // A lone empty measure keeps its time; the text of a run is drawn above it.
-    measure.width = empty_run == 1 ? 1 + gap_columns(empty_extent, division, 1, max_gap)
-                                   : static_cast<int>(std::to_string(empty_run).size()) + 12;
-    layout.measures.push_back(measure);
-    empty_run = 0;
-  };
-
-  for (std::size_t m = 0; m < measures.size(); ++m) {
-    const Tick start = measures[m].start;
-    const bool last = m + 1 == measures.size();
-    const Tick stop = last ? std::numeric_limits<Tick>::max() : measures[m + 1].start;
-    const Tick extent = last ? measures[m].length : stop - start;
-    if (next_note == order.size() || notes[order[next_note]].onset >= stop) {
-      ++empty_run;
-      empty_extent = extent;
-      if (last) close_empty_run();
-      continue;
-    }
-    close_empty_run();
-
-    TabMeasure measure;
-    measure.first_cell = layout.cells.size();
-    int column = 0;
-    int width = 0;
-    Tick previous_onset = start;
-    Tick last_end = start;
-    while (next_note < order.size() && notes[order[next_note]].onset < stop) {
-      const Tick onset = notes[order[next_note]].onset;
-      column = layout.cells.size() == measure.first_cell
-                   ? 1 + gap_columns(onset - start, division, 0, max_gap)
-                   : column + gap_columns(onset - previous_onset, division, width + 1, max_gap);
-      previous_onset = onset;
-
-      std::size_t group_end = next_note;
-      while (group_end < order.size() && notes[order[group_end]].onset == onset) ++group_end;
-      std::fill(on_row.begin(), on_row.end(), 0);
-      by_cell.clear();
-      for (std::size_t k = next_note; k < group_end; ++k) {
-        by_cell.emplace_back(on_row[static_cast<std::size_t>(notes[order[k]].string - 1)]++, order[k]);
-      }
-      std::stable_sort(by_cell.begin(), by_cell.end(),
-                       [](const auto& a, const auto& b) { return a.first < b.first; });
-      while (next_label < labels.size() && labels[next_label].onset < onset) ++next_label;
-      const int chord = next_label < labels.size() && labels[next_label].onset == onset ? labels[next_label].chord : -1;
-
-      for (std::size_t k = 0; k < by_cell.size();) {
-        TabCell cell;
-        cell.column = k == 0 ? column : column + width + 1;
-        cell.first_mark = layout.marks.size();
-        cell.chord = k == 0 ? chord : -1;
-        const int sub = by_cell[k].first;
-        for (; k < by_cell.size() && by_cell[k].first == sub; ++k) {
-          const FingeredNote& note = notes[by_cell[k].second];
-          layout.marks.push_back({note.string - 1, note.fret});
-          cell.width = std::max(cell.width, digits(note.fret));
-          last_end = std::max(last_end, end_of(note));
-        }
-        cell.mark_count = layout.marks.size() - cell.first_mark;
-        column = cell.column;
-        width = cell.width;
-        layout.cells.push_back(cell);
-      }
-      next_note = group_end;
-    }
-    measure.cell_count = layout.cells.size() - measure.first_cell;
-    const Tick measure_end = last ? std::max(start + measures[m].length, last_end) : stop;
-    measure.width = column + gap_columns(measure_end - previous_onset, division, width + 1, max_gap);
-    layout.measures.push_back(measure);
-  }
-  return layout;
+  return TabLayoutBuilder(part, measures, division, labels, max_gap).build();
 }
 
 }  // namespace fretwright::score

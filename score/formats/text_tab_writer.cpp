@@ -25,8 +25,8 @@ void append_number(std::string& out, long long value) {
   out.append(buffer, result.ptr);
 }
 
-// Rows of one system: the rows share the body's width, the chord line
-// goes above them with names placed at their cells' columns.
+// Rows of one system: the rows share the body's width; above them the chord
+// line with names at their cells' columns, and above that the bar numbers.
 class System {
  public:
   System(const std::vector<std::string>& row_names, int width)
@@ -49,16 +49,18 @@ class System {
   void put_over(int row, int column, std::string_view text) {
     rows_[static_cast<std::size_t>(row)].replace(prefix_ + static_cast<std::size_t>(column), text.size(), text);
   }
-  void put_label(int column, std::string_view text) {
-    const std::size_t at = std::max(prefix_ + static_cast<std::size_t>(column), label_end_);
-    if (label_.size() < at) label_.resize(at, ' ');
-    label_.append(text);
-    label_end_ = label_.size() + 1;
+  void put_label(int column, std::string_view text) { put_text(label_, label_end_, column, text); }
+  // A bar number that would run into the one before is left out; a time
+  // signature never is.
+  void put_number(int column, std::string_view text, bool always) {
+    if (!always && prefix_ + static_cast<std::size_t>(column) < numbers_end_) return;
+    put_text(numbers_, numbers_end_, column, text);
   }
 
   // Appends the system and starts a fresh one.
   void flush(std::string& out) {
     if (empty()) return;
+    if (!numbers_.empty()) out.append(numbers_).push_back('\n');
     if (!label_.empty()) out.append(label_).push_back('\n');
     for (std::string& row : rows_) {
       out.append(row).push_back('\n');
@@ -67,19 +69,40 @@ class System {
     out.push_back('\n');
     label_.clear();
     label_end_ = 0;
+    numbers_.clear();
+    numbers_end_ = 0;
   }
 
  private:
+  void put_text(std::string& line, std::size_t& end, int column, std::string_view text) {
+    const std::size_t at = std::max(prefix_ + static_cast<std::size_t>(column), end);
+    if (line.size() < at) line.resize(at, ' ');
+    line.append(text);
+    end = line.size() + 1;
+  }
+
   std::vector<std::string> rows_;
   std::size_t prefix_;
   int room_ = 0;
   std::string label_;
   std::size_t label_end_ = 0;
+  std::string numbers_;
+  std::size_t numbers_end_ = 0;
 };
 
-void write_measure_part(System& system, const TabLayout& layout, const TabMeasure& measure, int from, int to,
-                        std::string& fret_text) {
+// "1", or "1 (3/4)" where the time signature starts or changes.
+std::string measure_heading(const TabMeasure& measure) {
+  std::string text = std::to_string(measure.number);
+  if (measure.shows_meter) {
+    text += " (" + std::to_string(measure.numerator) + "/" + std::to_string(measure.denominator) + ")";
+  }
+  return text;
+}
+
+void write_measure_part(System& system, const TabLayout& layout, const std::vector<ChordLabel>& labels,
+                        const TabMeasure& measure, int from, int to, std::string& fret_text) {
   const int base = system.used();
+  if (from == 0) system.put_number(base, measure_heading(measure), measure.shows_meter);
   system.put_dashes(to - from);
   for (std::size_t c = measure.first_cell; c < measure.first_cell + measure.cell_count; ++c) {
     const TabCell& cell = layout.cells[c];
@@ -89,7 +112,9 @@ void write_measure_part(System& system, const TabLayout& layout, const TabMeasur
       append_number(fret_text, layout.marks[k].fret);
       system.put_over(layout.marks[k].row, base + cell.column - from, fret_text);
     }
-    if (cell.chord >= 0) system.put_label(base + cell.column - from, chord_display_name(cell.chord));
+    if (cell.chord >= 0) {
+      system.put_label(base + cell.column - from, chord_display_name(labels[static_cast<std::size_t>(cell.chord)]));
+    }
   }
   if (measure.empty_count > 1) {
     system.put_label(base + 1, std::to_string(measure.empty_count) + " bars rest");
@@ -99,8 +124,8 @@ void write_measure_part(System& system, const TabLayout& layout, const TabMeasur
 
 // Measures go on a line while they fit; one wider than a line is cut before
 // a cell, so no fret number is ever split.
-void write_systems(const TabLayout& layout, const std::vector<std::string>& row_names, int width,
-                   PieceOut& pieces) {
+void write_systems(const TabLayout& layout, const std::vector<ChordLabel>& labels,
+                   const std::vector<std::string>& row_names, int width, PieceOut& pieces) {
   std::string& out = pieces.text();
   System system(row_names, width);
   std::vector<int> breaks;
@@ -109,7 +134,7 @@ void write_systems(const TabLayout& layout, const std::vector<std::string>& row_
     if (!pieces.flush()) return;
     if (measure.width + 1 > system.room() && !system.empty()) system.flush(out);
     if (measure.width + 1 <= system.room()) {
-      write_measure_part(system, layout, measure, 0, measure.width, fret_text);
+      write_measure_part(system, layout, labels, measure, 0, measure.width, fret_text);
       continue;
     }
     breaks.clear();
@@ -128,7 +153,7 @@ void write_systems(const TabLayout& layout, const std::vector<std::string>& row_
         system.flush(out);
         continue;
       }
-      write_measure_part(system, layout, measure, from, breaks[take], fret_text);
+      write_measure_part(system, layout, labels, measure, from, breaks[take], fret_text);
       from = breaks[take];
       if (from < measure.width) system.flush(out);
     }
@@ -173,6 +198,10 @@ bool write_text_tab(const FingeredScore& score, const FormatOptions& layout, con
   std::string& out = pieces.text();
   const std::string file = text_to_utf8(score.file);
   if (!file.empty()) out += file + '\n';
+  if (const std::string title = text_to_utf8(score.title); !title.empty()) out += "Title: " + title + '\n';
+  if (const std::string composer = text_to_utf8(score.composer); !composer.empty()) {
+    out += "Composer: " + composer + '\n';
+  }
   if (!score.tempo_map.empty() && score.tempo_map.front().microseconds_per_quarter > 0) {
     out += "Tempo: ";
     append_number(out, std::llround(60e6 / score.tempo_map.front().microseconds_per_quarter));
@@ -203,8 +232,9 @@ bool write_text_tab(const FingeredScore& score, const FormatOptions& layout, con
     const std::vector<Measure> measures = measures_until(score.meter_map, std::max(1, score.division), end);
     // A gap never takes more than half a line, so a cell and the gap after it fit one.
     const int room = width - static_cast<int>(name_width) - 1;
-    const TabLayout tab = lay_out_tab(part, measures, score.division, name_chords(part), std::clamp(room / 2, 2, 24));
-    write_systems(tab, row_names, width, pieces);
+    const std::vector<ChordLabel> labels = name_chords(part, score.meter_map, score.division, score.key_map);
+    const TabLayout tab = lay_out_tab(part, measures, score.division, labels, std::clamp(room / 2, 2, 24));
+    write_systems(tab, labels, row_names, width, pieces);
   }
   return pieces.finish();
 }

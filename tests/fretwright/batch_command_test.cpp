@@ -215,11 +215,11 @@ TEST_F(BatchCommand, RunningOutOfMemoryFailsTheFileAndLeavesNothing) {
 // A file whose conversion would take more than a job's memory fails with the
 // figures; the batch goes on.
 TEST_F(BatchCommand, AFileOverTheMemoryBudgetFailsAlone) {
-  scratch_.add("in/held.mid", held_chords(128, 96 * 4 * 100));
+  scratch_.add("in/long.mid", guitar_song(200000));
   scratch_.add("in/small.mid", guitar_song(8));
   const ProgramRun result = run({"batch", "--memory", "16", at("in"), "--out", at("out")});
   EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.errors.find("held.mid: would need about "), std::string::npos) << result.errors;
+  EXPECT_NE(result.errors.find("long.mid: would need about "), std::string::npos) << result.errors;
   EXPECT_NE(result.errors.find("MiB of memory, more than the 16 MiB allowed"), std::string::npos) << result.errors;
   EXPECT_EQ(files_under("out"), std::vector<std::string>{"small.musicxml"});
   EXPECT_EQ(run({"batch", "--memory", "15", at("in"), "--out", at("out")}).status, 2);

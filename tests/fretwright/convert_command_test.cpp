@@ -66,6 +66,28 @@ TEST(ConvertCommand, WritesJson) {
   EXPECT_FALSE(std::filesystem::exists(out + ".tmp-" + std::to_string(::getpid()) + "-0"));
 }
 
+TEST(ConvertCommand, DropDIsNamedAndTakenByTuningAuto) {
+  // D2 under a melody up to E6: an octave up would lose the top, so the
+  // part stays where it is written and its D2 asks for drop D.
+  Bytes events;
+  for (int pitch : {38, 50, 84, 88}) {
+    append(events, testing::note_on(0, pitch));
+    append(events, testing::note_on(96, pitch, 0));
+  }
+  append(events, testing::end_of_track());
+  const testing::TempFile midi(testing::midi_file({events}));
+  const std::string out = midi.dir() + "/out.json";
+  CommandRun r = run(run_convert, {midi.path(), "-o", out});
+  ASSERT_EQ(r.status, status_ok) << r.err;
+  EXPECT_NE(r.err.find("--tuning drop-d or --tuning auto"), std::string::npos) << r.err;
+  EXPECT_NE(read_text(out).find("\"shift\": 0"), std::string::npos);
+  r = run(run_convert, {"--tuning", "auto", midi.path(), "-o", out});
+  ASSERT_EQ(r.status, status_ok) << r.err;
+  const std::string json = read_text(out);
+  EXPECT_NE(json.find("\"tuning\": [64, 59, 55, 50, 45, 38]"), std::string::npos) << json;
+  EXPECT_NE(json.find("tuning drop-d (D2 A2 D3 G3 B3 E4) chosen"), std::string::npos) << json;
+}
+
 TEST(ConvertCommand, WritesToStandardOutput) {
   const testing::TempFile midi(c_major_chord());
   ::testing::internal::CaptureStdout();
@@ -186,7 +208,8 @@ TEST(ConvertCommand, StreamedDocumentsAreTheWholeDocumentForAnyThreadCount) {
     score::ConvertOptions options;
     options.format = format.format;
     std::string whole;
-    ASSERT_TRUE(score::convert_file(midi.path(), options, whole).ok);
+    const score::ConvertResult converted = score::convert_file(midi.path(), options, whole);
+    ASSERT_TRUE(converted.ok) << converted.message;
     if (format.format != score::Format::alphatex && format.format != score::Format::text) {
       EXPECT_GT(whole.size(), 2u * 256 * 1024) << format.name;  // more than two pieces
     }

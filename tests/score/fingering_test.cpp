@@ -161,6 +161,142 @@ TEST(Fingering, BaselinesFollowTheirRules) {
   EXPECT_EQ(notes[2].fret, 12);
 }
 
+struct PassageCase {
+  const char* what;
+  std::vector<std::vector<int>> chords;  // pitches, a chord an eighth
+  int program;                           // whose weights finger it
+  std::vector<const char*> expected;     // "string/fret" of each note, in order ("" for any)
+};
+
+// Fingerings as guitarists write them, whole passages at a time.
+class Passages : public ::testing::TestWithParam<PassageCase> {};
+
+TEST_P(Passages, AreFingeredAsAGuitaristWould) {
+  const Instrument instrument = standard();
+  std::vector<FingeredNote> notes = passage(GetParam().chords, quarter / 2);
+  FingeringOptions options;
+  options.weights = weights_for_program(GetParam().program);
+  finger_notes(notes, instrument, options);
+  expect_pitches_kept(notes, instrument);
+  ASSERT_EQ(notes.size(), GetParam().expected.size());
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    const std::string where = std::to_string(notes[i].string) + "/" + std::to_string(notes[i].fret);
+    if (*GetParam().expected[i] != 0) {
+      EXPECT_EQ(where, GetParam().expected[i]) << GetParam().what << ", note " << i;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Passages,
+    ::testing::Values(
+        // Aguado, Op. 11 No. 1: the D major arpeggio of bar 1 in first position.
+        PassageCase{"arpeggio in first position", {{50}, {54}, {57}, {62}, {57}, {54}}, 24,
+                    {"4/0", "4/4", "3/2", "2/3", "3/2", "4/4"}},
+        // The riff of a lead guitar in its box at the twelfth fret.
+        PassageCase{"riff at fret 12", {{78}, {69}, {76}, {69}, {74}}, 30, {"1/14", "", "1/12", "", ""}}),
+    [](const ::testing::TestParamInfo<PassageCase>& param) { return "case" + std::to_string(param.index); });
+
+struct BoxCase {
+  const char* what;
+  std::vector<std::vector<int>> chords;
+  int program;
+  int lowest_fret;  // the box: no open string, every fret from here to three above
+};
+
+// Licks and riffs stay in one box of four frets (a stretch besides), each
+// time they come round alike.
+class Boxes : public ::testing::TestWithParam<BoxCase> {};
+
+TEST_P(Boxes, KeepTheirPosition) {
+  const Instrument instrument = standard();
+  std::vector<std::vector<int>> chords;
+  for (int repeat = 0; repeat < 3; ++repeat)
+    chords.insert(chords.end(), GetParam().chords.begin(), GetParam().chords.end());
+  chords.push_back(GetParam().chords.front());  // it ends where it began
+  std::vector<FingeredNote> notes = passage(chords, quarter / 2);
+  FingeringOptions options;
+  options.weights = weights_for_program(GetParam().program);
+  finger_notes(notes, instrument, options);
+  expect_pitches_kept(notes, instrument);
+  const std::size_t length = GetParam().chords.size();
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    EXPECT_GE(notes[i].fret, GetParam().lowest_fret) << GetParam().what << ", note " << i;
+    EXPECT_LE(notes[i].fret, GetParam().lowest_fret + 4) << GetParam().what << ", note " << i;
+    if (i >= length) {
+      EXPECT_EQ(notes[i].string, notes[i - length].string) << GetParam().what << ", note " << i;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Boxes,
+    ::testing::Values(BoxCase{"riff on strings 3 to 1 at frets 12 to 15", {{78}, {69}, {76}, {69}, {74}}, 30, 10},
+                      BoxCase{"blues lick in A minor",
+                              {{69}, {67}, {64}, {62}, {60}, {57}, {55}, {57}, {60}, {62}, {64}}, 27, 2}),
+    [](const ::testing::TestParamInfo<BoxCase>& param) { return "case" + std::to_string(param.index); });
+
+TEST(Fingering, AMelodyRingsOverItsArpeggio) {
+  // B4 A4 G4 each held for a bar over an arpeggio of eighths below them:
+  // no arpeggio note may land on the melody's string and stop it.
+  const Instrument instrument = standard();
+  std::vector<FingeredNote> notes;
+  const int melody[] = {71, 69, 67};
+  Tick onset = 0;
+  for (int bar = 0; bar < 3; ++bar) {
+    for (int i = 0; i < 6; ++i) {
+      const int pitches[] = {40, 59, 55, 59, 55, 59};
+      FingeredNote note;
+      note.onset = onset + i * quarter / 2;
+      note.duration = quarter / 2;
+      note.pitch = note.source_pitch = static_cast<std::uint8_t>(pitches[i]);
+      if (i == 0) {
+        FingeredNote top = note;
+        top.duration = 3 * quarter;
+        top.pitch = top.source_pitch = static_cast<std::uint8_t>(melody[bar]);
+        notes.push_back(top);
+      }
+      notes.push_back(note);
+    }
+    onset += 3 * quarter;
+  }
+  finger_notes(notes, instrument, {});
+  expect_pitches_kept(notes, instrument);
+  EXPECT_EQ(measure_playability(notes, instrument, {}).notes_cut_short, 0);
+}
+
+TEST(Fingering, AHeldBassTakesAFingerWithinTheSpan) {
+  // D3 held for three beats under A4 and the notes after it: the bass on the
+  // fifth string, within reach of the melody, not six frets away on the sixth.
+  const Instrument instrument = standard();
+  std::vector<FingeredNote> notes = passage({{50, 69}, {67}, {66}});
+  notes[0].duration = 3 * quarter;
+  finger_notes(notes, instrument, {});
+  expect_pitches_kept(notes, instrument);
+  const Playability p = measure_playability(notes, instrument, {});
+  EXPECT_EQ(p.hard_violations, 0);
+  EXPECT_EQ(p.notes_cut_short, 0);
+  for (const FingeredNote& note : notes) {
+    if (note.pitch == 50) {
+      EXPECT_NE(note.string, 6);
+    }
+  }
+}
+
+TEST(Fingering, HeldNotesCountAgainstTheSpan) {
+  // A6 high on the first string while a low fretted bass still sounds: a
+  // violation whatever the strategy, since no fingering reaches both.
+  const Instrument instrument = standard();
+  std::vector<FingeredNote> notes = passage({{41}, {93}});
+  notes[0].duration = 2 * quarter;
+  FingeringOptions lowest;
+  lowest.strategy = Strategy::lowest;
+  finger_notes(notes, instrument, lowest);
+  const Playability p = measure_playability(notes, instrument, lowest);
+  EXPECT_EQ(p.hard_violations, 1);
+  EXPECT_EQ(p.avoidable_violations, 0);
+}
+
 TEST(Fingering, ChordsBeyondTheLimitsStillGetEveryNote) {
   const Instrument instrument = standard();
   // Seven notes on six strings: one string must take two.

@@ -50,6 +50,21 @@ TEST(Parts, VoicesMergeChannelsSplitPercussionIsSkipped) {
   EXPECT_EQ(parts.skipped[1].reason, "percussion (channel 10)");
 }
 
+TEST(Parts, UnnamedVoicesOnTheirOwnChannelsAreOneGuitar) {
+  // Three voice tracks of one guitar on three channels, no program; a track
+  // named ":tempo" says nothing of voices and stays apart.
+  Score score;
+  score.tracks.push_back(track(0, ":upperVoice", {note(0, 64, 2)}));
+  score.tracks.push_back(track(1, ":lowerVoice", {note(0, 40, 3)}));
+  score.tracks.push_back(track(2, ":middleVoice", {note(0, 55, 4)}));
+  score.tracks.push_back(track(3, ":tempo", {note(0, 60, 5)}));
+  const Parts parts = build_parts(score, {});
+  ASSERT_EQ(parts.parts.size(), 2u);
+  EXPECT_EQ(parts.parts[0].tracks, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(parts.parts[0].notes.size(), 3u);
+  EXPECT_EQ(parts.parts[1].tracks, (std::vector<int>{3}));
+}
+
 TEST(Parts, NoMergeAndTrackChoice) {
   const Parts apart = build_parts(voices_score(), {false, {}});
   EXPECT_EQ(apart.parts.size(), 4u);
@@ -65,15 +80,28 @@ TEST(Parts, NoMergeAndTrackChoice) {
   EXPECT_TRUE(picked.skipped.empty());
 }
 
-TEST(Fit, OctaveShiftThenFoldingReportedNoteByNote) {
-  Instrument guitar;
-  ASSERT_TRUE(make_instrument("standard", 12, 0, guitar));  // E2 (40) to E5 (76)
+Part part_of(std::vector<Note> notes) {
   Part part;
-  part.notes = {note(0, 52), note(100, 76), note(200, 88), note(300, 30)};
-  part.voices.assign(4, 1);
+  part.notes = std::move(notes);
+  part.voices.assign(part.notes.size(), 1);
+  return part;
+}
 
-  // An octave down puts 52, 76 and 88 on; 30 then folds up to 42.
-  FittedPart fitted = fit_part(part, guitar, {}, {});
+Instrument guitar_of(const char* tuning, int frets) {
+  Instrument guitar;
+  const Status made = make_instrument(tuning, frets, 0, guitar);
+  EXPECT_TRUE(made.ok()) << made.message();
+  return guitar;
+}
+
+TEST(Fit, OctaveShiftThenFoldingReportedNoteByNote) {
+  const Instrument guitar = guitar_of("standard", 12);  // E2 (40) to E5 (76)
+  const Part part = part_of({note(0, 52), note(100, 76), note(200, 88), note(300, 30)});
+
+  // An octave down puts 52, 76 and 88 on; 30 then folds up to 42, named as shifted (18).
+  const int shift = choose_shift({part}, guitar, {});
+  EXPECT_EQ(shift, -12);
+  FittedPart fitted = fit_part(part, guitar, shift);
   EXPECT_EQ(fitted.shift, -12);
   ASSERT_EQ(fitted.notes.size(), 4u);
   EXPECT_EQ(fitted.notes[2].pitch, 76);
@@ -81,24 +109,34 @@ TEST(Fit, OctaveShiftThenFoldingReportedNoteByNote) {
   EXPECT_EQ(fitted.notes[3].pitch, 42);
   EXPECT_TRUE(fitted.notes[3].folded);
   ASSERT_EQ(fitted.reports.size(), 1u);
-  EXPECT_EQ(fitted.reports[0], "note 30 (F#1) at tick 300 folded to 42 (F#2)");
+  EXPECT_EQ(fitted.reports[0], "note 18 (F#0) at tick 300 folded to 42 (F#2)");
 
-  fitted = fit_part(part, guitar, {Fit::none, 0}, {});
-  EXPECT_EQ(fitted.shift, 0);
+  EXPECT_EQ(choose_shift({part}, guitar, {Fit::none, 0}), 0);
+  fitted = fit_part(part, guitar, 0);
   EXPECT_EQ(fitted.reports.size(), 2u);  // 88 down to 76, 30 up to 42
   EXPECT_EQ(fitted.notes[2].pitch, 76);
+  EXPECT_EQ(choose_shift({part}, guitar, {Fit::transpose, 2}), 2);
+  EXPECT_EQ(fit_part(part, guitar, 2).notes[0].pitch, 54);
+}
 
-  fitted = fit_part(part, guitar, {Fit::transpose, 2}, {});
-  EXPECT_EQ(fitted.shift, 2);
-  EXPECT_EQ(fitted.notes[0].pitch, 54);
-
-  // Among shifts that place as many notes, the cheaper fingering wins: the
-  // low octave rather than the same music twelve frets up.
-  part.notes = {note(0, 48), note(0, 52), note(0, 55)};
-  part.voices.assign(3, 1);
-  Instrument long_neck;
-  ASSERT_TRUE(make_instrument("standard", 24, 0, long_neck));
-  EXPECT_EQ(fit_part(part, long_neck, {}, {}).shift, 0);
+TEST(Fit, KeepsTheMusicWhereItIsWritten) {
+  const Instrument guitar = guitar_of("standard", 24);  // E2 (40) to E6 (88)
+  // F2 to B-flat 4 fits as written: not an octave up, though that fits too.
+  EXPECT_EQ(choose_shift({part_of({note(0, 41), note(100, 70), note(200, 55)})}, guitar, {}), 0);
+  // One shift for all parts: the bass alone would go up, the melody alone stay.
+  const Part melody = part_of({note(0, 84), note(100, 86), note(200, 88)});
+  const Part bass = part_of({note(0, 28), note(100, 35), note(200, 40)});
+  EXPECT_EQ(choose_shift({bass}, guitar, {}), 12);
+  EXPECT_EQ(choose_shift({melody, bass}, guitar, {}), 0);
+  // The D of drop D keeps a part where it is, names the tuning, and auto takes it.
+  const std::vector<Part> drop_d = {part_of({note(0, 38), note(100, 50), note(200, 84), note(300, 88)})};
+  EXPECT_EQ(choose_shift(drop_d, guitar, {}), 0);
+  EXPECT_EQ(tuning_for_low_notes(drop_d, guitar, 0), "drop-d");
+  EXPECT_EQ(choose_tuning(drop_d, 24, 0, {}), "drop-d");
+  EXPECT_EQ(tuning_for_low_notes({melody}, guitar, 0), "");
+  EXPECT_EQ(choose_tuning({melody}, 24, 0, {}), "standard");
+  // Nothing holds C1: no preset named.
+  EXPECT_EQ(tuning_for_low_notes({part_of({note(0, 24)})}, guitar, 0), "");
 }
 
 }  // namespace

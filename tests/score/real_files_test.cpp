@@ -46,7 +46,7 @@ TEST(RealFiles, EveryNotePlacedOnItsPitchAndTheOptimumNeverCostsMore) {
     for (const Part& part : parts.parts) {
       FingeringOptions options;
       options.division = score.division;
-      const FittedPart fitted = fit_part(part, guitar, {}, options);
+      const FittedPart fitted = fit_part(part, guitar, choose_shift({part}, guitar, {}));
       // Every note is placed, or reported left out.
       long left_out = 0;
       for (const std::string& report : fitted.reports) left_out += report.find("left out") != std::string::npos;

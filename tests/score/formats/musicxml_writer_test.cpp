@@ -100,7 +100,9 @@ TEST(MusicXmlWriter, EveryNoteIsOnBothStavesWithItsStringAndFret) {
   FingeredScore score = example_score();
   score.parts.push_back(testing::guitar_part("Second", {{10, 700, 3, 5}, {700, 300, 3, 7}, {710, 2000, 6, 0}}));
   for (const int quantize : {16, 0}) {
-    const std::string written = write_musicxml(score, FormatOptions{quantize, 80, false});
+    FormatOptions layout;
+    layout.quantize = quantize;
+    const std::string written = write_musicxml(score, layout);
     XmlDocument parsed(written);
     ASSERT_NE(parsed.doc, nullptr);
     std::vector<Sounded> expected;
@@ -171,7 +173,9 @@ TEST(MusicXmlWriter, StemsByVoiceBeamsByBeatAndABareTabStaff) {
   // Bar 1: the chord over two beats, four eighths, and a low E held under them.
   score.parts[0].notes.insert(score.parts[0].notes.begin(), {0, 384, 40, 40, 90, false, 1, 6, 0});
   for (const bool tab_rhythm : {false, true}) {
-    XmlDocument parsed(write_musicxml(score, FormatOptions{32, 80, tab_rhythm}));
+    FormatOptions layout;
+    layout.tab_rhythm = tab_rhythm;
+    XmlDocument parsed(write_musicxml(score, layout));
     ASSERT_NE(parsed.doc, nullptr);
     const std::vector<std::string> notation = {"up/", "up/begin", "up/end", "up/begin", "up/end", "down/"};
     EXPECT_EQ(staff_marks(parsed.doc, "1"), notation);

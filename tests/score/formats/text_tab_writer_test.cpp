@@ -99,6 +99,8 @@ TEST(TextTabWriter, LongSilencesStayShort) {
 TEST(TextTabWriter, NamesAndTuningsComeOutAsUtf8) {
   FingeredScore score = example_score();
   score.file = "caf\xE9.mid";
+  score.title = "Caf\xE9";
+  score.composer = "Jos\xE9";
   score.parts = {guitar_part("Gitarre \xFC\x01", {{0, 96, 1, 0}}, {38, 43, 50, 55, 59, 62})};
   score.parts[0].instrument.tuning_name = "open-g";
   score.parts[0].instrument.capo = 2;
@@ -108,21 +110,41 @@ TEST(TextTabWriter, NamesAndTuningsComeOutAsUtf8) {
   const std::vector<std::string> lines = lines_of(written);
   ASSERT_GE(lines.size(), 12u);
   EXPECT_EQ(lines[0], "caf\xC3\xA9.mid");
-  EXPECT_EQ(lines[3], "Part 1: Gitarre \xC3\xBC");
-  EXPECT_EQ(lines[4], "Tuning: D2 G2 D3 G3 B3 D4 (open-g)");
-  EXPECT_EQ(lines[5], "Capo: 2");
-  EXPECT_EQ(lines[6], "Transposed: -12 semitones");
-  EXPECT_EQ(lines[8].substr(0, 4), "D4|-");
-  EXPECT_EQ(lines[13].substr(0, 4), "D2|-");
+  EXPECT_EQ(lines[1], "Title: Caf\xC3\xA9");
+  EXPECT_EQ(lines[2], "Composer: Jos\xC3\xA9");
+  EXPECT_EQ(lines[5], "Part 1: Gitarre \xC3\xBC");
+  EXPECT_EQ(lines[6], "Tuning: D2 G2 D3 G3 B3 D4 (open-g)");
+  EXPECT_EQ(lines[7], "Capo: 2");
+  EXPECT_EQ(lines[8], "Transposed: -12 semitones");
+  EXPECT_EQ(lines[11].substr(0, 4), "D4|-");
+  EXPECT_EQ(lines[16].substr(0, 4), "D2|-");
 }
 
 TEST(TextTabWriter, NotesOnOneStringAtOneOnsetAreAllShown) {
   FingeredScore score = example_score();
   score.parts = {guitar_part("Clash", {{0, 96, 1, 3}, {0, 96, 1, 5}, {0, 96, 2, 1}, {0, 96, 9, 1}})};
   const std::vector<std::string> lines = lines_of(write_text_tab(score, FormatOptions{}));
-  ASSERT_GE(lines.size(), 11u);
-  EXPECT_EQ(lines[6].substr(0, 8), "E4|-3-5-");
-  EXPECT_EQ(lines[7].substr(0, 8), "B3|-1---");
+  ASSERT_GE(lines.size(), 12u);
+  EXPECT_EQ(lines[7].substr(0, 8), "E4|-3-5-");
+  EXPECT_EQ(lines[8].substr(0, 8), "B3|-1---");
+}
+
+TEST(TextTabWriter, BarNumbersAndTheTimeSignatureWhereItChanges) {
+  FingeredScore score = example_score();
+  score.meter_map = {{0, 3, 4}, {2 * 288, 6, 8}};
+  // Bars of 288 ticks, 6/8 from bar 3; bars 5 to 7 are empty and drawn as one.
+  score.parts = {guitar_part("G", {{0, 96, 1, 0}, {288, 96, 1, 1}, {576, 96, 1, 3}, {864, 96, 1, 5},
+                                   {2016, 96, 1, 7}, {2304, 288, 1, 8}})};
+  FormatOptions wide;
+  wide.width = 200;
+  const std::vector<std::string> lines = lines_of(write_text_tab(score, wide));
+  ASSERT_GE(lines.size(), 8u);
+  EXPECT_EQ(lines[6].substr(0, 12), "   1 (3/4)  ");
+  EXPECT_NE(lines[6].find(" 2 "), std::string::npos) << lines[6];
+  EXPECT_NE(lines[6].find(" 3 (6/8) "), std::string::npos) << lines[6];
+  EXPECT_NE(lines[6].find(" 5 "), std::string::npos) << lines[6];
+  EXPECT_NE(lines[6].find(" 8"), std::string::npos) << lines[6];
+  EXPECT_EQ(lines[6].find("(6/8)"), lines[6].rfind("(6/8)")) << lines[6];
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ TEST(ExportDialogTest, OffersEveryChoiceAndStartsFromTheLastOnes) {
 
   QStringList formats;
   for (int i = 0; i < dialog.format_box()->count(); ++i) formats << dialog.format_box()->itemText(i);
-  EXPECT_EQ(formats, (QStringList{"MusicXML", "alphaTex", "Text tab", "JSON"}));
+  EXPECT_EQ(formats, (QStringList{"MusicXML", "alphaTex", "Text tab", "JSON", "Web page"}));
   EXPECT_EQ(dialog.fingering_box()->count(), 3);
   EXPECT_EQ(dialog.tuning_box()->count(), static_cast<int>(fretwright::score::tuning_preset_names().size()));
   EXPECT_EQ(dialog.fit_box()->count(), 3);

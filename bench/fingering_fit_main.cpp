@@ -1,0 +1,333 @@
+// Fits the fingering's weights to human tabs (see score/fingering_weights.h):
+// a coordinate search for the weights that put most notes on the
+// guitarist's string, then the same fitted on all sources but one and
+// measured on that one.
+//   fretwright_fingering_fit TABS_FOLDER [--no-held-out]
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fingering.h"
+#include "fit.h"
+#include "instrument.h"
+#include "midi_file_reader.h"
+#include "parts.h"
+
+namespace {
+
+using namespace fretwright::score;
+
+struct HumanPart {
+  std::string file;
+  std::string source;
+  std::string style;
+  double mean_fret = 0;
+  int program = -1;
+  Instrument instrument;
+  int division = 480;
+  std::vector<std::vector<FingeredNote>> parts;
+  std::map<std::pair<Tick, int>, int> strings;  // (onset, pitch) of the tab's unambiguous notes -> string
+};
+
+// The integers after `"key":` in `text` from `from`; the array's when it is one.
+std::vector<long> numbers_after(const std::string& text, const std::string& key, std::size_t from, std::size_t* end) {
+  std::vector<long> out;
+  std::size_t at = text.find("\"" + key + "\"", from);
+  if (at == std::string::npos) return out;
+  at = text.find(':', at) + 1;
+  while (at < text.size() && text[at] == ' ') ++at;
+  const bool array = at < text.size() && text[at] == '[';
+  if (array) ++at;
+  while (at < text.size()) {
+    char* stop = nullptr;
+    const long value = std::strtol(text.c_str() + at, &stop, 10);
+    if (stop == text.c_str() + at) break;
+    out.push_back(value);
+    at = static_cast<std::size_t>(stop - text.c_str());
+    if (!array || text[at] != ',') break;
+    ++at;
+  }
+  if (end != nullptr) *end = at;
+  return out;
+}
+
+bool load_truth(const std::string& path, HumanPart& part) {
+  std::ifstream in(path);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  const std::string text = buffer.str();
+  const std::vector<long> tuning = numbers_after(text, "tuning", 0, nullptr);
+  const std::vector<long> capo = numbers_after(text, "capo", 0, nullptr);
+  if (tuning.empty()) return false;
+  std::string names;
+  for (long pitch : tuning) names += note_name(static_cast<int>(pitch)) + " ";
+  if (!make_instrument(names, 24, capo.empty() ? 0 : static_cast<int>(capo[0]), part.instrument)) return false;
+  std::map<std::pair<Tick, int>, int> count;
+  std::size_t at = text.find("\"notes\"");
+  while (at != std::string::npos) {
+    std::size_t end = 0;
+    const std::vector<long> onset = numbers_after(text, "onset", at, &end);
+    if (onset.empty()) break;
+    const std::vector<long> pitch = numbers_after(text, "pitch", end, &end);
+    const std::vector<long> string = numbers_after(text, "string", end, &end);
+    if (pitch.empty() || string.empty()) break;
+    const std::pair<Tick, int> key{onset[0], static_cast<int>(pitch[0])};
+    if (++count[key] == 1) part.strings[key] = static_cast<int>(string[0]);
+    at = end;
+  }
+  for (const auto& [key, n] : count)
+    if (n > 1) part.strings.erase(key);
+  return true;
+}
+
+std::vector<HumanPart> load(const std::string& folder) {
+  std::vector<HumanPart> out;
+  std::ifstream sources(folder + "/SOURCES.tsv");
+  std::string line;
+  std::getline(sources, line);
+  while (std::getline(sources, line)) {
+    std::vector<std::string> fields;
+    std::stringstream row(line);
+    for (std::string field; std::getline(row, field, '\t');) fields.push_back(field);
+    if (fields.size() < 11) continue;
+    HumanPart part;
+    part.file = fields[0];
+    part.source = fields[1];
+    part.style = fields[6];
+    part.mean_fret = std::atof(fields[10].c_str());
+    const std::string base = folder + "/parts/" + part.file;
+    Score score;
+    if (!load_truth(base + ".truth.json", part) || !read_midi_file(base + ".mid", score)) {
+      std::fprintf(stderr, "%s: left out\n", part.file.c_str());
+      continue;
+    }
+    part.division = score.division;
+    for (const Part& p : build_parts(score, {}).parts) {
+      part.parts.push_back(fit_part(p, part.instrument, 0).notes);
+      part.program = p.program;
+    }
+    out.push_back(std::move(part));
+  }
+  return out;
+}
+
+struct Tally {
+  long same = 0;
+  long compared = 0;
+  double share() const { return compared > 0 ? 100.0 * static_cast<double>(same) / static_cast<double>(compared) : 0; }
+};
+
+Tally agreement(const HumanPart& part, const FingeringWeights& weights) {
+  Tally tally;
+  FingeringOptions options;
+  options.division = part.division;
+  options.weights = weights;
+  std::map<std::pair<Tick, int>, int> seen;
+  std::map<std::pair<Tick, int>, int> ours;
+  for (const std::vector<FingeredNote>& notes : part.parts) {
+    std::vector<FingeredNote> fingered = notes;
+    finger_notes(fingered, part.instrument, options);
+    for (const FingeredNote& note : fingered) {
+      const std::pair<Tick, int> key{note.onset, note.pitch};
+      if (++seen[key] == 1) ours[key] = note.string;
+    }
+  }
+  for (const auto& [key, string] : part.strings) {
+    if (seen[key] != 1) continue;
+    ++tally.compared;
+    tally.same += ours[key] == string;
+  }
+  return tally;
+}
+
+// The weights of acoustic and electric guitars, as weights_for_program picks them.
+using WeightSets = std::array<FingeringWeights, 2>;
+std::size_t set_of(const HumanPart& part) { return &weights_for_program(part.program) == &electric_weights; }
+
+// The mean of the three figures the targets name, over the parts chosen.
+double objective(const std::vector<HumanPart>& parts, const std::vector<bool>& chosen, const WeightSets& w,
+                 std::array<double, 3>* figures = nullptr) {
+  // The parts on a few threads, added up in order.
+  std::vector<Tally> each(parts.size());
+  std::vector<std::thread> threads;
+  constexpr std::size_t thread_count = 4;
+  for (std::size_t n = 0; n < thread_count; ++n)
+    threads.emplace_back([&, n] {
+      for (std::size_t i = n; i < parts.size(); i += thread_count)
+        if (chosen[i]) each[i] = agreement(parts[i], w[set_of(parts[i])]);
+    });
+  for (std::thread& thread : threads) thread.join();
+  Tally all, high, classical;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (!chosen[i]) continue;
+    const Tally& t = each[i];
+    all.same += t.same;
+    all.compared += t.compared;
+    if (parts[i].mean_fret >= 5) {
+      high.same += t.same;
+      high.compared += t.compared;
+    }
+    if (parts[i].style == "classical") {
+      classical.same += t.same;
+      classical.compared += t.compared;
+    }
+  }
+  if (figures != nullptr) *figures = {all.share(), high.share(), classical.share()};
+  double sum = 0;
+  int groups = 0;
+  for (const Tally& t : {all, high, classical}) {
+    if (t.compared == 0) continue;
+    sum += t.share();
+    ++groups;
+  }
+  return groups > 0 ? sum / groups : 0;
+}
+
+// In the order of their declaration, as print_weights writes them.
+constexpr std::array<double FingeringWeights::*, 15> terms = {
+    &FingeringWeights::move,
+    &FingeringWeights::shift,
+    &FingeringWeights::position,
+    &FingeringWeights::home,
+    &FingeringWeights::fret,
+    &FingeringWeights::stretch,
+    &FingeringWeights::open_high,
+    &FingeringWeights::crossing,
+    &FingeringWeights::cut,
+    &FingeringWeights::melody_cut,
+    &FingeringWeights::barre,
+    &FingeringWeights::string_run,
+    &FingeringWeights::ring,
+    &FingeringWeights::ring_quarters,
+    &FingeringWeights::moved_pitch,
+};
+constexpr std::array<const char*, 15> names = {
+    "move",
+    "shift",
+    "position",
+    "home",
+    "fret",
+    "stretch",
+    "open_high",
+    "crossing",
+    "cut",
+    "melody_cut",
+    "barre",
+    "string_run",
+    "ring",
+    "ring_quarters",
+    "moved_pitch",
+};
+
+FingeringWeights fit_set(const std::vector<HumanPart>& parts, const std::vector<bool>& chosen, WeightSets sets,
+                         std::size_t set, bool verbose) {
+  double best = objective(parts, chosen, sets);
+  FingeringWeights& w = sets[set];
+  for (double step : {4.0, 2.0, 1.4, 1.1}) {
+    for (int round = 0; round < 4; ++round) {
+      bool better = false;
+      for (std::size_t t = 0; t < terms.size(); ++t) {
+        const double now = w.*terms[t];
+        std::vector<double> tries = {now * step, now / step};
+        if (now == 0) tries = {0.05, -0.05};
+        if (terms[t] == &FingeringWeights::string_run) tries.push_back(-now);
+        if (terms[t] == &FingeringWeights::home) tries = {now + 1, now - 1};
+        for (double value : tries) {
+          const double kept = w.*terms[t];
+          w.*terms[t] = value;
+          const double score = objective(parts, chosen, sets);
+          if (score > best + 1e-9) {
+            best = score;
+            better = true;
+            if (verbose) std::fprintf(stderr, "  %zu %-13s %8.4f  -> %.3f\n", set, names[t], value, best);
+          } else {
+            w.*terms[t] = kept;
+          }
+        }
+      }
+      if (!better) break;
+    }
+  }
+  return w;
+}
+
+// Each set fitted on the chosen parts of its programs.
+WeightSets fit(const std::vector<HumanPart>& parts, const std::vector<bool>& chosen, WeightSets sets, bool verbose) {
+  WeightSets out = sets;
+  for (std::size_t set = 0; set < sets.size(); ++set) {
+    std::vector<bool> mine(parts.size());
+    bool any = false;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      mine[i] = chosen[i] && set_of(parts[i]) == set;
+      any = any || mine[i];
+    }
+    if (any) out[set] = fit_set(parts, mine, sets, set, verbose);
+  }
+  return out;
+}
+
+void print_weights(const char* name, const FingeringWeights& w) {
+  std::printf("inline constexpr FingeringWeights %s{\n", name);
+  for (std::size_t t = 0; t < terms.size(); ++t) std::printf("    .%s = %.4g,\n", names[t], w.*terms[t]);
+  std::printf("};\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool held_out = !(argc == 3 && std::string(argv[2]) == "--no-held-out");
+  if (argc != 2 && held_out) {
+    std::fprintf(stderr, "usage: %s TABS_FOLDER [--no-held-out]\n", argv[0]);
+    return 2;
+  }
+  const std::vector<HumanPart> parts = load(argv[1]);
+  if (parts.empty()) {
+    std::fprintf(stderr, "%s: no parts\n", argv[1]);
+    return 1;
+  }
+  const std::vector<bool> every(parts.size(), true);
+  const WeightSets now = {acoustic_weights, electric_weights};
+  std::array<double, 3> figures{};
+  objective(parts, every, now, &figures);
+  std::printf("now:    all %.1f %%, mean fret >= 5 %.1f %%, classical %.1f %%\n", figures[0], figures[1], figures[2]);
+
+  std::set<std::string> sources;
+  for (const HumanPart& part : parts) sources.insert(part.source);
+  if (held_out) std::printf("held out (fitted on the other sources, measured on this one):\n");
+  for (const std::string& source : sources) {
+    if (!held_out) break;
+    std::vector<bool> train(parts.size());
+    std::vector<bool> test(parts.size());
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      train[i] = parts[i].source != source;
+      test[i] = !train[i];
+    }
+    const WeightSets held = fit(parts, train, now, false);
+    Tally before, after;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      if (!test[i]) continue;
+      const Tally a = agreement(parts[i], now[set_of(parts[i])]);
+      const Tally b = agreement(parts[i], held[set_of(parts[i])]);
+      before.same += a.same;
+      before.compared += a.compared;
+      after.same += b.same;
+      after.compared += b.compared;
+    }
+    std::printf("  %-48s %6ld notes: %.1f %% (with the weights fitted on all: %.1f %%)\n", source.c_str(),
+                after.compared, after.share(), before.share());
+    std::fflush(stdout);
+  }
+  const WeightSets all = fit(parts, every, now, true);
+  objective(parts, every, all, &figures);
+  std::printf("fitted: all %.1f %%, mean fret >= 5 %.1f %%, classical %.1f %%\n", figures[0], figures[1], figures[2]);
+  print_weights("acoustic_weights", all[0]);
+  print_weights("electric_weights", all[1]);
+  return 0;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The fingerings of each chord that the search weighs against each other.
+// Internal to the fingering.
+#include <cstdint>
+#include <vector>
+
+#include "fingering_cost.h"
+#include "fingering_layout.h"
+
+namespace fretwright::score::fingering {
+
+// The candidate fingerings of every chord, flat.
+struct Candidates {
+  std::vector<std::uint32_t> first;   // per chord: its first candidate; one extra at the end
+  std::vector<std::uint32_t> offset;  // per candidate: where its strings and frets start
+  std::vector<std::int8_t> strings;   // per candidate and note of its chord, in chord order
+  std::vector<std::int8_t> frets;
+  std::vector<ChordShape> shapes;
+  std::vector<double> static_costs;  // static_cost of each shape
+
+  void add(const std::int8_t* strings, const std::int8_t* frets, int count, int span, const FingeringWeights& weights);
+};
+
+// Every chord's fingerings within the limits (a bounded few: the cheapest of
+// each hand position first), and the baselines' choices besides, so that the
+// search always has a fingering of its own and never one worse than theirs.
+Candidates gather_candidates(const std::vector<FingeredNote>& notes, const ChordLayout& layout,
+                             const Fretboard& board, int span, const FingeringWeights& weights,
+                             const std::vector<const Placement*>& baselines);
+
+// One candidate a chord: the placement's own.
+Candidates placed_candidates(const ChordLayout& layout, const Placement& placement, int span,
+                             const FingeringWeights& weights);
+
+// True when the pitches (highest first, at most 8) can be fingered within the limits.
+bool fits_limits(const int* pitches, int count, const Fretboard& board, int span);
+
+}  // namespace fretwright::score::fingering
