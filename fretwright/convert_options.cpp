@@ -52,6 +52,10 @@ bool parse_quantize(std::string_view text, int& grid) {
     grid = 0;
     return true;
   }
+  if (text == "auto") {
+    grid = score::FormatOptions{}.quantize;
+    return true;
+  }
   int value = 0;
   if (!parse_int(text, 1, 128, value) || (value & (value - 1)) != 0) return false;
   grid = value;
@@ -116,7 +120,7 @@ bool set_word_option(std::string_view name, std::string_view value, CommandOptio
     convert.format = *format;
     options.format_given = true;
   } else if (name == "--quantize") {
-    expected = "16, 8, 32 or another power of two up to 128, or none";
+    expected = "auto, 16, 8, 32 or another power of two up to 128, or none";
     return parse_quantize(value, convert.layout.quantize);
   } else if (name == "--fingering") {
     const auto strategy = strategy_named(value);
@@ -178,6 +182,14 @@ int parse_convert_option(const std::vector<std::string>& args, std::size_t index
     options.convert.merge_voices = false;
     return 1;
   }
+  if (name == "--tab-rhythm") {
+    if (equals != std::string_view::npos) {
+      error = "--tab-rhythm takes no value";
+      return -1;
+    }
+    options.convert.layout.tab_rhythm = true;
+    return 1;
+  }
   if (!takes_value(name)) return 0;
   if (equals != std::string_view::npos) return set_option(name, arg.substr(equals + 1), options, error) ? 1 : -1;
   if (index + 1 >= args.size()) {
@@ -210,8 +222,10 @@ std::string_view convert_options_usage() {
          "  --transpose N     shift every part by N semitones (-48 to 48) instead\n"
          "  --tracks LIST     only these tracks, counted from 1: 2 or 1,3,5-7\n"
          "  --no-merge        keep voice tracks (\"Guitar:upper\", \"Guitar:lower\") as parts of their own\n"
-         "  --quantize G      notation grid: 16 (default; sixteenths and eighth triplets), 8, 32, ...\n"
-         "                    or none to keep the file's ticks\n"
+         "  --quantize G      notation grid: auto (default) gives each beat the simplest grid that\n"
+         "                    explains its onsets, down to 32nds, triplets and sextuplets; 16, 8, 64\n"
+         "                    set the finest value; none keeps the file's ticks\n"
+         "  --tab-rhythm      stems, beams and rests on the TAB staff too, and alphaTex with tab only\n"
          "  --width N         characters a line of text tab (default 80)\n";
 }
 

@@ -60,9 +60,9 @@ void append_duration(std::string& out, int type) {
 
 class TrackWriter {
  public:
-  TrackWriter(PieceOut& pieces, const FingeredScore& score, const RhythmGrid& grid, std::size_t index)
+  TrackWriter(PieceOut& pieces, const FingeredScore& score, const RhythmGrid& grid, std::size_t index, bool tab_only)
       : pieces_(pieces), out_(pieces.text()), score_(score), grid_(grid), part_(score.parts[index]), first_track_(index == 0),
-        layout_(lay_out_part(part_, grid)), values_(straight_values(grid.divisions())) {
+        tab_only_(tab_only), layout_(lay_out_part(part_, grid)), values_(straight_values(grid.divisions())) {
     for (const ChordLabel& label : name_chords(part_, score.meter_map, score.division, score.key_map)) {
       chord_marks_.push_back({grid_.position(label.onset), chord_display_name(label)});
     }
@@ -71,7 +71,7 @@ class TrackWriter {
   void write() {
     out_ += "\\track ";
     append_quoted(out_, part_.part.name.empty() ? std::string_view("Guitar") : std::string_view(part_.part.name));
-    out_ += "\n\\staff {tabs}\n\\tuning";
+    out_ += tab_only_ ? "\n\\staff {tabs}\n\\tuning" : "\n\\staff {score tabs}\n\\tuning";
     const auto& open = part_.instrument.open_pitches;
     for (auto pitch = open.rbegin(); pitch != open.rend(); ++pitch) {
       out_ += ' ';
@@ -116,12 +116,12 @@ class TrackWriter {
     for (std::size_t m = 0; m < grid_.measures().size(); ++m) {
       const GridMeasure& measure = grid_.measures()[m];
       const Tick measure_end = measure.start + measure.length;
-      if (m == 0 || measure.numerator != grid_.measures()[m - 1].numerator ||
-          measure.denominator != grid_.measures()[m - 1].denominator) {
+      if (m == 0 || measure.held_numerator != grid_.measures()[m - 1].held_numerator ||
+          measure.held_denominator != grid_.measures()[m - 1].held_denominator) {
         out_ += "\\ts ";
-        append_number(out_, measure.numerator);
+        append_number(out_, measure.held_numerator);
         out_ += ' ';
-        append_number(out_, measure.denominator);
+        append_number(out_, measure.held_denominator);
         out_ += ' ';
       }
       write_key(measure, m == 0, next_key);
@@ -179,14 +179,20 @@ class TrackWriter {
     out_ += ' ';
   }
 
+  // A silent bar's rests, longest first; a broken file's endless last bar
+  // gets no more than a bound of them.
   void write_rests(Tick length) {
+    int written = 0;
     for (const TimedValue& value : values_) {
-      while (length >= value.duration) {
+      while (length >= value.duration && written < rest_limit) {
         write_rest(value.value);
         length -= value.duration;
+        ++written;
       }
     }
   }
+
+  static constexpr int rest_limit = 64;
 
   void write_rest(const NoteValue& value) {
     out_ += "r.";
@@ -218,16 +224,17 @@ class TrackWriter {
     out_ += '.';
     append_duration(out_, event.value.type);
     const bool dotted = event.value.dots > 0;
-    if (dotted || event.value.triplet || !chord_name.empty()) {
+    if (dotted || event.value.tuplet != 0 || !chord_name.empty()) {
       out_ += '{';
       std::string_view separator;
       if (dotted) {
         out_ += "d";
         separator = " ";
       }
-      if (event.value.triplet) {
+      if (event.value.tuplet != 0) {
         out_ += separator;
-        out_ += "tu 3";
+        out_ += "tu ";
+        append_number(out_, event.value.tuplet);
         separator = " ";
       }
       if (!chord_name.empty()) {
@@ -246,6 +253,7 @@ class TrackWriter {
   const RhythmGrid& grid_;
   const FingeredPart& part_;
   bool first_track_;
+  bool tab_only_;
   RhythmLayout layout_;
   std::vector<TimedValue> values_;
   std::vector<std::pair<Tick, std::string>> chord_marks_;
@@ -280,7 +288,9 @@ bool write_alphatex(const FingeredScore& score, const FormatOptions& layout, con
   }
   out += ".\n";
   const RhythmGrid grid(score, layout.quantize);
-  for (std::size_t p = 0; p < score.parts.size() && pieces.ok(); ++p) TrackWriter(pieces, score, grid, p).write();
+  for (std::size_t p = 0; p < score.parts.size() && pieces.ok(); ++p) {
+    TrackWriter(pieces, score, grid, p, layout.tab_rhythm).write();
+  }
   return pieces.finish();
 }
 

@@ -13,8 +13,12 @@ enum class Format { musicxml, alphatex, text, json, gp5, html };
 
 // How the writers lay the music out.
 struct FormatOptions {
-  int quantize = 16;  // grid in notes per whole (16: sixteenths and eighth triplets); 0 keeps ticks exactly
-  int width = 80;     // text tab: characters a line
+  // The finest straight value in notes a whole; each beat takes the simplest
+  // subdivision up to it (with triplets and sextuplets) that explains its
+  // onsets. 32 is `auto`; 0 keeps ticks exactly.
+  int quantize = 32;
+  int width = 80;           // text tab: characters a line
+  bool tab_rhythm = false;  // stems, beams and rests on the TAB staff too, for tab-only readers
   std::string renderer;  // html: the folder of a shared renderer, a relative URL; empty puts it into the page
 };
 

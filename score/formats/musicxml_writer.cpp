@@ -294,10 +294,11 @@ bool is_standard_guitar(const Instrument& instrument) {
 
 class PartWriter {
  public:
-  PartWriter(XmlOut& out, const FingeredScore& score, const RhythmGrid& grid, std::size_t index)
+  PartWriter(XmlOut& out, const FingeredScore& score, const RhythmGrid& grid, std::size_t index,
+             const std::vector<Tick>& rest_runs, bool tab_rhythm)
       : out_(out), score_(score), grid_(grid), part_(score.parts[index]), first_part_(index == 0),
-        layout_(lay_out_part(part_, grid)), chord_frames_(is_standard_guitar(part_.instrument)),
-        spellings_(spell_part(part_, score.key_map)),
+        layout_(lay_out_part(part_, grid)), rest_runs_(rest_runs), chord_frames_(is_standard_guitar(part_.instrument)),
+        tab_rhythm_(tab_rhythm), spellings_(spell_part(part_, score.key_map)),
         chords_(name_chords(part_, score.meter_map, score.division, score.key_map)) {
     for (std::size_t c = 0; c < chords_.size(); ++c) {
       chord_marks_.push_back({grid_.position(chords_[c].onset), static_cast<std::uint32_t>(c)});
@@ -332,15 +333,25 @@ class PartWriter {
         fifths = new_fifths;
         minor = key.minor;
       }
-      const bool meter_changed = m == 0 || measure.numerator != grid_.measures()[m - 1].numerator ||
-                                 measure.denominator != grid_.measures()[m - 1].denominator;
-      if (m == 0 || key_changed || meter_changed) write_attributes(m == 0, key_changed, fifths, minor, measure, meter_changed);
+      const bool meter_changed = m == 0 || measure.held_numerator != grid_.measures()[m - 1].held_numerator ||
+                                 measure.held_denominator != grid_.measures()[m - 1].held_denominator;
+      const bool rest_run_starts = rest_runs_[m] > 0;
+      if (m == 0 || key_changed || meter_changed || rest_run_starts) {
+        write_attributes(m == 0, key_changed, fifths, minor, measure, meter_changed);
+        if (rest_run_starts) {
+          out_.open("measure-style");
+          out_.element("multiple-rest", static_cast<long>(rest_runs_[m]));
+          out_.close();
+        }
+        out_.close();
+      }
       collect_marks(measure.start, measure_end);
       measure_start_ = measure.start;
       const RhythmMeasure& laid = layout_.measures[m];
       const std::uint32_t end = laid.first_event + laid.event_count;
       std::uint32_t second_voice = laid.first_event;
       while (second_voice < end && layout_.events[second_voice].voice == 1) ++second_voice;
+      two_voices_ = second_voice < end;
       for (int staff = 1; staff <= 2; ++staff) {
         if (staff == 2) backup(measure.length);
         write_events(laid.first_event, second_voice, staff, staff == 1);
@@ -366,10 +377,24 @@ class PartWriter {
       out_.close();
     }
     if (meter_changed) {
-      out_.open("time");
-      out_.element("beats", measure.numerator);
-      out_.element("beat-type", measure.denominator);
-      out_.close();
+      // A measure cut short holds a meter of its own, not shown; so does the
+      // return to the meter shown before it.
+      const bool shown = !measure.short_of_meter() &&
+                         (measure.numerator != shown_numerator_ || measure.denominator != shown_denominator_);
+      if (shown) {
+        shown_numerator_ = measure.numerator;
+        shown_denominator_ = measure.denominator;
+        out_.open("time");
+      } else {
+        out_.raw("<time print-object=\"no\">");
+      }
+      out_.element("beats", measure.held_numerator);
+      out_.element("beat-type", measure.held_denominator);
+      if (shown) {
+        out_.close();
+      } else {
+        out_.raw("</time>");
+      }
     }
     if (first) {
       out_.element("staves", 2);
@@ -386,7 +411,6 @@ class PartWriter {
       out_.close();
       write_staff_details();
     }
-    out_.close();
   }
 
   void write_staff_details() {
@@ -543,13 +567,21 @@ class PartWriter {
   }
 
   // Notes are most of a document and hold only numbers and fixed names:
-  // each goes out as one piece of markup.
+  // each goes out as one piece of markup. Where the notation staff carries
+  // the rhythm, the TAB staff shows frets only: no stems, beams or rests.
   void write_note(const RhythmEvent& event, int staff, const FingeredNote* note, bool in_chord,
                   const TextEvent* lyric = nullptr) {
+    const bool bare_tab = staff == 2 && !tab_rhythm_;
     Markup& m = note_markup_;
     m.clear();
     m.raw("\n");
-    m.open("note");
+    if (bare_tab && note == nullptr) {
+      m.raw("<note print-object=\"no\">");
+    } else if (bare_tab && event.value.dots > 0) {
+      m.raw("<note print-dot=\"no\">");
+    } else {
+      m.open("note");
+    }
     if (in_chord) m.empty("chord");
     if (note == nullptr) {
       if (event.measure_rest) {
@@ -574,31 +606,28 @@ class PartWriter {
     if (!event.measure_rest) {
       m.element("type", type_name(event.value.type));
       for (int dot = 0; dot < event.value.dots; ++dot) m.empty("dot");
-      if (event.value.triplet) {
+      if (event.value.tuplet != 0) {
         m.open("time-modification");
-        m.element("actual-notes", 3);
-        m.element("normal-notes", 2);
+        m.element("actual-notes", event.value.tuplet);
+        m.element("normal-notes", event.value.tuplet * 2 / 3);
         m.close("time-modification");
       }
     }
-    m.element("staff", staff);
-    const bool tuplet = !in_chord && (event.tuplet_start || event.tuplet_stop);
-    if (note != nullptr || tuplet) {
-      m.open("notations");
-      if (note != nullptr) {
-        if (event.tied_from_previous) m.empty("tied", "type", "stop");
-        if (event.tied_to_next) m.empty("tied", "type", "start");
+    if (note != nullptr) {
+      if (bare_tab) {
+        m.element("stem", "none");
+      } else if (two_voices_) {
+        m.element("stem", event.voice == 1 ? "up" : "down");
       }
-      if (tuplet && event.tuplet_start) m.raw("<tuplet type=\"start\" bracket=\"yes\"/>");
-      if (tuplet && event.tuplet_stop) m.empty("tuplet", "type", "stop");
-      if (note != nullptr) {
-        m.open("technical");
-        m.element("string", note->string);
-        m.element("fret", note->fret);
-        m.close("technical");
-      }
-      m.close("notations");
     }
+    m.element("staff", staff);
+    if (!in_chord && !bare_tab && event.beam != RhythmEvent::Beam::none) {
+      static constexpr std::array<const char*, 4> beams = {"", "begin", "continue", "end"};
+      m.raw("<beam number=\"1\">");
+      m.raw(beams[static_cast<std::size_t>(event.beam)]);
+      m.raw("</beam>");
+    }
+    write_notations(m, event, note, in_chord ? Bracket::none : bare_tab ? Bracket::hidden : bracket_of(event));
     if (lyric != nullptr) {
       // The one text in a note: escaped by the XML writer.
       m.raw("<lyric number=\"1\"><syllabic>single</syllabic>");
@@ -611,13 +640,56 @@ class PartWriter {
     out_.raw(m.text());
   }
 
+  enum class Bracket { none, hidden, number, bracket };
+
+  // A tuplet under one beam shows its number; one with rests or unbeamed
+  // values its bracket.
+  Bracket bracket_of(const RhythmEvent& event) const {
+    if (!event.tuplet_start) return Bracket::number;
+    for (const RhythmEvent* e = &event; e < layout_.events.data() + layout_.events.size(); ++e) {
+      if (e->chord < 0 || e->beam == RhythmEvent::Beam::none) return Bracket::bracket;
+      if (e->tuplet_stop) break;
+    }
+    return Bracket::number;
+  }
+
+  // Ties, the tuplet (on the first note of a chord; without number or
+  // bracket on a TAB staff without rhythm), string and fret.
+  static void write_notations(Markup& m, const RhythmEvent& event, const FingeredNote* note, Bracket bracket) {
+    const bool tuplet = bracket != Bracket::none && (event.tuplet_start || event.tuplet_stop);
+    if (note == nullptr && !tuplet) return;
+    m.open("notations");
+    if (note != nullptr) {
+      if (event.tied_from_previous) m.empty("tied", "type", "stop");
+      if (event.tied_to_next) m.empty("tied", "type", "start");
+    }
+    if (tuplet && event.tuplet_start) {
+      m.raw(bracket == Bracket::hidden   ? "<tuplet type=\"start\" bracket=\"no\" show-number=\"none\"/>"
+            : bracket == Bracket::number ? "<tuplet type=\"start\" bracket=\"no\"/>"
+                                         : "<tuplet type=\"start\" bracket=\"yes\"/>");
+    }
+    if (tuplet && event.tuplet_stop) m.empty("tuplet", "type", "stop");
+    if (note != nullptr) {
+      m.open("technical");
+      m.element("string", note->string);
+      m.element("fret", note->fret);
+      m.close("technical");
+    }
+    m.close("notations");
+  }
+
   XmlOut& out_;
   const FingeredScore& score_;
   const RhythmGrid& grid_;
   const FingeredPart& part_;
   bool first_part_;
   RhythmLayout layout_;
+  const std::vector<Tick>& rest_runs_;
   bool chord_frames_;
+  bool tab_rhythm_;
+  bool two_voices_ = false;
+  int shown_numerator_ = 0;
+  int shown_denominator_ = 0;
   std::vector<Spelling> spellings_;  // one a note of the part
   std::vector<ChordLabel> chords_;
   std::vector<std::pair<Tick, std::uint32_t>> tempo_marks_;
@@ -680,6 +752,41 @@ void write_header(XmlOut& out, const FingeredScore& score) {
   out.close();
 }
 
+// Runs of two or more measures in which no part plays, with no change of
+// meter and no tempo or text inside, are written as one multi-measure rest:
+// the run's length at its first measure, 0 elsewhere.
+// Each part is laid out here once more, one at a time, so that no more than
+// one part's layout is held.
+std::vector<Tick> multiple_rests(const FingeredScore& score, const RhythmGrid& grid) {
+  const std::vector<GridMeasure>& measures = grid.measures();
+  std::vector<char> empty(measures.size(), 1);
+  for (const FingeredPart& part : score.parts) {
+    const RhythmLayout layout = lay_out_part(part, grid);
+    for (std::size_t m = 0; m < measures.size(); ++m) empty[m] = empty[m] && layout.measures[m].event_count == 1 &&
+                                                                 layout.events[layout.measures[m].first_event].measure_rest;
+  }
+  std::vector<char> starts_run(measures.size(), 0);  // a run may start here but not go on through it
+  const auto mark = [&](Tick tick) {
+    const std::size_t m = grid.measure_at(grid.position(tick));
+    if (m < starts_run.size()) starts_run[m] = 1;
+  };
+  for (std::size_t t = 1; t < score.tempo_map.size(); ++t) mark(score.tempo_map[t].tick);
+  for (const TextEvent& text : score.texts) mark(text.tick);
+  for (const KeyChange& key : score.key_map) mark(key.tick);
+  std::vector<Tick> runs(measures.size(), 0);
+  for (std::size_t m = 0; m < measures.size();) {
+    std::size_t end = m + 1;
+    while (empty[m] && end < measures.size() && empty[end] && !starts_run[end] &&
+           measures[end].held_numerator == measures[m].held_numerator &&
+           measures[end].held_denominator == measures[m].held_denominator) {
+      ++end;
+    }
+    if (end - m >= 2) runs[m] = static_cast<Tick>(end - m);
+    m = end;
+  }
+  return runs;
+}
+
 }  // namespace
 
 bool write_musicxml(const FingeredScore& score, const FormatOptions& layout, const ByteSink& sink) {
@@ -695,6 +802,7 @@ bool write_musicxml(const FingeredScore& score, const FormatOptions& layout, con
     source = &empty_guitar;
   }
   const RhythmGrid grid(*source, layout.quantize);
+  const std::vector<Tick> rest_runs = multiple_rests(*source, grid);
   PieceOut pieces(sink);
   XmlOut out(pieces);
   out.start_document("score-partwise", "-//Recordare//DTD MusicXML 4.0 Partwise//EN",
@@ -703,7 +811,7 @@ bool write_musicxml(const FingeredScore& score, const FormatOptions& layout, con
   out.attribute("version", "4.0");
   write_header(out, *source);
   for (std::size_t p = 0; p < source->parts.size() && out.writer() != nullptr; ++p) {
-    PartWriter(out, *source, grid, p).write("P" + std::to_string(p + 1));
+    PartWriter(out, *source, grid, p, rest_runs, layout.tab_rhythm).write("P" + std::to_string(p + 1));
   }
   out.raw("\n");
   out.close();

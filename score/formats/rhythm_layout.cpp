@@ -2,210 +2,169 @@
 
 #include <algorithm>
 #include <array>
-
-#include "measures.h"
+#include <cmath>
 
 namespace fretwright::score {
 
 namespace {
 
-// Ticks past this are taken as this, so products with the divisions stay in range.
 constexpr Tick max_tick = Tick{1} << 48;
-// More measures than any real piece holds; past it the last measure runs to the end.
-constexpr std::size_t measure_limit = 10000;
-// Values one stretch of time is split into before the rest goes into one value.
-constexpr int piece_limit = 64;
+// Notes looked at around one note when telling the bass from the melody.
+constexpr std::size_t line_window = 64;
 
 Tick clamp_tick(Tick tick) { return std::clamp<Tick>(tick, 0, max_tick); }
 
-int power_of_two_at_most(int value, int low, int high) {
-  int result = low;
-  while (result * 2 <= std::min(value, high)) result *= 2;
-  return result;
+// How much harder a subdivision is to read: tuplets more than straight
+// values of about the same size.
+double complexity(int steps, bool compound) {
+  if (!compound && steps % 3 == 0) return steps == 3 ? 0.08 : 0.12;
+  static constexpr std::array<double, 7> by_level = {0, 0.02, 0.05, 0.1, 0.15, 0.2, 0.25};
+  std::size_t level = 0;
+  for (int s = compound && steps >= 3 ? steps / 3 * 2 : steps; s > 1; s /= 2) ++level;
+  return by_level[std::min<std::size_t>(level, by_level.size() - 1)];
 }
 
-struct TimedValue {
-  NoteValue value;
-  Tick duration = 0;
-};
+bool is_tuplet(int steps, bool compound) { return !compound && steps % 3 == 0; }
 
-// Every value a grid can write exactly, longest first.
-struct ValueTable {
-  std::vector<TimedValue> straight;
-  std::vector<TimedValue> triplet;
-
-  explicit ValueTable(int divisions) {
-    for (int type = -1; type <= 10; ++type) {
-      for (int dots = 0; dots <= 1; ++dots) {
-        const NoteValue value{type, dots, false};
-        if (const Tick duration = value_duration(value, divisions); duration > 0) straight.push_back({value, duration});
+// Where the notes of a part are written: each beat takes the simplest
+// subdivision that explains its onsets within a tolerance, else the one
+// with the least error for its complexity; ends take the grid of the beat
+// they fall in (a straight one where no note starts).
+class BeatGrids {
+ public:
+  BeatGrids(const FingeredPart& part, const RhythmGrid& grid) : grid_(grid) {
+    if (!grid.quantized()) return;
+    tolerance_ = static_cast<double>(grid.divisions()) / grid.finest();
+    std::vector<double> fractions;
+    for (std::size_t n = 0; n < part.notes.size();) {
+      const Spot spot = spot_of(part.notes[n].onset);
+      fractions.clear();
+      for (; n < part.notes.size(); ++n) {
+        const Spot next = spot_of(part.notes[n].onset);
+        if (next.beat_start != spot.beat_start) break;
+        fractions.push_back(next.fraction);
       }
-      const NoteValue triplet_value{type, 0, true};
-      if (const Tick duration = value_duration(triplet_value, divisions); duration > 0) {
-        triplet.push_back({triplet_value, duration});
+      const GridMeasure& measure = grid.measures()[spot.measure];
+      const int steps = choose(fractions, grid.subdivisions(measure, spot.short_beat), measure, false);
+      steps_.push_back({spot.beat_start, steps});
+      if (is_tuplet(steps, measure.compound)) tuplets_.add(spot.beat_start, steps);
+    }
+    // Notes come sorted by onset, so beats are in order; the sort keeps lookups sound if not.
+    std::stable_sort(steps_.begin(), steps_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    tuplets_.sort();
+  }
+
+  const TupletBeats& tuplets() const { return tuplets_; }
+
+  // `onset` the onset of a note, else its end.
+  Tick place(Tick tick, bool onset) const {
+    tick = clamp_tick(tick);
+    if (!grid_.quantized()) return std::min(tick, grid_.end());
+    const Spot spot = spot_of(tick);
+    const GridMeasure& measure = grid_.measures()[spot.measure];
+    const int steps = steps_at(spot, measure, onset);
+    const Tick step = measure.beat / steps;
+    const Tick placed = spot.beat_start + std::llround(spot.fraction * steps) * step;
+    return std::min(placed, measure.start + measure.length);
+  }
+
+  // The grid point just before `position` (0 stays 0): of the finest
+  // straight grid, or of the beat's tuplets.
+  Tick point_before(Tick position) const {
+    if (position <= 0) return 0;
+    if (!grid_.quantized()) return position - 1;
+    const GridMeasure& measure = grid_.measures()[grid_.measure_at(position - 1)];
+    const Tick beat_start = measure.start + (position - 1 - measure.start) / measure.beat * measure.beat;
+    const int tuplet = tuplets_.at(beat_start);
+    const Tick step = tuplet != 0 ? measure.beat / tuplet : measure.beat / grid_.subdivisions(measure, true).back();
+    return beat_start + (position - 1 - beat_start) / step * step;
+  }
+
+  // The shortest value a note at `position` may take.
+  Tick step_at(Tick position) const {
+    if (!grid_.quantized()) return 1;
+    const GridMeasure& measure = grid_.measures()[grid_.measure_at(position)];
+    const Tick beat_start = measure.start + (position - measure.start) / measure.beat * measure.beat;
+    const auto found = std::lower_bound(steps_.begin(), steps_.end(), std::pair<Tick, int>{beat_start, 0});
+    const int steps = found != steps_.end() && found->first == beat_start ? found->second : 1;
+    return measure.beat / steps;
+  }
+
+ private:
+  struct Spot {
+    std::size_t measure = 0;
+    Tick beat_start = 0;  // in divisions from the start of the score
+    double fraction = 0;  // of the beat, from its start
+    bool short_beat = false;
+  };
+
+  Spot spot_of(Tick tick) const {
+    Spot spot;
+    spot.measure = grid_.measure_at_tick(tick);
+    const GridMeasure& measure = grid_.measures()[spot.measure];
+    const double offset = std::max(0.0, grid_.offset_of_tick(measure, tick));
+    const double beat = static_cast<double>(measure.beat);
+    const Tick beat_index = std::min(static_cast<Tick>(offset / beat), (measure.length - 1) / measure.beat);
+    spot.beat_start = measure.start + beat_index * measure.beat;
+    spot.fraction = offset / beat - static_cast<double>(beat_index);
+    spot.short_beat = (beat_index + 1) * measure.beat > measure.length;
+    return spot;
+  }
+
+  int steps_at(const Spot& spot, const GridMeasure& measure, bool onset) const {
+    const auto found = std::lower_bound(steps_.begin(), steps_.end(), std::pair<Tick, int>{spot.beat_start, 0});
+    if (found != steps_.end() && found->first == spot.beat_start) return found->second;
+    const std::vector<double> fraction = {spot.fraction};
+    return choose(fraction, grid_.subdivisions(measure, true), measure, !onset);
+  }
+
+  int choose(const std::vector<double>& fractions, const std::vector<int>& candidates, const GridMeasure& measure,
+             bool straight_only) const {
+    const double tolerance = tolerance_ / static_cast<double>(measure.beat);
+    int best = candidates.back();
+    double best_cost = 1e300;
+    for (const int steps : candidates) {
+      if (straight_only && is_tuplet(steps, measure.compound)) continue;
+      double worst = 0;
+      double total = 0;
+      for (const double f : fractions) {
+        const double error = std::abs(f - std::round(f * steps) / steps);
+        worst = std::max(worst, error);
+        total += error;
+      }
+      if (worst <= tolerance) return steps;
+      const double cost = total + complexity(steps, measure.compound);
+      if (cost < best_cost) {
+        best_cost = cost;
+        best = steps;
       }
     }
-    const auto longest_first = [](const TimedValue& a, const TimedValue& b) { return a.duration > b.duration; };
-    std::sort(straight.begin(), straight.end(), longest_first);
-    std::sort(triplet.begin(), triplet.end(), longest_first);
+    return best;
   }
-};
 
-const TimedValue* longest_within(const std::vector<TimedValue>& values, Tick length) {
-  for (const TimedValue& value : values) {
-    if (value.duration <= length) return &value;
-  }
-  return nullptr;
-}
+  const RhythmGrid& grid_;
+  double tolerance_ = 0;  // in divisions: a quarter of the finest straight step
+  std::vector<std::pair<Tick, int>> steps_;  // beat start, subdivision; sorted
+  TupletBeats tuplets_;
+};
 
 struct Chord {
   Tick on = 0;
   Tick off = 0;
   int voice = 1;
+  std::uint32_t first = 0;  // into the notes of the layout's order
+  std::uint32_t count = 0;
 };
-
-struct Piece {
-  Tick offset = 0;
-  Tick duration = 0;
-  NoteValue value;
-};
-
-// Splits stretches of one measure into written values.
-class MeasureSplitter {
- public:
-  MeasureSplitter(const RhythmGrid& grid, const std::vector<Tick>& triplet_beats)
-      : grid_(grid), values_(grid.divisions()), triplet_beats_(triplet_beats) {}
-
-  // Appends the values of [from, to) of `measure` (offsets from its start).
-  void split(const GridMeasure& measure, Tick from, Tick to, std::vector<Piece>& pieces) const {
-    const std::size_t first = pieces.size();
-    Tick at = from;
-    while (at < to) {
-      if (pieces.size() - first >= piece_limit) {
-        pieces.push_back({at, to - at, longest_value()});
-        break;
-      }
-      at = grid_.quantized() ? split_on_grid(measure, at, to, pieces, first) : split_ticks(at, to, pieces, first);
-    }
-  }
-
- private:
-  Tick split_on_grid(const GridMeasure& measure, Tick at, Tick to, std::vector<Piece>& pieces,
-                     std::size_t first) const {
-    const Tick beat = grid_.beat();
-    const Tick beat_start = at - at % beat;
-    const Tick beat_end = std::min(beat_start + beat, measure.length);
-    if (is_triplet_beat(measure.start + beat_start)) {
-      const Tick stop = std::min(to, beat_end);
-      if (at == beat_start && stop == beat_start + beat) {
-        if (const TimedValue* whole_beat = longest_within(values_.straight, beat); whole_beat->duration == beat) {
-          pieces.push_back({at, beat, whole_beat->value});
-          return stop;
-        }
-      }
-      fill(values_.triplet, at, stop, pieces, first);
-      return stop;
-    }
-    Tick limit = to;
-    const auto next_triplet = std::upper_bound(triplet_beats_.begin(), triplet_beats_.end(), measure.start + beat_start);
-    if (next_triplet != triplet_beats_.end()) limit = std::min(limit, *next_triplet - measure.start);
-    // A value that starts off the beat ends on the next one, so beats stay visible.
-    if (at != beat_start) limit = std::min(limit, beat_end);
-    if (const TimedValue* value = longest_within(values_.straight, limit - at)) {
-      pieces.push_back({at, value->duration, value->value});
-      return at + value->duration;
-    }
-    fill(values_.triplet, at, limit, pieces, first);
-    return limit;
-  }
-
-  Tick split_ticks(Tick at, Tick to, std::vector<Piece>& pieces, std::size_t first) const {
-    fill(values_.straight, at, to, pieces, first);
-    return to;
-  }
-
-  // Longest values first; what no value holds goes into the last one, so the
-  // durations always add up.
-  void fill(const std::vector<TimedValue>& values, Tick at, Tick stop, std::vector<Piece>& pieces,
-            std::size_t first) const {
-    while (at < stop) {
-      if (pieces.size() - first >= piece_limit) {
-        pieces.push_back({at, stop - at, longest_value()});
-        return;
-      }
-      const TimedValue* value = longest_within(values, stop - at);
-      if (value == nullptr) {
-        if (pieces.size() > first) {
-          pieces.back().duration += stop - at;
-        } else {
-          pieces.push_back({at, stop - at, shortest_value()});
-        }
-        return;
-      }
-      pieces.push_back({at, value->duration, value->value});
-      at += value->duration;
-    }
-  }
-
-  NoteValue longest_value() const { return values_.straight.empty() ? NoteValue{-1, 0, false} : values_.straight.front().value; }
-  NoteValue shortest_value() const { return values_.straight.empty() ? NoteValue{10, 0, false} : values_.straight.back().value; }
-
-  bool is_triplet_beat(Tick beat_start) const {
-    return std::binary_search(triplet_beats_.begin(), triplet_beats_.end(), beat_start);
-  }
-
-  const RhythmGrid& grid_;
-  ValueTable values_;
-  const std::vector<Tick>& triplet_beats_;
-};
-
-// Voices take chords one after another; see lay_out_part.
-std::vector<Chord> assign_voices(const FingeredPart& part, const std::vector<Tick>& on, const std::vector<Tick>& off,
-                                 const std::vector<std::uint32_t>& order, std::vector<std::int32_t>& chord_of_note) {
-  std::vector<Chord> chords;
-  std::array<std::int32_t, 2> last = {-1, -1};
-  for (const std::uint32_t n : order) {
-    const int preferred = part.notes[n].voice == 2 ? 1 : 0;
-    std::int32_t chosen = -1;
-    for (const int v : {preferred, 1 - preferred}) {
-      const std::int32_t c = last[static_cast<std::size_t>(v)];
-      if (c >= 0 && chords[static_cast<std::size_t>(c)].on == on[n] && chords[static_cast<std::size_t>(c)].off == off[n]) {
-        chosen = c;
-        break;
-      }
-      if (c < 0 || chords[static_cast<std::size_t>(c)].off <= on[n]) {
-        chosen = static_cast<std::int32_t>(chords.size());
-        chords.push_back({on[n], off[n], v + 1});
-        last[static_cast<std::size_t>(v)] = chosen;
-        break;
-      }
-    }
-    if (chosen < 0) {
-      // Neither voice is free: the note joins the chord that starts with it,
-      // or cuts the one sounding in its own voice.
-      Chord& sounding = chords[static_cast<std::size_t>(last[static_cast<std::size_t>(preferred)])];
-      if (sounding.on == on[n]) {
-        sounding.off = std::max(sounding.off, off[n]);
-        chosen = last[static_cast<std::size_t>(preferred)];
-      } else {
-        sounding.off = on[n];
-        chosen = static_cast<std::int32_t>(chords.size());
-        chords.push_back({on[n], off[n], preferred + 1});
-        last[static_cast<std::size_t>(preferred)] = chosen;
-      }
-    }
-    chord_of_note[n] = chosen;
-  }
-  return chords;
-}
 
 // A string sounds one note at a time. Where the grid moves a short note onto
 // the next one of its string, it goes to the grid point before when that is
 // free; and a note ends where the next one on its string starts. Notes that
 // stay together (the file starts them together on one string, or too many
-// crowd into one grid step) stay in one chord: none is moved past the end.
-void keep_strings_apart(const FingeredPart& part, const RhythmGrid& grid, std::vector<std::uint32_t>& order,
-                        std::vector<Tick>& on, std::vector<Tick>& off) {
+// crowd into one grid step) stay in one chord.
+void keep_strings_apart(const FingeredPart& part, const BeatGrids& beats, std::vector<Tick>& on,
+                        std::vector<Tick>& off) {
+  std::vector<std::uint32_t> order(part.notes.size());
+  for (std::size_t n = 0; n < order.size(); ++n) order[n] = static_cast<std::uint32_t>(n);
   std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
     const FingeredNote& x = part.notes[a];
     const FingeredNote& y = part.notes[b];
@@ -217,8 +176,8 @@ void keep_strings_apart(const FingeredPart& part, const RhythmGrid& grid, std::v
     const std::uint32_t b = order[i];
     if (part.notes[a].string != part.notes[b].string) continue;
     const bool has_before = i >= 2 && part.notes[order[i - 2]].string == part.notes[a].string;
-    if (on[b] <= on[a]) {
-      const Tick before = grid.point_before(on[b]);
+    if (on[b] <= on[a] && part.notes[a].onset != part.notes[b].onset) {
+      const Tick before = beats.point_before(on[b]);
       if (before < on[b] && (!has_before || before > on[order[i - 2]])) {
         on[a] = before;
         if (has_before) off[order[i - 2]] = std::min(off[order[i - 2]], before);
@@ -228,269 +187,267 @@ void keep_strings_apart(const FingeredPart& part, const RhythmGrid& grid, std::v
   }
 }
 
-}  // namespace
-
-Tick value_duration(const NoteValue& value, int divisions) {
-  if (value.type < -1 || value.type > 10 || value.dots < 0 || value.dots > 3 || divisions <= 0) return 0;
-  const Tick whole = Tick{4} * divisions;
-  Tick base = 0;
-  if (value.type == -1) {
-    base = 2 * whole;
-  } else {
-    const Tick divisor = Tick{1} << value.type;
-    if (whole % divisor != 0) return 0;
-    base = whole / divisor;
+// Voice 2 for the bass: a note lowest of all that sound when it starts,
+// over which a higher note starts while it sounds.
+std::vector<int> choose_voices(const FingeredPart& part, const std::vector<Tick>& on, const std::vector<Tick>& off,
+                               const std::vector<std::uint32_t>& by_onset) {
+  const std::size_t count = part.notes.size();
+  std::vector<int> voice(count, 1);
+  std::array<long, 3> pitch_sum = {0, 0, 0};
+  std::array<long, 3> notes = {0, 0, 0};
+  for (const FingeredNote& note : part.notes) {
+    const std::size_t v = note.voice == 2 ? 2 : 1;
+    pitch_sum[v] += note.pitch;
+    ++notes[v];
   }
-  Tick total = base;
-  for (int dot = 1; dot <= value.dots; ++dot) {
-    const Tick divisor = Tick{1} << dot;
-    if (base % divisor != 0) return 0;
-    total += base / divisor;
+  if (notes[1] > 0 && notes[2] > 0) {
+    // Two source tracks: the lower line is the second voice.
+    const bool second_lower = pitch_sum[2] * notes[1] <= pitch_sum[1] * notes[2];
+    for (std::size_t n = 0; n < count; ++n) voice[n] = (part.notes[n].voice == 2) == second_lower ? 2 : 1;
+    return voice;
   }
-  if (value.triplet) {
-    if (total * 2 % 3 != 0) return 0;
-    total = total * 2 / 3;
-  }
-  return total;
-}
-
-RhythmGrid::RhythmGrid(const FingeredScore& score, int quantize) : division_(std::max(1, score.division)) {
-  if (quantize <= 0) {
-    divisions_ = division_;
-  } else {
-    const int notes_a_whole = power_of_two_at_most(quantize, 4, 64);
-    int deepest_denominator = 1;
-    for (const MeterChange& meter : score.meter_map) {
-      deepest_denominator = std::max(deepest_denominator, power_of_two_at_most(meter.denominator, 1, 64));
+  std::vector<std::uint32_t> sounding;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t n = by_onset[i];
+    std::erase_if(sounding, [&](std::uint32_t s) { return off[s] <= on[n]; });
+    const int pitch = part.notes[n].pitch;
+    bool lowest = true;
+    for (const std::uint32_t s : sounding) lowest = lowest && part.notes[s].pitch > pitch;
+    for (std::size_t j = i + 1; lowest && j < count && j <= i + line_window && on[by_onset[j]] == on[n]; ++j) {
+      lowest = part.notes[by_onset[j]].pitch > pitch;
     }
-    // Finer divisions where a meter's measures are not whole grid steps.
-    const int scale = std::max(1, deepest_denominator / notes_a_whole);
-    divisions_ = 3 * notes_a_whole / 4 * scale;
-    straight_step_ = 3 * scale;
-    triplet_step_ = 4 * scale;
-    beat_ = 12 * scale;
-  }
-
-  Tick end_tick = 0;
-  for (const FingeredPart& part : score.parts) {
-    for (const FingeredNote& note : part.notes) {
-      end_tick = std::max(end_tick, clamp_tick(clamp_tick(note.onset) + std::max<Tick>(1, note.duration)));
-    }
-  }
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    measures_.clear();
-    const std::vector<Measure> measures = measures_until(score.meter_map, division_, end_tick, measure_limit);
-    for (std::size_t i = 0; i < measures.size(); ++i) {
-      const Tick start = units_of_tick(clamp_tick(measures[i].start));
-      const Tick nominal = std::max<Tick>(1, Tick{4} * divisions_ * std::max(1, measures[i].numerator) /
-                                                 std::max(1, measures[i].denominator));
-      const Tick stop = i + 1 < measures.size() ? units_of_tick(clamp_tick(measures[i + 1].start))
-                                                : std::max(start + nominal, units_of_tick(end_tick));
-      if (stop <= start) continue;
-      // A meter of 0 beats (a broken file) is written as 1.
-      measures_.push_back({start, stop - start, std::max(1, measures[i].numerator), std::max(1, measures[i].denominator)});
-    }
-    if (measures_.empty()) measures_.push_back({0, 4 * Tick{divisions_}, 4, 4});
-    // A short note at the very end may be written later than it sounds: give it room.
-    bool room = true;
-    for (const FingeredPart& part : score.parts) {
-      for (const FingeredNote& note : part.notes) {
-        const Tick at = position(clamp_tick(note.onset));
-        if (at + shortest_after(at) > end()) room = false;
+    if (sounding.size() < line_window) sounding.push_back(n);
+    if (!lowest) continue;
+    for (std::size_t j = i + 1; j < count && j <= i + line_window && on[by_onset[j]] < off[n]; ++j) {
+      const std::uint32_t m = by_onset[j];
+      if (on[m] > on[n] && part.notes[m].pitch > pitch) {
+        voice[n] = 2;
+        break;
       }
     }
-    if (room) break;
-    end_tick = clamp_tick(end_tick + Tick{4} * division_);
+  }
+  return voice;
+}
+
+// A lower note that starts under a held note of voice 1 while voice 2 is
+// silent is a line of its own: it goes to voice 2 rather than cut the held note.
+void move_inner_lines(const FingeredPart& part, const std::vector<Tick>& on, const std::vector<Tick>& off,
+                      const std::vector<std::uint32_t>& by_onset, std::vector<int>& voice) {
+  std::vector<Tick> second_voice;  // onsets of voice 2, to see that a moved note ends before the next
+  for (const std::uint32_t n : by_onset) {
+    if (voice[n] == 2) second_voice.push_back(on[n]);
+  }
+  Tick held_on = -1;
+  Tick held_until = -1;
+  int held_lowest = 0;
+  Tick second_until = 0;
+  std::size_t next_second = 0;
+  for (const std::uint32_t n : by_onset) {
+    while (next_second < second_voice.size() && second_voice[next_second] <= on[n]) ++next_second;
+    if (voice[n] == 2) {
+      second_until = std::max(second_until, off[n]);
+      continue;
+    }
+    const int pitch = part.notes[n].pitch;
+    const bool free_till_end = next_second >= second_voice.size() || second_voice[next_second] >= off[n];
+    if (on[n] > held_on && on[n] < held_until && pitch < held_lowest && second_until <= on[n] && free_till_end) {
+      voice[n] = 2;
+      second_until = off[n];
+      continue;
+    }
+    if (on[n] != held_on) {
+      held_on = on[n];
+      held_until = off[n];
+      held_lowest = pitch;
+    } else {
+      held_until = std::max(held_until, off[n]);
+      held_lowest = std::min(held_lowest, pitch);
+    }
   }
 }
 
-Tick RhythmGrid::units_of_tick(Tick tick) const {
-  const Tick whole = tick / division_;
-  const Tick rest = tick % division_;
-  return whole * divisions_ + (rest * divisions_ + division_ / 2) / division_;
+// The chords of each voice, in order, their notes highest first in
+// `chord_notes`; each ends where the next of its voice starts, and reaches
+// it across a short gap.
+std::vector<Chord> build_chords(const FingeredPart& part, const RhythmGrid& grid, const BeatGrids& beats,
+                                const std::vector<Tick>& on, const std::vector<Tick>& off,
+                                std::vector<std::uint32_t>& chord_notes) {
+  const std::vector<std::uint32_t> by_onset = chord_notes;
+  std::vector<int> voice = choose_voices(part, on, off, by_onset);
+  move_inner_lines(part, on, off, by_onset, voice);
+  std::stable_sort(chord_notes.begin(), chord_notes.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return voice[a] < voice[b]; });
+  std::vector<Chord> chords;
+  for (std::size_t i = 0; i < chord_notes.size(); ++i) {
+    const std::uint32_t n = chord_notes[i];
+    if (chords.empty() || chords.back().voice != voice[n] || chords.back().on != on[n]) {
+      chords.push_back({on[n], off[n], voice[n], static_cast<std::uint32_t>(i), 0});
+    }
+    chords.back().off = std::max(chords.back().off, off[n]);
+    ++chords.back().count;
+  }
+  for (std::size_t c = 0; c + 1 < chords.size(); ++c) {
+    Chord& chord = chords[c];
+    const Chord& next = chords[c + 1];
+    if (next.voice != chord.voice) continue;
+    if (next.on < chord.off) {
+      chord.off = next.on;
+      continue;
+    }
+    // A short gap within a beat is articulation, not a rest; one over a beat's start is a rest.
+    const Tick gap = next.on - chord.off;
+    const GridMeasure& measure = grid.measures()[grid.measure_at(chord.off)];
+    const Tick next_beat = measure.start + (chord.off - measure.start + measure.beat - 1) / measure.beat * measure.beat;
+    if (gap > 0 && 2 * gap < measure.beat && gap <= chord.off - chord.on && next.on <= next_beat) chord.off = next.on;
+  }
+  for (Chord& chord : chords) {
+    if (chord.off <= chord.on) chord.off = std::min(chord.on + beats.step_at(chord.on), grid.end());
+  }
+  return chords;
 }
 
-std::size_t RhythmGrid::measure_at(Tick position) const {
-  const auto after = std::upper_bound(measures_.begin(), measures_.end(), position,
-                                      [](Tick p, const GridMeasure& m) { return p < m.start; });
-  return after == measures_.begin() ? 0 : static_cast<std::size_t>(after - measures_.begin()) - 1;
-}
+}  // namespace
 
-Tick RhythmGrid::position(Tick tick) const {
-  tick = clamp_tick(tick);
-  if (!quantized()) return std::min(tick, end());
-  // The position is units + fraction / division_.
-  const Tick units = tick / division_ * divisions_ + tick % division_ * divisions_ / division_;
-  const Tick fraction = tick % division_ * divisions_ % division_;
-  const GridMeasure& measure = measures_[measure_at(units)];
-  const Tick relative = units - measure.start;
-  const Tick beat_start = relative - relative % beat_;
-  const Tick in_beat = (relative - beat_start) * division_ + fraction;
-  const auto nearest = [&](Tick step) {
-    const Tick span = step * division_;
-    const Tick k = (in_beat + span / 2) / span;
-    const Tick error = in_beat > k * span ? in_beat - k * span : k * span - in_beat;
-    return std::pair<Tick, Tick>{k * step, error};
-  };
-  const auto straight = nearest(straight_step_);
-  const auto triplet = nearest(triplet_step_);
-  const Tick snapped = triplet.second < straight.second ? triplet.first : straight.first;
-  return std::min(measure.start + beat_start + snapped, measure.start + measure.length);
-}
+namespace {
 
-Tick RhythmGrid::shortest_after(Tick position) const {
-  if (!quantized()) return 1;
-  const GridMeasure& measure = measures_[measure_at(position)];
-  const Tick in_beat = (position - measure.start) % beat_;
-  const Tick to_straight = (in_beat / straight_step_ + 1) * straight_step_ - in_beat;
-  const Tick to_triplet = (in_beat / triplet_step_ + 1) * triplet_step_ - in_beat;
-  return std::min(to_straight, to_triplet);
-}
+// Writes the measures of a layout, voice by voice.
+class MeasureWriter {
+ public:
+  MeasureWriter(const RhythmGrid& grid, const BeatGrids& beats, const std::vector<Chord>& chords, RhythmLayout& layout)
+      : grid_(grid), beats_(beats), splitter_(grid), chords_(chords), layout_(layout) {
+    for (std::size_t c = 0; c < chords.size(); ++c) {
+      voice_chords_[static_cast<std::size_t>(chords[c].voice - 1)].push_back(static_cast<std::uint32_t>(c));
+    }
+  }
 
-Tick RhythmGrid::point_before(Tick position) const {
-  if (position <= 0) return 0;
-  if (!quantized()) return position - 1;
-  const GridMeasure& measure = measures_[measure_at(position - 1)];
-  const Tick relative = position - 1 - measure.start;
-  const Tick beat_start = relative - relative % beat_;
-  const Tick in_beat = relative - beat_start;
-  const Tick point = std::max(in_beat - in_beat % straight_step_, in_beat - in_beat % triplet_step_);
-  return measure.start + beat_start + point;
-}
+  void write_all() {
+    layout_.measures.resize(grid_.measures().size());
+    for (std::size_t m = 0; m < grid_.measures().size(); ++m) {
+      layout_.measures[m].first_event = static_cast<std::uint32_t>(layout_.events.size());
+      for (std::size_t v = 0; v < 2; ++v) write_voice(grid_.measures()[m], v);
+      layout_.measures[m].event_count =
+          static_cast<std::uint32_t>(layout_.events.size()) - layout_.measures[m].first_event;
+    }
+  }
+
+ private:
+  void write_voice(const GridMeasure& measure, std::size_t v) {
+    const Tick measure_end = measure.start + measure.length;
+    const std::vector<std::uint32_t>& list = voice_chords_[v];
+    std::size_t& k = next_chord_[v];
+    if (k >= list.size() || chords_[list[k]].on >= measure_end) {
+      if (v == 0) {
+        RhythmEvent rest;
+        rest.duration = measure.length;
+        rest.measure_rest = true;
+        rest.value = {0, 0, 0};
+        layout_.events.push_back(rest);
+      }
+      return;
+    }
+    const std::size_t voice_first = layout_.events.size();
+    Tick at = measure.start;
+    while (k < list.size() && chords_[list[k]].on < measure_end) {
+      const Chord& chord = chords_[list[k]];
+      const Tick from = std::max(chord.on, measure.start);
+      if (from > at) emit(measure, static_cast<int>(v) + 1, at, from, -1, false, false);
+      const Tick to = std::min(chord.off, measure_end);
+      emit(measure, static_cast<int>(v) + 1, from, to, static_cast<std::int32_t>(list[k]), chord.on < from,
+           chord.off > to);
+      at = to;
+      if (chord.off > measure_end) break;
+      ++k;
+    }
+    if (at < measure_end) emit(measure, static_cast<int>(v) + 1, at, measure_end, -1, false, false);
+    mark_groups(measure, voice_first);
+  }
+
+  void emit(const GridMeasure& measure, int voice, Tick from, Tick to, std::int32_t chord, bool tied_from,
+            bool tied_to) {
+    pieces_.clear();
+    splitter_.split(measure, from - measure.start, to - measure.start, beats_.tuplets(), pieces_);
+    for (std::size_t p = 0; p < pieces_.size(); ++p) {
+      RhythmEvent event;
+      event.offset = pieces_[p].offset;
+      event.duration = pieces_[p].duration;
+      event.value = pieces_[p].value;
+      event.voice = voice;
+      event.chord = chord;
+      if (chord >= 0) {
+        event.tied_from_previous = p > 0 || tied_from;
+        event.tied_to_next = p + 1 < pieces_.size() || tied_to;
+      }
+      layout_.events.push_back(event);
+    }
+  }
+
+  // Tuplets of one beat form one bracket; eighths and shorter of one beat one beam.
+  void mark_groups(const GridMeasure& measure, std::size_t first) {
+    std::vector<RhythmEvent>& events = layout_.events;
+    const auto beat_of = [&](const RhythmEvent& event) { return event.offset / measure.beat; };
+    for (std::size_t e = first; e < events.size(); ++e) {
+      RhythmEvent& event = events[e];
+      if (event.value.tuplet != 0) {
+        const auto joins = [&](std::size_t other) {
+          return other >= first && other < events.size() && events[other].value.tuplet != 0 &&
+                 beat_of(events[other]) == beat_of(event);
+        };
+        event.tuplet_start = !joins(e - 1);
+        event.tuplet_stop = !joins(e + 1);
+      }
+      const auto beamable = [&](std::size_t other) {
+        return other >= first && other < events.size() && events[other].chord >= 0 && events[other].value.type >= 3 &&
+               beat_of(events[other]) == beat_of(event);
+      };
+      if (!beamable(e)) continue;
+      const bool before = beamable(e - 1);
+      const bool after = beamable(e + 1);
+      if (before || after) {
+        event.beam = !before ? RhythmEvent::Beam::begin : after ? RhythmEvent::Beam::continued : RhythmEvent::Beam::end;
+      }
+    }
+  }
+
+  const RhythmGrid& grid_;
+  const BeatGrids& beats_;
+  ValueSplitter splitter_;
+  const std::vector<Chord>& chords_;
+  RhythmLayout& layout_;
+  std::array<std::vector<std::uint32_t>, 2> voice_chords_;
+  std::array<std::size_t, 2> next_chord_ = {0, 0};
+  std::vector<Piece> pieces_;
+};
+
+}  // namespace
 
 RhythmLayout lay_out_part(const FingeredPart& part, const RhythmGrid& grid) {
-  RhythmLayout layout;
+  const BeatGrids beats(part, grid);
   const std::size_t count = part.notes.size();
   std::vector<Tick> on(count);
   std::vector<Tick> off(count);
+  const Tick last_point = beats.point_before(grid.end());
   for (std::size_t n = 0; n < count; ++n) {
     const FingeredNote& note = part.notes[n];
     const Tick onset = clamp_tick(note.onset);
-    on[n] = grid.position(onset);
-    off[n] = grid.position(clamp_tick(onset + std::max<Tick>(1, note.duration)));
-    if (off[n] <= on[n]) off[n] = on[n] + grid.shortest_after(on[n]);
+    on[n] = std::min(beats.place(onset, true), last_point);
+    off[n] = beats.place(clamp_tick(onset + std::max<Tick>(1, note.duration)), false);
+    if (off[n] <= on[n]) off[n] = std::min(on[n] + beats.step_at(on[n]), grid.end());
   }
-  std::vector<std::uint32_t> order(count);
-  for (std::size_t n = 0; n < count; ++n) order[n] = static_cast<std::uint32_t>(n);
-  keep_strings_apart(part, grid, order, on, off);
-  // Highest first among notes that start together, so the melody takes the first voice.
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+  keep_strings_apart(part, beats, on, off);
+
+  RhythmLayout layout;
+  layout.chord_notes.resize(count);
+  for (std::size_t n = 0; n < count; ++n) layout.chord_notes[n] = static_cast<std::uint32_t>(n);
+  // Highest first among notes that start together.
+  std::sort(layout.chord_notes.begin(), layout.chord_notes.end(), [&](std::uint32_t a, std::uint32_t b) {
     if (on[a] != on[b]) return on[a] < on[b];
     if (part.notes[a].pitch != part.notes[b].pitch) return part.notes[a].pitch > part.notes[b].pitch;
     return a < b;
   });
-
-  std::vector<std::int32_t> chord_of_note(count, -1);
-  const std::vector<Chord> chords = assign_voices(part, on, off, order, chord_of_note);
-
-  // Notes of each chord together, in the order taken.
-  layout.chords.resize(chords.size());
-  for (const std::uint32_t n : order) ++layout.chords[static_cast<std::size_t>(chord_of_note[n])].count;
-  std::uint32_t next = 0;
-  for (RhythmChord& chord : layout.chords) {
-    chord.first = next;
-    next += chord.count;
-    chord.count = 0;
-  }
-  layout.chord_notes.resize(count);
-  for (const std::uint32_t n : order) {
-    RhythmChord& chord = layout.chords[static_cast<std::size_t>(chord_of_note[n])];
-    layout.chord_notes[chord.first + chord.count++] = n;
-  }
-
-  std::array<std::vector<std::uint32_t>, 2> voice_chords;
-  for (std::size_t c = 0; c < chords.size(); ++c) {
-    voice_chords[static_cast<std::size_t>(chords[c].voice - 1)].push_back(static_cast<std::uint32_t>(c));
-  }
-
-  // A beat where a chord of a voice starts or ends off the straight grid is
-  // written in triplets in that voice.
-  std::array<std::vector<Tick>, 2> triplet_beats;
-  if (grid.quantized()) {
-    for (const Chord& chord : chords) {
-      std::vector<Tick>& beats = triplet_beats[static_cast<std::size_t>(chord.voice - 1)];
-      for (const Tick at : {chord.on, chord.off}) {
-        const GridMeasure& measure = grid.measures()[grid.measure_at(at)];
-        const Tick relative = at - measure.start;
-        if (relative % grid.straight_step() != 0) beats.push_back(measure.start + relative - relative % grid.beat());
-      }
-    }
-    for (std::vector<Tick>& beats : triplet_beats) {
-      std::sort(beats.begin(), beats.end());
-      beats.erase(std::unique(beats.begin(), beats.end()), beats.end());
-    }
-  }
-
-  const std::array<MeasureSplitter, 2> splitters = {MeasureSplitter(grid, triplet_beats[0]),
-                                                    MeasureSplitter(grid, triplet_beats[1])};
-  std::vector<Piece> pieces;
-  std::array<std::size_t, 2> next_chord = {0, 0};
-  layout.measures.resize(grid.measures().size());
-  for (std::size_t m = 0; m < grid.measures().size(); ++m) {
-    const GridMeasure& measure = grid.measures()[m];
-    const Tick measure_end = measure.start + measure.length;
-    layout.measures[m].first_event = static_cast<std::uint32_t>(layout.events.size());
-    for (int v = 0; v < 2; ++v) {
-      const std::vector<std::uint32_t>& list = voice_chords[static_cast<std::size_t>(v)];
-      std::size_t& k = next_chord[static_cast<std::size_t>(v)];
-      const std::size_t voice_first = layout.events.size();
-      if (k >= list.size() || chords[list[k]].on >= measure_end) {
-        if (v == 0) {
-          RhythmEvent rest;
-          rest.duration = measure.length;
-          rest.measure_rest = true;
-          rest.value = {0, 0, false};
-          layout.events.push_back(rest);
-        }
-        continue;
-      }
-      const auto emit = [&](Tick from, Tick to, std::int32_t chord, bool tied_from, bool tied_to) {
-        pieces.clear();
-        splitters[static_cast<std::size_t>(v)].split(measure, from - measure.start, to - measure.start, pieces);
-        for (std::size_t p = 0; p < pieces.size(); ++p) {
-          RhythmEvent event;
-          event.offset = pieces[p].offset;
-          event.duration = pieces[p].duration;
-          event.value = pieces[p].value;
-          event.voice = v + 1;
-          event.chord = chord;
-          if (chord >= 0) {
-            event.tied_from_previous = p > 0 || tied_from;
-            event.tied_to_next = p + 1 < pieces.size() || tied_to;
-          }
-          layout.events.push_back(event);
-        }
-      };
-      Tick at = measure.start;
-      while (k < list.size() && chords[list[k]].on < measure_end) {
-        const Chord& chord = chords[list[k]];
-        const Tick from = std::max(chord.on, measure.start);
-        if (from > at) emit(at, from, -1, false, false);
-        const Tick to = std::min(chord.off, measure_end);
-        emit(from, to, static_cast<std::int32_t>(list[k]), chord.on < from, chord.off > to);
-        at = to;
-        if (chord.off > measure_end) break;
-        ++k;
-      }
-      if (at < measure_end) emit(at, measure_end, -1, false, false);
-      // Triplets of one beat form one bracket.
-      if (grid.quantized()) {
-        for (std::size_t e = voice_first; e < layout.events.size(); ++e) {
-          RhythmEvent& event = layout.events[e];
-          if (!event.value.triplet) continue;
-          const Tick beat = event.offset / grid.beat();
-          const auto joins = [&](std::size_t other) {
-            return other >= voice_first && other < layout.events.size() && layout.events[other].value.triplet &&
-                   layout.events[other].offset / grid.beat() == beat;
-          };
-          event.tuplet_start = !joins(e - 1);
-          event.tuplet_stop = !joins(e + 1);
-        }
-      }
-    }
-    layout.measures[m].event_count =
-        static_cast<std::uint32_t>(layout.events.size()) - layout.measures[m].first_event;
-  }
+  const std::vector<Chord> chords = build_chords(part, grid, beats, on, off, layout.chord_notes);
+  layout.chords.reserve(chords.size());
+  for (const Chord& chord : chords) layout.chords.push_back({chord.first, chord.count});
+  MeasureWriter(grid, beats, chords, layout).write_all();
   return layout;
 }
 

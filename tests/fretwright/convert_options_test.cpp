@@ -45,11 +45,14 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{{"--tracks", "1,3,5-7"}, 2, ""}, OptionCase{{"--tracks", "3-1"}, -1, "track numbers"},
                       OptionCase{{"--tracks", "0"}, -1, "track numbers"}, OptionCase{{"--tracks", "1,"}, -1, "--tracks"},
                       OptionCase{{"--no-merge"}, 1, ""}, OptionCase{{"--no-merge=1"}, -1, "takes no value"},
+                      OptionCase{{"--quantize", "auto"}, 2, ""}, OptionCase{{"--tab-rhythm"}, 1, ""},
+                      OptionCase{{"--tab-rhythm=yes"}, -1, "takes no value"},
                       OptionCase{{"--other"}, 0, ""}, OptionCase{{"file.mid"}, 0, ""}, OptionCase{{"-o"}, 0, ""}),
     [](const ::testing::TestParamInfo<OptionCase>& param) { return "case" + std::to_string(param.index); });
 
 TEST(ConvertOptions, ValuesLandInTheOptions) {
-  const std::vector<std::string> args = {"--tracks", "2,4-5", "--transpose", "-12", "--no-merge", "--format", "text"};
+  const std::vector<std::string> args = {"--tracks", "2,4-5", "--transpose", "-12", "--no-merge", "--format", "text",
+                                         "--quantize", "16", "--tab-rhythm", "--quantize", "auto"};
   CommandOptions options;
   std::string error;
   for (std::size_t i = 0; i < args.size();) {
@@ -63,6 +66,8 @@ TEST(ConvertOptions, ValuesLandInTheOptions) {
   EXPECT_FALSE(options.convert.merge_voices);
   EXPECT_EQ(options.convert.format, score::Format::text);
   EXPECT_TRUE(options.format_given);
+  EXPECT_EQ(options.convert.layout.quantize, score::FormatOptions{}.quantize);
+  EXPECT_TRUE(options.convert.layout.tab_rhythm);
 }
 
 }  // namespace

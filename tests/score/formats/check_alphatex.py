@@ -12,6 +12,7 @@ import collections
 import concurrent.futures
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -43,11 +44,16 @@ def main():
             for suffix in (".atex", ".json"):
                 try:
                     result = subprocess.run([args.fretwright, "convert", midi, "-o", base + suffix],
-                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+                                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=300)
                 except subprocess.TimeoutExpired:
                     return None
                 if result.returncode != 0:
                     return None
+                # A document cut short at its bound holds the notes before the cut only.
+                cut = re.search(rb"document stops after measure \d+ \(at tick (\d+)\)", result.stderr)
+                if suffix == ".atex" and cut:
+                    with open(base + ".cut", "w") as f:
+                        f.write(cut.group(1).decode())
             return midi, base
 
         with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
@@ -72,8 +78,13 @@ def main():
                 for midi, base, line in done:
                     with open(base + ".json") as f:
                         score = json.load(f)
+                    cut = float("inf")
+                    if os.path.exists(base + ".cut"):
+                        with open(base + ".cut") as f:
+                            cut = int(f.read())
                     expected = collections.Counter("%d %d %d %d" % (p, n["pitch"], n["string"], n["fret"])
-                                                   for p, part in enumerate(score["parts"]) for n in part["notes"])
+                                                   for p, part in enumerate(score["parts"]) for n in part["notes"]
+                                                   if n["onset"] < cut)
                     notes += sum(expected.values())
                     if line is None or line.startswith("ERROR"):
                         failures += 1

@@ -148,6 +148,53 @@ TEST(MusicXmlWriter, LyricsGoUnderTheirNotesAndMarkersAbove) {
   EXPECT_EQ(words, (std::vector<std::string>{"off", "Verse "}));
 }
 
+// What a staff shows of the notes of the first measure: "stem/beam" of each
+// chord's first note, "rest" (and whether it prints), in document order.
+std::vector<std::string> staff_marks(xmlDocPtr doc, const std::string& staff) {
+  std::vector<std::string> marks;
+  xmlNodePtr first_measure = nullptr;
+  each_element(xmlDocGetRootElement(doc), "measure", [&](xmlNodePtr m) { first_measure = first_measure ? first_measure : m; });
+  each_element(first_measure->children, "note", [&](xmlNodePtr note) {
+    if (text_of(child(note, "staff")) != staff || child(note, "chord")) return;
+    xmlChar* print = xmlGetProp(note, reinterpret_cast<const xmlChar*>("print-object"));
+    const std::string hidden = print ? "hidden " : "";
+    xmlFree(print);
+    if (child(note, "rest")) {
+      marks.push_back(hidden + "rest");
+      return;
+    }
+    marks.push_back(text_of(child(note, "stem")) + "/" + text_of(child(note, "beam")));
+  });
+  return marks;
+}
+
+TEST(MusicXmlWriter, StemsByVoiceBeamsByBeatAndABareTabStaff) {
+  FingeredScore score = example_score();
+  // Bar 1: the chord over two beats, four eighths, and a low E held under them.
+  score.parts[0].notes.insert(score.parts[0].notes.begin(), {0, 384, 40, 40, 90, false, 1, 6, 0});
+  for (const bool tab_rhythm : {false, true}) {
+    FormatOptions layout;
+    layout.tab_rhythm = tab_rhythm;
+    XmlDocument parsed(write_musicxml(score, layout));
+    ASSERT_NE(parsed.doc, nullptr);
+    const std::vector<std::string> notation = {"up/", "up/begin", "up/end", "up/begin", "up/end", "down/"};
+    EXPECT_EQ(staff_marks(parsed.doc, "1"), notation);
+    const std::vector<std::string> bare = {"none/", "none/", "none/", "none/", "none/", "none/"};
+    EXPECT_EQ(staff_marks(parsed.doc, "2"), tab_rhythm ? notation : bare);
+    int shown_tab_rests = 0;
+    each_element(xmlDocGetRootElement(parsed.doc), "note", [&](xmlNodePtr note) {
+      xmlChar* print = xmlGetProp(note, reinterpret_cast<const xmlChar*>("print-object"));
+      shown_tab_rests += child(note, "rest") && text_of(child(note, "staff")) == "2" && !print;
+      xmlFree(print);
+    });
+    EXPECT_EQ(shown_tab_rests, tab_rhythm ? 3 : 0);
+    // Bars 3 to 5 hold nothing: one rest of three measures.
+    std::vector<std::string> rests;
+    each_element(xmlDocGetRootElement(parsed.doc), "multiple-rest", [&](xmlNodePtr n) { rests.push_back(text_of(n)); });
+    EXPECT_EQ(rests, std::vector<std::string>{"3"});
+  }
+}
+
 TEST(MusicXmlWriter, AScoreWithoutPartsIsStillADocument) {
   FingeredScore score = example_score();
   score.parts.clear();

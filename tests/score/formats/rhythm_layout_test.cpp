@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
+#include "format.h"
 #include "score_fixture.h"
 
 namespace fretwright::score {
@@ -37,7 +39,7 @@ std::string describe(const RhythmLayout& layout, std::size_t measure) {
     if (event.chord < 0) out += 'r';
     out += event.value.type >= 0 && event.value.type <= 5 ? types[event.value.type] : '?';
     if (event.value.dots > 0) out += '.';
-    if (event.value.triplet) out += '3';
+    if (event.value.tuplet != 0) out += std::to_string(event.value.tuplet);
     if (event.chord >= 0 && layout.chords[static_cast<std::size_t>(event.chord)].count > 1) {
       out += "*" + std::to_string(layout.chords[static_cast<std::size_t>(event.chord)].count);
     }
@@ -61,10 +63,83 @@ TEST(RhythmLayout, QuantizesToSixteenthsAndTripletsWithDotsTiesAndRests) {
   const RhythmLayout layout = lay_out_part(built.parts[0], grid);
   ASSERT_EQ(layout.measures.size(), 5u);
   EXPECT_EQ(describe(layout, 0), "v1: q re e [e3 e3 e3] q~");
-  EXPECT_EQ(describe(layout, 1), "v1: q rh.");
+  EXPECT_EQ(describe(layout, 1), "v1: q rq rh");
   EXPECT_EQ(describe(layout, 2), "v1: R");
   EXPECT_EQ(describe(layout, 3), "v1: R");
-  EXPECT_EQ(describe(layout, 4), "v1: q rh.");
+  EXPECT_EQ(describe(layout, 4), "v1: q rq rh");
+}
+
+struct RhythmCase {
+  const char* name;
+  int numerator;
+  int denominator;
+  std::vector<std::array<int, 3>> notes;  // onset, duration (division 480), pitch
+  const char* expected;                   // measure 1 as describe() writes it
+};
+
+std::vector<std::array<int, 3>> repeated(int onset, int step, int count, int pitch, int length) {
+  std::vector<std::array<int, 3>> notes;
+  for (int i = 0; i < count; ++i) notes.push_back({onset + i * step, length, pitch});
+  return notes;
+}
+
+std::vector<std::array<int, 3>> joined(std::vector<std::array<int, 3>> a, const std::vector<std::array<int, 3>>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Short rhythms with the notation an engraver gives them, under the default grid.
+const RhythmCase rhythm_cases[] = {
+    {"6/8: dotted quarter, quarter, eighth", 6, 8, {{0, 720, 64}, {720, 480, 65}, {1200, 240, 67}}, "v1: q. q e"},
+    {"6/8: a quarter on the second eighth", 6, 8, {{0, 240, 64}, {240, 480, 65}}, "v1: e q rq."},
+    {"6/8: a quarter over the middle", 6, 8, {{480, 480, 64}}, "v1: rq e~ e rq"},
+    {"6/8: the whole bar", 6, 8, {{0, 1440, 64}}, "v1: h."},
+    {"12/8: two beats from the second", 12, 8, {{720, 1440, 64}}, "v1: rq. q.~ q. rq."},
+    {"4/4: eighth, three quarters off the beat, eighth", 4, 4,
+     {{0, 240, 64}, {240, 480, 65}, {720, 480, 67}, {1200, 480, 69}, {1680, 240, 71}}, "v1: e e~ e e~ e e~ e e"},
+    {"4/4: quarter, half over the middle, quarter", 4, 4, {{0, 480, 64}, {480, 960, 65}, {1440, 480, 67}},
+     "v1: q q~ q q"},
+    {"3/4: quarter, half", 3, 4, {{0, 480, 64}, {480, 960, 65}}, "v1: q h"},
+    {"4/4: dotted quarters from the beat", 4, 4, {{0, 720, 64}, {720, 240, 65}, {960, 720, 67}, {1680, 240, 69}},
+     "v1: q. e q. e"},
+    {"4/4: dotted eighth and sixteenth, sixteenth and dotted eighth", 4, 4,
+     {{0, 360, 64}, {360, 120, 65}, {480, 120, 67}, {600, 360, 69}, {960, 960, 71}}, "v1: e. s s e. h"},
+    {"4/4: a tremolo in 32nds, played a little unevenly", 4, 4,
+     joined(joined(repeated(0, 60, 4, 64, 55), repeated(243, 60, 4, 64, 50)), {{480, 1440, 65}}),
+     "v1: t t t t t t t t q~ h"},
+    {"4/4: triplets and sextuplets", 4, 4,
+     joined(joined(repeated(0, 160, 3, 64, 160), repeated(480, 80, 6, 65, 80)), {{960, 960, 67}}),
+     "v1: [e3 e3 e3] [s6 s6 s6 s6 s6 s6] h"},
+    {"4/4: a staccato line", 4, 4, joined(repeated(0, 240, 4, 64, 110), repeated(960, 480, 2, 65, 300)),
+     "v1: e e e e q q"},
+    {"4/4: a held bass under a melody", 4, 4, joined({{0, 1920, 40}}, repeated(0, 480, 4, 64, 480)),
+     "v1: q q q q | v2: w"},
+    {"4/4: a bass that stops while the melody goes on", 4, 4, joined({{0, 960, 40}}, repeated(0, 480, 4, 64, 480)),
+     "v1: q q q q | v2: h rh"},
+};
+
+TEST(RhythmLayout, ShortRhythmsAreWrittenAsEngraversWriteThem) {
+  for (const RhythmCase& c : rhythm_cases) {
+    FingeredScoreBuilder score(480);
+    score.meter(0, c.numerator, c.denominator);
+    for (const auto& [onset, duration, pitch] : c.notes) score.note(onset, duration, pitch);
+    FingeredScore built = score.build();
+    std::stable_sort(built.parts[0].notes.begin(), built.parts[0].notes.end(),
+                     [](const FingeredNote& a, const FingeredNote& b) { return a.onset < b.onset; });
+    const RhythmLayout layout = lay_out_part(built.parts[0], RhythmGrid(built, FormatOptions{}.quantize));
+    EXPECT_EQ(describe(layout, 0), c.expected) << c.name;
+  }
+}
+
+TEST(RhythmLayout, EighthsAreBeamedByBeat) {
+  FingeredScoreBuilder score(480);
+  score.meter(0, 6, 8);
+  for (int i = 0; i < 6; ++i) score.note(i * 240, 240, 60 + i);
+  const FingeredScore built = score.build();
+  const RhythmLayout layout = lay_out_part(built.parts[0], RhythmGrid(built, 16));
+  std::string beams;
+  for (const RhythmEvent& event : layout.events) beams += "-bce"[static_cast<int>(event.beam)];
+  EXPECT_EQ(beams, "bcebce");
 }
 
 TEST(RhythmLayout, DottedValuesAndBeatsStayVisible) {
