@@ -54,7 +54,7 @@ bool fillable(Tick units) { return units == 0 || units >= 2; }
 // The value of `written` when the format holds it exactly at `units`.
 const BeatValue* exact_value(const NoteValue& written, Tick units) {
   for (const BeatValue& value : beat_values) {
-    if (value.units == units && value.triplet == written.triplet && value.dotted == (written.dots == 1) &&
+    if (value.units == units && value.triplet == (written.tuplet != 0) && value.dotted == (written.dots == 1) &&
         written.dots <= 1 && value.code == written.type - 2) {
       return &value;
     }
@@ -496,7 +496,7 @@ class Gp5Writer {
       }
       Tick at = 0;
       while (at < units) {
-        const BeatValue& value = next_value(units - at, event.value.triplet && !event.measure_rest);
+        const BeatValue& value = next_value(units - at, event.value.tuplet != 0 && !event.measure_rest);
         beats.push_back({start + at, value, event.chord, at > 0 || event.tied_from_previous});
         at += value.units;
       }
