@@ -9,7 +9,7 @@
 #                       [--no-musescore] [--markdown FILE] [--quick]
 #                       [--fretwright PATH --fretzdos PATH --generator PATH]
 # Without the three paths it builds a Release tree in build-bench/. --quick (for CI) takes small sizes,
-# one run and 40 files. --markdown writes the tables there as well (docs/benchmarks.md).
+# one run and 40 files. --markdown writes the tables there as well (docs/benchmarks-fretwright.md).
 # Wall seconds are the least of the runs (GNU time, 10 ms steps); memory is the peak resident set.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
