@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <algorithm>
+#include <filesystem>
 #include <new>
 #include <optional>
 #include <utility>
@@ -34,6 +35,12 @@
 namespace fretwright::win {
 
 namespace {
+
+// Whether `path` names the MIDI file itself (after links), which a save must never replace.
+bool is_the_midi_file(const QString& path, const std::string& midi_file) {
+  std::error_code error;
+  return !midi_file.empty() && std::filesystem::equivalent(QFile::encodeName(path).toStdString(), midi_file, error);
+}
 
 constexpr char background_brush_property[] = "bkbrush";
 
@@ -417,6 +424,10 @@ bool MainWindow::save_tabulature() {
   }
   const auto path = platform_.save_file_dialog(this, beside_midi_file({"Save Tabulature", "TAB", "*.tab", "tab"}));
   if (!path) return false;
+  if (is_the_midi_file(*path, session_.midi_file_name())) {
+    show_box(this, "Can't open tabulature file for write.");
+    return false;
+  }
   // Unchanged, the view is saved as the bytes the run wrote.
   const QString shown = view_text();
   TabEncoding encoding = view_encoding_;
@@ -570,6 +581,10 @@ void MainWindow::export_midifile() {
     return;
   }
   const QString shown_path = QDir::toNativeSeparators(*path);
+  if (is_the_midi_file(*path, session_.midi_file_name())) {
+    show_box(this, QString("Can't write export file %1: it is the open Midifile.").arg(shown_path));
+    return;
+  }
   const FileWriteResult written =
       write_whole_file(*path, QByteArrayView(document.data(), static_cast<qsizetype>(document.size())));
   if (written.outcome != WriteOutcome::written) {

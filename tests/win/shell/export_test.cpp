@@ -99,6 +99,17 @@ TEST_F(ExportTest, RefusalsAndFailuresSayWhy) {
   ASSERT_EQ(platform_.boxes.size(), 1u);
   EXPECT_EQ(platform_.boxes[0].text, "Can't write export file /dev/full: No space left on device.");
 
+  // The MIDI file itself, by its name or through a link, is never replaced.
+  const auto before = std::filesystem::file_size(midi);
+  std::filesystem::create_symlink(midi, folder_ / "link.json");
+  for (const std::string& out : {midi, (folder_ / "link.json").string()}) {
+    platform_.boxes.clear();
+    export_to(out, [](ExportDialog& dialog) { pick(dialog.format_box(), "JSON"); });
+    ASSERT_EQ(platform_.boxes.size(), 1u);
+    EXPECT_TRUE(platform_.boxes[0].text.endsWith("it is the open Midifile.")) << platform_.boxes[0].text.toStdString();
+    EXPECT_EQ(std::filesystem::file_size(midi), before);
+  }
+
   // The file has gone since it was converted: the library's own words.
   std::filesystem::remove(midi);
   platform_.boxes.clear();
