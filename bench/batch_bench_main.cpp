@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "midi_generator.h"
+#include "bench/midi_generator.h"
 
 namespace fs = std::filesystem;
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
-#include "midi_generator.h"
+#include "bench/child_process.h"
+#include "bench/midi_generator.h"
 
 namespace fs = std::filesystem;
 using namespace fretwright::bench;

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "chord_recognition.h"
-#include "engine.h"
-#include "midi_generator.h"
-#include "placement.h"
-#include "tab_writer.h"
+#include "engine/chord_recognition.h"
+#include "engine/engine.h"
+#include "bench/midi_generator.h"
+#include "engine/placement.h"
+#include "engine/tab_writer.h"
 
 namespace fretwright {
 namespace {

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "convert.h"
-#include "fingering.h"
-#include "fit.h"
-#include "instrument.h"
-#include "midi_file_reader.h"
-#include "midi_generator.h"
-#include "parts.h"
+#include "score/convert.h"
+#include "score/fingering.h"
+#include "score/fit.h"
+#include "score/instrument.h"
+#include "score/midi_file_reader.h"
+#include "bench/midi_generator.h"
+#include "score/parts.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include <thread>
 #include <vector>
 
-#include "fingering.h"
-#include "fit.h"
-#include "instrument.h"
-#include "midi_file_reader.h"
-#include "parts.h"
+#include "score/fingering.h"
+#include "score/fit.h"
+#include "score/instrument.h"
+#include "score/midi_file_reader.h"
+#include "score/parts.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "midi_generator.h"
+#include "bench/midi_generator.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {

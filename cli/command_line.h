@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "engine.h"
+#include "engine/engine.h"
 
 namespace fretwright::cli {
 

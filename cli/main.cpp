@@ -1,8 +1,8 @@
 // fretzdos: converts a Standard MIDI File into guitar tablature on the console.
 #include <cstdio>
 
-#include "command_line.h"
-#include "engine.h"
+#include "cli/command_line.h"
+#include "engine/engine.h"
 
 int main(int argc, char** argv) {
   using namespace fretwright;

@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "chords.h"
-#include "text_utils.h"
+#include "engine/chords.h"
+#include "engine/text_utils.h"
 
 namespace fretwright {
 

@@ -1,11 +1,11 @@
 // Chord recognition in tab columns, the chord rows under a tab line and the
 // summary of the chords met in a run.
-#include "chord_recognition.h"
+#include "engine/chord_recognition.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "tuning.h"
+#include "engine/tuning.h"
 
 static_assert(fretwright::chord_count <= 127);
 

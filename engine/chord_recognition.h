@@ -3,9 +3,9 @@
 #include <span>
 #include <vector>
 
-#include "chords.h"
-#include "output_stream.h"
-#include "tab_grid.h"
+#include "engine/chords.h"
+#include "engine/output_stream.h"
+#include "engine/tab_grid.h"
 
 namespace fretwright {
 

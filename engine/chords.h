@@ -2,7 +2,7 @@
 // The chord lookup's functions over the chord table.
 #include <cstdint>
 
-#include "chord_table.h"
+#include "midi/chord_table.h"
 
 namespace fretwright {
 

@@ -2,7 +2,7 @@
 // the report and the tablature.
 #include <cstdint>
 
-#include "engine.h"
+#include "engine/engine.h"
 
 namespace fretwright {
 

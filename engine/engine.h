@@ -3,17 +3,17 @@
 #include <span>
 #include <string>
 
-#include "chord_recognition.h"
-#include "event_decoder.h"
-#include "midi_reader.h"
-#include "output_stream.h"
-#include "placement.h"
-#include "reporter.h"
-#include "settings.h"
-#include "song.h"
-#include "song_builder.h"
-#include "tab_writer.h"
-#include "tuning.h"
+#include "engine/chord_recognition.h"
+#include "engine/event_decoder.h"
+#include "engine/midi_reader.h"
+#include "engine/output_stream.h"
+#include "engine/placement.h"
+#include "engine/reporter.h"
+#include "engine/settings.h"
+#include "engine/song.h"
+#include "engine/song_builder.h"
+#include "engine/tab_writer.h"
+#include "engine/tuning.h"
 
 namespace fretwright {
 

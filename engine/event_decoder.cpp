@@ -1,9 +1,9 @@
 // One event of the current track chunk per call.
 #include <cstring>
 
-#include "event_decoder.h"
+#include "engine/event_decoder.h"
 
-#include "text_utils.h"
+#include "engine/text_utils.h"
 
 namespace fretwright {
 

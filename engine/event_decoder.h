@@ -1,11 +1,11 @@
 #pragma once
 #include <cstdint>
 
-#include "midi_reader.h"
-#include "output_stream.h"
-#include "reporter.h"
-#include "settings.h"
-#include "song_builder.h"
+#include "engine/midi_reader.h"
+#include "engine/output_stream.h"
+#include "engine/reporter.h"
+#include "engine/settings.h"
+#include "engine/song_builder.h"
 
 namespace fretwright {
 

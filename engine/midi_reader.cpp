@@ -1,5 +1,5 @@
 // Header and track chunks, bytes of the current chunk, variable-length values.
-#include "midi_reader.h"
+#include "engine/midi_reader.h"
 
 #include <cstring>
 

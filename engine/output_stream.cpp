@@ -1,11 +1,11 @@
-#include "output_stream.h"
+#include "engine/output_stream.h"
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
 #include <utility>
 
-#include "text_utils.h"
+#include "engine/text_utils.h"
 
 namespace fretwright {
 

@@ -2,7 +2,7 @@
 // on which string and fret it is played (tuning and the hand).
 #include <algorithm>
 
-#include "placement.h"
+#include "engine/placement.h"
 
 namespace fretwright {
 

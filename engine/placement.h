@@ -2,10 +2,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "output_stream.h"
-#include "settings.h"
-#include "tab_grid.h"
-#include "tuning.h"
+#include "engine/output_stream.h"
+#include "engine/settings.h"
+#include "engine/tab_grid.h"
+#include "engine/tuning.h"
 
 namespace fretwright {
 

@@ -1,9 +1,9 @@
-#include "reporter.h"
+#include "engine/reporter.h"
 
 #include <cstdarg>
 #include <string>
 
-#include "text_utils.h"
+#include "engine/text_utils.h"
 
 namespace fretwright {
 

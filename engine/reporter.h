@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 
-#include "output_stream.h"
+#include "engine/output_stream.h"
 
 namespace fretwright {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "version.h"
+#include "engine/version.h"
 
 namespace fretwright {
 

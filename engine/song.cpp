@@ -1,4 +1,4 @@
-#include "song.h"
+#include "engine/song.h"
 
 namespace fretwright {
 

@@ -1,4 +1,4 @@
-#include "song_builder.h"
+#include "engine/song_builder.h"
 
 #include <new>
 

@@ -1,10 +1,10 @@
 #pragma once
 #include <cstdint>
 
-#include "output_stream.h"
-#include "reporter.h"
-#include "settings.h"
-#include "song.h"
+#include "engine/output_stream.h"
+#include "engine/reporter.h"
+#include "engine/settings.h"
+#include "engine/song.h"
 
 namespace fretwright {
 

@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "tab_writer.h"
+#include "engine/tab_writer.h"
 
-#include "placement.h"
+#include "engine/placement.h"
 
 namespace fretwright {
 

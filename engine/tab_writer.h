@@ -2,12 +2,12 @@
 #include <functional>
 #include <vector>
 
-#include "chord_recognition.h"
-#include "output_stream.h"
-#include "reporter.h"
-#include "settings.h"
-#include "song.h"
-#include "tab_grid.h"
+#include "engine/chord_recognition.h"
+#include "engine/output_stream.h"
+#include "engine/reporter.h"
+#include "engine/settings.h"
+#include "engine/song.h"
+#include "engine/tab_grid.h"
 
 namespace fretwright {
 

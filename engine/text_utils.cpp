@@ -1,4 +1,4 @@
-#include "text_utils.h"
+#include "engine/text_utils.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "tuning.h"
+#include "engine/tuning.h"
 
 #include <cstring>
 
-#include "pitch_names.h"
+#include "midi/pitch_names.h"
 
 namespace fretwright {
 

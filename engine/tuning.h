@@ -2,7 +2,7 @@
 #include <array>
 #include <cstdint>
 
-#include "settings.h"
+#include "engine/settings.h"
 
 namespace fretwright {
 

@@ -1,11 +1,11 @@
 // fretwright analyse [options] FILE.mid...
 #include <cstdio>
 
-#include "commands.h"
-#include "convert_options.h"
-#include "playability.h"
-#include "thread_count.h"
-#include "text_encoding.h"
+#include "fretwright/commands.h"
+#include "fretwright/convert_options.h"
+#include "score/playability.h"
+#include "fretwright/thread_count.h"
+#include "score/text_encoding.h"
 
 namespace fretwright::program {
 

@@ -16,15 +16,15 @@
 #include <thread>
 #include <vector>
 
-#include "batch_output.h"
-#include "batch_pages.h"
-#include "batch_progress.h"
-#include "batch_report.h"
-#include "batch_runner.h"
-#include "batch_sources.h"
-#include "commands.h"
-#include "convert_options.h"
-#include "thread_count.h"
+#include "fretwright/batch_output.h"
+#include "fretwright/batch_pages.h"
+#include "fretwright/batch_progress.h"
+#include "fretwright/batch_report.h"
+#include "fretwright/batch_runner.h"
+#include "fretwright/batch_sources.h"
+#include "fretwright/commands.h"
+#include "fretwright/convert_options.h"
+#include "fretwright/thread_count.h"
 
 namespace fretwright::program {
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "batch_output.h"
+#include "fretwright/batch_output.h"
 
 #include <fcntl.h>
 #include <signal.h>

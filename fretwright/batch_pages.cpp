@@ -1,13 +1,13 @@
-#include "batch_pages.h"
+#include "fretwright/batch_pages.h"
 
 #include <algorithm>
 #include <tuple>
 
-#include "batch_output.h"
-#include "html_text.h"
-#include "html_writer.h"
-#include "page_assets.h"
-#include "page_renderer.h"
+#include "fretwright/batch_output.h"
+#include "score/formats/html_text.h"
+#include "score/formats/html_writer.h"
+#include "score/formats/page/page_assets.h"
+#include "score/formats/page/page_renderer.h"
 
 namespace fretwright::batch {
 namespace fs = std::filesystem;

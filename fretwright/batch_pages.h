@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "batch_runner.h"
-#include "batch_sources.h"
-#include "convert.h"
+#include "fretwright/batch_runner.h"
+#include "fretwright/batch_sources.h"
+#include "score/convert.h"
 
 namespace fretwright::batch {
 

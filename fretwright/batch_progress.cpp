@@ -1,4 +1,4 @@
-#include "batch_progress.h"
+#include "fretwright/batch_progress.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "batch_report.h"
-#include "batch_runner.h"
+#include "fretwright/batch_report.h"
+#include "fretwright/batch_runner.h"
 
 namespace fretwright::batch {
 

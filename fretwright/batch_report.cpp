@@ -1,4 +1,4 @@
-#include "batch_report.h"
+#include "fretwright/batch_report.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <charconv>
 #include <system_error>
 
-#include "text_encoding.h"
+#include "score/text_encoding.h"
 
 namespace fretwright::batch {
 namespace {

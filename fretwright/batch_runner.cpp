@@ -1,4 +1,4 @@
-#include "batch_runner.h"
+#include "fretwright/batch_runner.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -9,7 +9,7 @@
 #include <system_error>
 #include <thread>
 
-#include "batch_output.h"
+#include "fretwright/batch_output.h"
 
 namespace fretwright::batch {
 namespace fs = std::filesystem;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "batch_report.h"
-#include "batch_sources.h"
-#include "format.h"
+#include "fretwright/batch_report.h"
+#include "fretwright/batch_sources.h"
+#include "score/formats/format.h"
 
 namespace fretwright::batch {
 

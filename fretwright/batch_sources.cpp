@@ -1,4 +1,4 @@
-#include "batch_sources.h"
+#include "fretwright/batch_sources.h"
 
 #include <sys/stat.h>
 

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <new>
 
-#include "commands.h"
-#include "convert_options.h"
-#include "json_writer.h"
-#include "output_file.h"
-#include "page_assets.h"
-#include "thread_count.h"
-#include "text_encoding.h"
+#include "fretwright/commands.h"
+#include "fretwright/convert_options.h"
+#include "score/formats/json_writer.h"
+#include "fretwright/output_file.h"
+#include "score/formats/page/page_assets.h"
+#include "fretwright/thread_count.h"
+#include "score/text_encoding.h"
 
 namespace fretwright::program {
 

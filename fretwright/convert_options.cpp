@@ -1,11 +1,11 @@
-#include "convert_options.h"
+#include "fretwright/convert_options.h"
 
 #include <algorithm>
 #include <charconv>
 #include <iterator>
 
-#include "commands.h"
-#include "instrument.h"
+#include "fretwright/commands.h"
+#include "score/instrument.h"
 
 namespace fretwright::program {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "commands.h"
-#include "convert_options.h"
+#include "fretwright/commands.h"
+#include "fretwright/convert_options.h"
 
 namespace {
 

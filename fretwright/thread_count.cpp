@@ -1,4 +1,4 @@
-#include "thread_count.h"
+#include "fretwright/thread_count.h"
 
 #include <sched.h>
 

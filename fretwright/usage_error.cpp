@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "commands.h"
+#include "fretwright/commands.h"
 
 namespace fretwright::program {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "chords.h"
+#include "engine/chords.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 256) return 0;

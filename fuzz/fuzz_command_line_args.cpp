@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
-#include "engine.h"
+#include "cli/command_line.h"
+#include "engine/engine.h"
 
 using namespace fretwright;
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <span>
 
-#include "engine.h"
-#include "settings_from_bytes.h"
+#include "engine/engine.h"
+#include "fuzz/settings_from_bytes.h"
 
 using namespace fretwright;
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "convert.h"
-#include "text_encoding.h"
+#include "score/convert.h"
+#include "score/text_encoding.h"
 
 using namespace fretwright::score;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "smf_tokenizer.h"
+#include "midi/smf_tokenizer.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "midi_builder.h"
-#include "settings_from_bytes.h"
+#include "tests/midi_builder.h"
+#include "fuzz/settings_from_bytes.h"
 
 using namespace fretwright;
 using namespace fretwright::testing;

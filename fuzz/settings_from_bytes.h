@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "settings.h"
+#include "engine/settings.h"
 
 namespace fretwright::fuzzing {
 

@@ -1,4 +1,4 @@
-#include "byte_source.h"
+#include "midi/byte_source.h"
 
 #include <sys/stat.h>
 

@@ -1,5 +1,5 @@
 // The chord table: names, pitch-class masks and guitar fingerings of 48 chords.
-#include "chord_table.h"
+#include "midi/chord_table.h"
 
 namespace fretwright::midi {
 

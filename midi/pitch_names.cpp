@@ -1,4 +1,4 @@
-#include "pitch_names.h"
+#include "midi/pitch_names.h"
 
 namespace fretwright::midi {
 

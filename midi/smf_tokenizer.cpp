@@ -1,4 +1,4 @@
-#include "smf_tokenizer.h"
+#include "midi/smf_tokenizer.h"
 
 #include <algorithm>
 #include <cstring>

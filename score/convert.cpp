@@ -1,4 +1,4 @@
-#include "convert.h"
+#include "score/convert.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -9,22 +9,22 @@
 #include <system_error>
 #include <thread>
 
-#include "alphatex_writer.h"
-#include "gp5_writer.h"
-#include "html_writer.h"
-#include "page_assets.h"
-#include "input_file.h"
-#include "instrument.h"
-#include "json_writer.h"
-#include "key_inference.h"
-#include "midi_file_reader.h"
-#include "musicxml_writer.h"
-#include "names.h"
-#include "onset_order.h"
-#include "parts.h"
-#include "piece_out.h"
-#include "playability.h"
-#include "text_tab_writer.h"
+#include "score/formats/alphatex_writer.h"
+#include "score/formats/gp5_writer.h"
+#include "score/formats/html_writer.h"
+#include "score/formats/page/page_assets.h"
+#include "score/input_file.h"
+#include "score/instrument.h"
+#include "score/formats/json_writer.h"
+#include "score/key_inference.h"
+#include "score/midi_file_reader.h"
+#include "score/formats/musicxml_writer.h"
+#include "score/names.h"
+#include "score/onset_order.h"
+#include "score/parts.h"
+#include "score/formats/piece_out.h"
+#include "score/playability.h"
+#include "score/formats/text_tab_writer.h"
 
 namespace fretwright::score {
 

@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "document_bound.h"
-#include "fingering.h"
-#include "fit.h"
-#include "format.h"
-#include "score.h"
-#include "status.h"
+#include "score/document_bound.h"
+#include "score/fingering.h"
+#include "score/fit.h"
+#include "score/formats/format.h"
+#include "score/score.h"
+#include "score/status.h"
 
 namespace fretwright::score {
 

@@ -1,9 +1,9 @@
-#include "document_bound.h"
+#include "score/document_bound.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "measures.h"
+#include "score/measures.h"
 
 namespace fretwright::score {
 

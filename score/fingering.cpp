@@ -1,14 +1,14 @@
-#include "fingering.h"
+#include "score/fingering.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <limits>
 
-#include "fingering_candidates.h"
-#include "fingering_cost.h"
-#include "fingering_layout.h"
-#include "fingering_search.h"
+#include "score/fingering_candidates.h"
+#include "score/fingering_cost.h"
+#include "score/fingering_layout.h"
+#include "score/fingering_search.h"
 
 namespace fretwright::score {
 

@@ -3,8 +3,8 @@
 // notes, the instrument and the options.
 #include <vector>
 
-#include "fingering_weights.h"
-#include "score.h"
+#include "score/fingering_weights.h"
+#include "score/score.h"
 
 namespace fretwright::score {
 

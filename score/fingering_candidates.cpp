@@ -1,4 +1,4 @@
-#include "fingering_candidates.h"
+#include "score/fingering_candidates.h"
 
 #include <algorithm>
 #include <array>

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "fingering_cost.h"
-#include "fingering_layout.h"
+#include "score/fingering_cost.h"
+#include "score/fingering_layout.h"
 
 namespace fretwright::score::fingering {
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "fingering_weights.h"
+#include "score/fingering_weights.h"
 
 namespace fretwright::score::fingering {
 

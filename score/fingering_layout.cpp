@@ -1,8 +1,8 @@
-#include "fingering_layout.h"
+#include "score/fingering_layout.h"
 
 #include <algorithm>
 
-#include "fingering_cost.h"
+#include "score/fingering_cost.h"
 
 namespace fretwright::score::fingering {
 

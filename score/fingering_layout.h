@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "score.h"
+#include "score/score.h"
 
 namespace fretwright::score::fingering {
 

@@ -1,4 +1,4 @@
-#include "fingering_search.h"
+#include "score/fingering_search.h"
 
 #include <algorithm>
 #include <cmath>

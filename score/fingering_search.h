@@ -2,8 +2,8 @@
 // The search for the cheapest way through the candidates: a Viterbi over
 // (candidate, hand position), each hand carrying the notes it still holds.
 // Internal to the fingering.
-#include "fingering_candidates.h"
-#include "fingering_layout.h"
+#include "score/fingering_candidates.h"
+#include "score/fingering_layout.h"
 
 namespace fretwright::score::fingering {
 

@@ -1,13 +1,13 @@
-#include "fit.h"
+#include "score/fit.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <string_view>
 
-#include "instrument.h"
+#include "score/instrument.h"
 
-#include "pitch_names.h"
+#include "midi/pitch_names.h"
 
 namespace fretwright::score {
 

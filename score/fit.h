@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "score.h"
+#include "score/score.h"
 
 namespace fretwright::score {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "status.h"
+#include "score/status.h"
 
 namespace fretwright::score {
 

@@ -1,4 +1,4 @@
-#include "instrument.h"
+#include "score/instrument.h"
 
 #include <array>
 #include <cctype>

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "score.h"
-#include "status.h"
+#include "score/score.h"
+#include "score/status.h"
 
 namespace fretwright::score {
 

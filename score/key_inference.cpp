@@ -1,4 +1,4 @@
-#include "key_inference.h"
+#include "score/key_inference.h"
 
 #include <algorithm>
 #include <cmath>

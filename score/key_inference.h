@@ -6,8 +6,8 @@
 #include <map>
 #include <vector>
 
-#include "measures.h"
-#include "score.h"
+#include "score/measures.h"
+#include "score/score.h"
 
 namespace fretwright::score {
 

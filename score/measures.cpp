@@ -1,4 +1,4 @@
-#include "measures.h"
+#include "score/measures.h"
 
 #include <algorithm>
 

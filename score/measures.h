@@ -2,7 +2,7 @@
 // Where the measures start, from the meter map.
 #include <vector>
 
-#include "score.h"
+#include "score/score.h"
 
 namespace fretwright::score {
 

@@ -1,13 +1,13 @@
-#include "midi_file_reader.h"
+#include "score/midi_file_reader.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 
-#include "byte_source.h"
-#include "onset_order.h"
-#include "smf_tokenizer.h"
+#include "midi/byte_source.h"
+#include "score/onset_order.h"
+#include "midi/smf_tokenizer.h"
 
 namespace fretwright::score {
 

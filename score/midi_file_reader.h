@@ -6,8 +6,8 @@
 #include <span>
 #include <string>
 
-#include "score.h"
-#include "status.h"
+#include "score/score.h"
+#include "score/status.h"
 
 namespace fretwright::midi {
 class ByteSource;

@@ -1,4 +1,4 @@
-#include "names.h"
+#include "score/names.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "score.h"
+#include "score/score.h"
 
 namespace fretwright::score {
 

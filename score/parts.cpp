@@ -1,4 +1,4 @@
-#include "parts.h"
+#include "score/parts.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "names.h"
+#include "score/names.h"
 
 namespace fretwright::score {
 

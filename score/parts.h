@@ -2,7 +2,7 @@
 // From the tracks of a file to the guitar parts to be fingered.
 #include <vector>
 
-#include "score.h"
+#include "score/score.h"
 
 namespace fretwright::score {
 

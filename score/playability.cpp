@@ -1,10 +1,10 @@
-#include "playability.h"
+#include "score/playability.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 
-#include "fingering_cost.h"
+#include "score/fingering_cost.h"
 
 namespace fretwright::score {
 

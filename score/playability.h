@@ -2,8 +2,8 @@
 // How playable a fingering is, measured alike for every strategy.
 #include <vector>
 
-#include "fingering.h"
-#include "score.h"
+#include "score/fingering.h"
+#include "score/score.h"
 
 namespace fretwright::score {
 

@@ -1,4 +1,4 @@
-#include "text_encoding.h"
+#include "score/text_encoding.h"
 
 #include <iconv.h>
 

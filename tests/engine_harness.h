@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine.h"
-#include "midi_builder.h"
+#include "engine/engine.h"
+#include "tests/midi_builder.h"
 
 namespace fretwright::testing {
 

@@ -1,4 +1,4 @@
-#include "alphatex_writer.h"
+#include "score/formats/alphatex_writer.h"
 
 #include <algorithm>
 #include <array>
@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "chord_naming.h"
-#include "piece_out.h"
-#include "rhythm_layout.h"
-#include "text_encoding.h"
+#include "score/formats/chord_naming.h"
+#include "score/formats/piece_out.h"
+#include "score/formats/rhythm_layout.h"
+#include "score/text_encoding.h"
 
 namespace fretwright::score {
 

@@ -4,8 +4,8 @@
 // and bars of beats written fret.string.duration.
 #include <string>
 
-#include "format.h"
-#include "score.h"
+#include "score/formats/format.h"
+#include "score/score.h"
 
 namespace fretwright::score {
 

@@ -1,4 +1,4 @@
-#include "chord_naming.h"
+#include "score/formats/chord_naming.h"
 
 #include <algorithm>
 #include <array>
@@ -6,8 +6,8 @@
 #include <limits>
 #include <numeric>
 
-#include "chord_table.h"
-#include "measures.h"
+#include "midi/chord_table.h"
+#include "score/measures.h"
 
 namespace fretwright::score {
 namespace {

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "pitch_spelling.h"
-#include "score.h"
+#include "score/formats/pitch_spelling.h"
+#include "score/score.h"
 
 namespace fretwright::score {
 

@@ -1,4 +1,4 @@
-#include "format.h"
+#include "score/formats/format.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "gp5_writer.h"
+#include "score/formats/gp5_writer.h"
 
 #include <algorithm>
 #include <array>
@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "chord_naming.h"
-#include "chord_table.h"
-#include "rhythm_layout.h"
-#include "text_encoding.h"
+#include "score/formats/chord_naming.h"
+#include "midi/chord_table.h"
+#include "score/formats/rhythm_layout.h"
+#include "score/text_encoding.h"
 
 namespace fretwright::score {
 

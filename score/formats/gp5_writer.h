@@ -4,8 +4,8 @@
 // MIDI channel and program, measure headers with time and key signatures and
 // markers, and two voices of beats with their notes' strings and frets, laid
 // out by the rhythm layout the notation formats share.
-#include "format.h"
-#include "score.h"
+#include "score/formats/format.h"
+#include "score/score.h"
 
 namespace fretwright::score {
 

@@ -1,6 +1,6 @@
-#include "html_text.h"
+#include "score/formats/html_text.h"
 
-#include "text_encoding.h"
+#include "score/text_encoding.h"
 
 namespace fretwright::score {
 

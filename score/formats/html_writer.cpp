@@ -1,12 +1,12 @@
-#include "html_writer.h"
+#include "score/formats/html_writer.h"
 
-#include "alphatex_writer.h"
-#include "fit.h"
-#include "html_text.h"
-#include "page_assets.h"
-#include "page_renderer.h"
-#include "rhythm_layout.h"
-#include "text_encoding.h"
+#include "score/formats/alphatex_writer.h"
+#include "score/fit.h"
+#include "score/formats/html_text.h"
+#include "score/formats/page/page_assets.h"
+#include "score/formats/page/page_renderer.h"
+#include "score/formats/rhythm_layout.h"
+#include "score/text_encoding.h"
 
 namespace fretwright::score {
 

@@ -4,8 +4,8 @@
 // alphaTab in the browser. It opens from disk with no server and no network.
 #include <string>
 
-#include "format.h"
-#include "score.h"
+#include "score/formats/format.h"
+#include "score/score.h"
 
 namespace fretwright::score {
 

@@ -1,10 +1,10 @@
-#include "json_writer.h"
+#include "score/formats/json_writer.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
-#include "text_encoding.h"
+#include "score/text_encoding.h"
 
 namespace fretwright::score {
 

@@ -2,8 +2,8 @@
 // The fingered score as one JSON document.
 #include <string>
 
-#include "format.h"
-#include "score.h"
+#include "score/formats/format.h"
+#include "score/score.h"
 
 namespace fretwright::score {
 

@@ -1,4 +1,4 @@
-#include "musicxml_writer.h"
+#include "score/formats/musicxml_writer.h"
 
 #include <algorithm>
 #include <array>
@@ -8,13 +8,13 @@
 #include <new>
 #include <string_view>
 
-#include "chord_naming.h"
-#include "chord_table.h"
-#include "piece_out.h"
-#include "pitch_spelling.h"
-#include "rhythm_layout.h"
-#include "text_encoding.h"
-#include "xml_library.h"
+#include "score/formats/chord_naming.h"
+#include "midi/chord_table.h"
+#include "score/formats/piece_out.h"
+#include "score/formats/pitch_spelling.h"
+#include "score/formats/rhythm_layout.h"
+#include "score/text_encoding.h"
+#include "score/formats/xml_library.h"
 
 namespace fretwright::score {
 

@@ -4,8 +4,8 @@
 // staff, every note with its string and fret.
 #include <string>
 
-#include "format.h"
-#include "score.h"
+#include "score/formats/format.h"
+#include "score/score.h"
 
 namespace fretwright::score {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "format.h"
+#include "score/formats/format.h"
 
 namespace fretwright::score {
 

@@ -1,4 +1,4 @@
-#include "pitch_spelling.h"
+#include "score/formats/pitch_spelling.h"
 
 #include <algorithm>
 #include <cstddef>

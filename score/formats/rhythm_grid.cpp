@@ -1,9 +1,9 @@
-#include "rhythm_grid.h"
+#include "score/formats/rhythm_grid.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "measures.h"
+#include "score/measures.h"
 
 namespace fretwright::score {
 

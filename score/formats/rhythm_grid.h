@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "score.h"
+#include "score/score.h"
 
 namespace fretwright::score {
 

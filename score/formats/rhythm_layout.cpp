@@ -1,4 +1,4 @@
-#include "rhythm_layout.h"
+#include "score/formats/rhythm_layout.h"
 
 #include <algorithm>
 #include <array>

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "rhythm_grid.h"
-#include "rhythm_values.h"
-#include "score.h"
+#include "score/formats/rhythm_grid.h"
+#include "score/formats/rhythm_values.h"
+#include "score/score.h"
 
 namespace fretwright::score {
 

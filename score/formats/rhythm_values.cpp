@@ -1,4 +1,4 @@
-#include "rhythm_values.h"
+#include "score/formats/rhythm_values.h"
 
 #include <algorithm>
 

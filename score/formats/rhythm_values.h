@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "rhythm_grid.h"
+#include "score/formats/rhythm_grid.h"
 
 namespace fretwright::score {
 

@@ -1,4 +1,4 @@
-#include "text_tab_layout.h"
+#include "score/formats/text_tab_layout.h"
 
 #include <algorithm>
 #include <charconv>

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "chord_naming.h"
-#include "measures.h"
-#include "score.h"
+#include "score/formats/chord_naming.h"
+#include "score/measures.h"
+#include "score/score.h"
 
 namespace fretwright::score {
 

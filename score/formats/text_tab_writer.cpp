@@ -1,4 +1,4 @@
-#include "text_tab_writer.h"
+#include "score/formats/text_tab_writer.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "chord_naming.h"
-#include "fit.h"
-#include "measures.h"
-#include "piece_out.h"
-#include "text_encoding.h"
-#include "text_tab_layout.h"
+#include "score/formats/chord_naming.h"
+#include "score/fit.h"
+#include "score/measures.h"
+#include "score/formats/piece_out.h"
+#include "score/text_encoding.h"
+#include "score/formats/text_tab_layout.h"
 
 namespace fretwright::score {
 namespace {

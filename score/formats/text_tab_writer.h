@@ -3,8 +3,8 @@
 // many rows as strings, highest string on top, with chord names above.
 #include <string>
 
-#include "format.h"
-#include "score.h"
+#include "score/formats/format.h"
+#include "score/score.h"
 
 namespace fretwright::score {
 

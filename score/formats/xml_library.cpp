@@ -1,4 +1,4 @@
-#include "xml_library.h"
+#include "score/formats/xml_library.h"
 
 #include <dlfcn.h>
 #include <libxml/parser.h>

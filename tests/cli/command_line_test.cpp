@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "midi_builder.h"
+#include "tests/midi_builder.h"
 
 namespace fretwright::testing {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "chords.h"
+#include "engine/chords.h"
 
 namespace fretwright::testing {
 namespace {

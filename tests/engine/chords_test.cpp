@@ -3,8 +3,8 @@
 #include <cstring>
 #include <set>
 
-#include "chords.h"
-#include "tab_test_support.h"
+#include "engine/chords.h"
+#include "tests/engine/tab_test_support.h"
 
 namespace fretwright::testing {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine_harness.h"
+#include "tests/engine_harness.h"
 
 namespace fretwright::testing {
 namespace {

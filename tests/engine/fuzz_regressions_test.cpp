@@ -1,7 +1,7 @@
 // Faults the fuzz targets found, each kept as the smallest input that showed it.
 #include <gtest/gtest.h>
 
-#include "engine_harness.h"
+#include "tests/engine_harness.h"
 
 namespace fretwright::testing {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine_harness.h"
-#include "midi_reader.h"
+#include "tests/engine_harness.h"
+#include "engine/midi_reader.h"
 
 namespace fretwright::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "tab_test_support.h"
+#include "tests/engine/tab_test_support.h"
 
 // Counts the heap allocations of the whole test program.
 namespace {

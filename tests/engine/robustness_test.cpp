@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "engine_harness.h"
+#include "tests/engine_harness.h"
 
 namespace fretwright::testing {
 namespace {

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "chord_recognition.h"
-#include "placement.h"
-#include "reporter.h"
-#include "song.h"
-#include "tab_writer.h"
+#include "engine/chord_recognition.h"
+#include "engine/placement.h"
+#include "engine/reporter.h"
+#include "engine/song.h"
+#include "engine/tab_writer.h"
 
 namespace fretwright::testing {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "engine_harness.h"
-#include "tab_test_support.h"
+#include "tests/engine_harness.h"
+#include "tests/engine/tab_test_support.h"
 
 namespace fretwright::testing {
 namespace {

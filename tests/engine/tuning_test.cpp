@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tuning.h"
+#include "engine/tuning.h"
 
 namespace fretwright {
 namespace {

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <thread>
 
-#include "batch_test_support.h"
+#include "tests/fretwright/batch_test_support.h"
 
 namespace fretwright::testing {
 namespace {

@@ -1,10 +1,10 @@
 // batch --format html: one shared renderer, pages that find it, an index of them.
-#include "batch_pages.h"
+#include "fretwright/batch_pages.h"
 
 #include <gtest/gtest.h>
 
-#include "batch_test_support.h"
-#include "page_assets.h"
+#include "tests/fretwright/batch_test_support.h"
+#include "score/formats/page/page_assets.h"
 
 namespace fretwright::testing {
 namespace {

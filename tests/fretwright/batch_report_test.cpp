@@ -1,4 +1,4 @@
-#include "batch_report.h"
+#include "fretwright/batch_report.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "batch_progress.h"
-#include "batch_test_support.h"
+#include "fretwright/batch_progress.h"
+#include "tests/fretwright/batch_test_support.h"
 
 namespace fretwright::batch {
 namespace {

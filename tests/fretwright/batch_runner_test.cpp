@@ -1,4 +1,4 @@
-#include "batch_runner.h"
+#include "fretwright/batch_runner.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "batch_output.h"
-#include "batch_test_support.h"
+#include "fretwright/batch_output.h"
+#include "tests/fretwright/batch_test_support.h"
 
 namespace fretwright::batch {
 namespace {

@@ -1,4 +1,4 @@
-#include "batch_sources.h"
+#include "fretwright/batch_sources.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -7,7 +7,7 @@
 #include <map>
 #include <sstream>
 
-#include "batch_test_support.h"
+#include "tests/fretwright/batch_test_support.h"
 
 namespace fretwright::batch {
 namespace {

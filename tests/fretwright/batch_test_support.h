@@ -54,7 +54,7 @@ inline std::string read_all(const std::filesystem::path& path) {
 #include <thread>
 #include <vector>
 
-#include "midi_builder.h"
+#include "tests/midi_builder.h"
 
 namespace fretwright::testing {
 

@@ -12,11 +12,11 @@
 
 #include <thread>
 
-#include "batch_test_support.h"
-#include "commands.h"
-#include "convert.h"
-#include "output_file.h"
-#include "midi_builder.h"
+#include "tests/fretwright/batch_test_support.h"
+#include "fretwright/commands.h"
+#include "score/convert.h"
+#include "fretwright/output_file.h"
+#include "tests/midi_builder.h"
 
 namespace fretwright::program {
 namespace {

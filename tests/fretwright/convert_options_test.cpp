@@ -1,4 +1,4 @@
-#include "convert_options.h"
+#include "fretwright/convert_options.h"
 
 #include <gtest/gtest.h>
 

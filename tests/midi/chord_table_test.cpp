@@ -1,4 +1,4 @@
-#include "chord_table.h"
+#include "midi/chord_table.h"
 
 #include <gtest/gtest.h>
 

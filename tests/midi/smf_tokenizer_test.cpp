@@ -1,4 +1,4 @@
-#include "smf_tokenizer.h"
+#include "midi/smf_tokenizer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "midi_builder.h"
+#include "tests/midi_builder.h"
 
 namespace fretwright::midi {
 namespace {

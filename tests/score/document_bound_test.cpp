@@ -1,9 +1,9 @@
-#include "document_bound.h"
+#include "score/document_bound.h"
 
 #include <gtest/gtest.h>
 
-#include "convert.h"
-#include "midi_builder.h"
+#include "score/convert.h"
+#include "tests/midi_builder.h"
 
 namespace fretwright::score {
 namespace {

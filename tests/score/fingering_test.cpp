@@ -1,12 +1,12 @@
-#include "fingering.h"
+#include "score/fingering.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "instrument.h"
-#include "playability.h"
+#include "score/instrument.h"
+#include "score/playability.h"
 
 namespace fretwright::score {
 namespace {

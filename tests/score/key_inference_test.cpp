@@ -1,4 +1,4 @@
-#include "key_inference.h"
+#include "score/key_inference.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "midi_builder.h"
-#include "midi_file_reader.h"
-#include "parts.h"
+#include "tests/midi_builder.h"
+#include "score/midi_file_reader.h"
+#include "score/parts.h"
 
 namespace fretwright::score {
 namespace {

@@ -1,11 +1,11 @@
-#include "midi_file_reader.h"
+#include "score/midi_file_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "midi_builder.h"
+#include "tests/midi_builder.h"
 
 namespace fretwright::score {
 namespace {

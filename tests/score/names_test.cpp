@@ -1,12 +1,12 @@
-#include "names.h"
+#include "score/names.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "convert.h"
-#include "midi_builder.h"
+#include "score/convert.h"
+#include "tests/midi_builder.h"
 
 namespace fretwright::score {
 namespace {

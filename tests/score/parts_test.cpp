@@ -1,9 +1,9 @@
-#include "parts.h"
+#include "score/parts.h"
 
 #include <gtest/gtest.h>
 
-#include "fit.h"
-#include "instrument.h"
+#include "score/fit.h"
+#include "score/instrument.h"
 
 namespace fretwright::score {
 namespace {

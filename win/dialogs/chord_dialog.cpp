@@ -1,4 +1,4 @@
-#include "chord_dialog.h"
+#include "win/dialogs/chord_dialog.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -7,8 +7,8 @@
 #include <array>
 #include <cstring>
 
-#include "chords.h"
-#include "dialog_template.h"
+#include "engine/chords.h"
+#include "win/dialogs/dialog_template.h"
 
 namespace fretwright::win {
 

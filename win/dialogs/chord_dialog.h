@@ -3,7 +3,7 @@
 #include <QFont>
 #include <map>
 
-#include "colours.h"
+#include "win/dialogs/colours.h"
 
 class QLineEdit;
 class QPlainTextEdit;

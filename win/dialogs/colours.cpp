@@ -1,4 +1,4 @@
-#include "colours.h"
+#include "win/dialogs/colours.h"
 
 #include <QAbstractScrollArea>
 #include <QBrush>

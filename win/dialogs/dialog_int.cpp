@@ -1,4 +1,4 @@
-#include "dialog_int.h"
+#include "win/dialogs/dialog_int.h"
 
 namespace fretwright::win {
 

@@ -1,4 +1,4 @@
-#include "dialog_template.h"
+#include "win/dialogs/dialog_template.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

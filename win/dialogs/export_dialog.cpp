@@ -1,4 +1,4 @@
-#include "export_dialog.h"
+#include "win/dialogs/export_dialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -7,7 +7,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "instrument.h"
+#include "score/instrument.h"
 
 namespace fretwright::win {
 

@@ -4,7 +4,7 @@
 // the window converts and writes.
 #include <QDialog>
 
-#include "convert.h"
+#include "score/convert.h"
 
 class QComboBox;
 class QSpinBox;

@@ -1,4 +1,4 @@
-#include "option_panel.h"
+#include "win/dialogs/option_panel.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -11,8 +11,8 @@
 #include <iterator>
 #include <optional>
 
-#include "dialog_int.h"
-#include "dialog_template.h"
+#include "win/dialogs/dialog_int.h"
+#include "win/dialogs/dialog_template.h"
 
 namespace fretwright::win {
 

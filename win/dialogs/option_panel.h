@@ -2,8 +2,8 @@
 #include <QDialog>
 #include <map>
 
-#include "colours.h"
-#include "settings.h"
+#include "win/dialogs/colours.h"
+#include "engine/settings.h"
 
 class QLineEdit;
 

@@ -1,4 +1,4 @@
-#include "options_file.h"
+#include "win/dialogs/options_file.h"
 
 #include <QFile>
 #include <cstdio>

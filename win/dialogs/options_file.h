@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "colours.h"
-#include "settings.h"
+#include "win/dialogs/colours.h"
+#include "engine/settings.h"
 
 class QWidget;
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "printer_layer.h"
+#include "win/printing/printer_layer.h"
 
 namespace fretwright::win {
 

@@ -1,11 +1,11 @@
-#include "print_tab.h"
+#include "win/printing/print_tab.h"
 
 #include <algorithm>
 #include <memory>
 #include <vector>
 
-#include "print_layout.h"
-#include "track_sections.h"
+#include "win/printing/print_layout.h"
+#include "win/tab_file/track_sections.h"
 
 namespace fretwright::win {
 namespace {

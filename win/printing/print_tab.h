@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "printer_layer.h"
+#include "win/printing/printer_layer.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "qt_printer_layer.h"
+#include "win/printing/qt_printer_layer.h"
 
 #include <QDialogButtonBox>
 #include <QFontMetrics>
@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <cmath>
 
-#include "print_tab.h"
-#include "tab_text.h"
+#include "win/printing/print_tab.h"
+#include "win/tab_file/tab_text.h"
 
 namespace fretwright::win {
 namespace {

@@ -7,7 +7,7 @@
 #include <QPrinter>
 #include <functional>
 
-#include "printer_layer.h"
+#include "win/printing/printer_layer.h"
 
 class QPrintDialog;
 class QWidget;

@@ -1,4 +1,4 @@
-#include "audio_drivers.h"
+#include "win/sequencer/audio_drivers.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 
 #include <fluidsynth.h>
 
-#include "sequencer_options.h"
+#include "win/sequencer/sequencer_options.h"
 
 namespace fretwright::win {
 

@@ -1,4 +1,4 @@
-#include "audio_output.h"
+#include "win/sequencer/audio_output.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,7 +1,7 @@
-#include "command_string_mci.h"
+#include "win/sequencer/command_string_mci.h"
 
-#include "mci_errors.h"
-#include "sequencer_command.h"
+#include "win/sequencer/mci_errors.h"
+#include "win/sequencer/sequencer_command.h"
 
 namespace fretwright::win {
 

@@ -3,8 +3,8 @@
 // a command (sequencer_command.h) and carried out on the sequencer.
 #include <memory>
 
-#include "mci.h"
-#include "sequencer.h"
+#include "win/sequencer/mci.h"
+#include "win/sequencer/sequencer.h"
 
 namespace fretwright::win {
 

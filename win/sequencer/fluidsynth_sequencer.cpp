@@ -1,7 +1,7 @@
-#include "fluidsynth_sequencer.h"
+#include "win/sequencer/fluidsynth_sequencer.h"
 
-#include "command_string_mci.h"
-#include "mci_errors.h"
+#include "win/sequencer/command_string_mci.h"
+#include "win/sequencer/mci_errors.h"
 
 namespace fretwright::win {
 

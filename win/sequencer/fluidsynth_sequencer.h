@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "sequencer.h"
-#include "sequencer_device.h"
-#include "sequencer_options.h"
-#include "synthesizer.h"
+#include "win/sequencer/sequencer.h"
+#include "win/sequencer/sequencer_device.h"
+#include "win/sequencer/sequencer_options.h"
+#include "win/sequencer/synthesizer.h"
 
 namespace fretwright::win {
 

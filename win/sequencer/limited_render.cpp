@@ -1,4 +1,4 @@
-#include "limited_render.h"
+#include "win/sequencer/limited_render.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // The sound the audio output plays: the synthesizer, kept under full scale.
 #include <fluidsynth.h>
 
-#include "peak_limiter.h"
+#include "win/sequencer/peak_limiter.h"
 
 namespace fretwright::win {
 

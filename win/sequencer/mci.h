@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "sequencer_options.h"
+#include "win/sequencer/sequencer_options.h"
 
 namespace fretwright::win {
 

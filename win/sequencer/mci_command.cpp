@@ -1,8 +1,8 @@
-#include "mci_command.h"
+#include "win/sequencer/mci_command.h"
 
 #include <charconv>
 
-#include "mci_errors.h"
+#include "win/sequencer/mci_errors.h"
 
 namespace fretwright::win {
 

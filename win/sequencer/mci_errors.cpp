@@ -1,4 +1,4 @@
-#include "mci_errors.h"
+#include "win/sequencer/mci_errors.h"
 
 #include <algorithm>
 #include <cstring>

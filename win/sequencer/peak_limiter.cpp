@@ -1,4 +1,4 @@
-#include "peak_limiter.h"
+#include "win/sequencer/peak_limiter.h"
 
 #include <algorithm>
 #include <cmath>

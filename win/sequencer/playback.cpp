@@ -1,8 +1,8 @@
-#include "playback.h"
+#include "win/sequencer/playback.h"
 
 #include <cstdint>
 
-#include "mci_command.h"
+#include "win/sequencer/mci_command.h"
 
 namespace fretwright::win {
 

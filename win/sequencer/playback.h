@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "mci.h"
+#include "win/sequencer/mci.h"
 
 namespace fretwright::win {
 

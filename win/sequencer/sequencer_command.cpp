@@ -1,9 +1,9 @@
-#include "sequencer_command.h"
+#include "win/sequencer/sequencer_command.h"
 
 #include <vector>
 
-#include "mci_command.h"
-#include "mci_errors.h"
+#include "win/sequencer/mci_command.h"
+#include "win/sequencer/mci_errors.h"
 
 namespace fretwright::win {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <variant>
 
-#include "sequencer.h"
+#include "win/sequencer/sequencer.h"
 
 namespace fretwright::win {
 

@@ -1,12 +1,12 @@
-#include "sequencer_device.h"
+#include "win/sequencer/sequencer_device.h"
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
-#include "limited_render.h"
-#include "mci_errors.h"
+#include "win/sequencer/limited_render.h"
+#include "win/sequencer/mci_errors.h"
 
 namespace fretwright::win {
 

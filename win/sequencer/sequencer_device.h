@@ -9,9 +9,9 @@
 
 #include <fluidsynth.h>
 
-#include "peak_limiter.h"
-#include "sequencer_options.h"
-#include "synthesizer.h"
+#include "win/sequencer/peak_limiter.h"
+#include "win/sequencer/sequencer_options.h"
+#include "win/sequencer/synthesizer.h"
 
 namespace fretwright::win {
 

@@ -1,9 +1,9 @@
-#include "sound_font.h"
+#include "win/sequencer/sound_font.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "sequencer_options.h"
+#include "win/sequencer/sequencer_options.h"
 
 namespace fretwright::win {
 

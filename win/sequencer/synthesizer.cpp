@@ -1,10 +1,10 @@
-#include "synthesizer.h"
+#include "win/sequencer/synthesizer.h"
 
 #include <algorithm>
 
-#include "audio_drivers.h"
-#include "mci_errors.h"
-#include "sound_font.h"
+#include "win/sequencer/audio_drivers.h"
+#include "win/sequencer/mci_errors.h"
+#include "win/sequencer/sound_font.h"
 
 namespace fretwright::win {
 

@@ -8,8 +8,8 @@
 
 #include <fluidsynth.h>
 
-#include "audio_output.h"
-#include "sequencer_options.h"
+#include "win/sequencer/audio_output.h"
+#include "win/sequencer/sequencer_options.h"
 
 namespace fretwright::win {
 

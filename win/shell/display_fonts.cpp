@@ -1,4 +1,4 @@
-#include "display_fonts.h"
+#include "win/shell/display_fonts.h"
 
 #include <QFontDatabase>
 #include <QStringList>

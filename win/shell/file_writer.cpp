@@ -1,4 +1,4 @@
-#include "file_writer.h"
+#include "win/shell/file_writer.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,12 +3,12 @@
 #include <QCommandLineParser>
 #include <QPlainTextEdit>
 
-#include "main_window.h"
-#include "mci.h"
-#include "print_tab.h"
-#include "qt_platform.h"
-#include "quit_on_signal.h"
-#include "tab_icon.h"
+#include "win/shell/main_window.h"
+#include "win/sequencer/mci.h"
+#include "win/printing/print_tab.h"
+#include "win/shell/qt_platform.h"
+#include "win/shell/quit_on_signal.h"
+#include "win/shell/tab_icon.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);

@@ -1,4 +1,4 @@
-#include "main_window.h"
+#include "win/shell/main_window.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -17,20 +17,20 @@
 #include <optional>
 #include <utility>
 
-#include "chord_dialog.h"
-#include "display_fonts.h"
-#include "export_dialog.h"
-#include "file_writer.h"
-#include "mci.h"
-#include "menu_commands.h"
-#include "option_panel.h"
-#include "options_file.h"
-#include "playback.h"
-#include "print_tab.h"
-#include "printer_layer.h"
-#include "tab_icon.h"
-#include "tab_text.h"
-#include "track_items.h"
+#include "win/dialogs/chord_dialog.h"
+#include "win/shell/display_fonts.h"
+#include "win/dialogs/export_dialog.h"
+#include "win/shell/file_writer.h"
+#include "win/sequencer/mci.h"
+#include "win/shell/menu_commands.h"
+#include "win/dialogs/option_panel.h"
+#include "win/dialogs/options_file.h"
+#include "win/sequencer/playback.h"
+#include "win/printing/print_tab.h"
+#include "win/printing/printer_layer.h"
+#include "win/shell/tab_icon.h"
+#include "win/tab_file/tab_text.h"
+#include "win/shell/track_items.h"
 
 namespace fretwright::win {
 

@@ -9,13 +9,13 @@
 #include <memory>
 #include <vector>
 
-#include "colours.h"
-#include "convert.h"
-#include "display_fonts.h"
-#include "platform.h"
-#include "recent_files.h"
-#include "tab_session.h"
-#include "tab_text.h"
+#include "win/dialogs/colours.h"
+#include "score/convert.h"
+#include "win/shell/display_fonts.h"
+#include "win/shell/platform.h"
+#include "win/shell/recent_files.h"
+#include "win/shell/tab_session.h"
+#include "win/tab_file/tab_text.h"
 
 class QMenu;
 class QMimeData;

@@ -3,8 +3,8 @@
 // and the application's override cursor.
 #include <QPointer>
 
-#include "help_viewer.h"
-#include "platform.h"
+#include "win/shell/help_viewer.h"
+#include "win/shell/platform.h"
 
 namespace fretwright::win {
 

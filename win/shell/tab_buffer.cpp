@@ -1,4 +1,4 @@
-#include "tab_buffer.h"
+#include "win/shell/tab_buffer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,9 +8,9 @@
 #include <new>
 #include <system_error>
 
-#include "engine.h"
-#include "text_utils.h"
-#include "track_sections.h"
+#include "engine/engine.h"
+#include "engine/text_utils.h"
+#include "win/tab_file/track_sections.h"
 
 namespace fretwright::win {
 

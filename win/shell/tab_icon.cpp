@@ -1,8 +1,8 @@
-#include "tab_icon.h"
+#include "win/shell/tab_icon.h"
 
 #include <QPixmap>
 
-#include "resources/fretz.xpm"
+#include "win/shell/resources/fretz.xpm"
 
 namespace fretwright::win {
 

@@ -1,4 +1,4 @@
-#include "tab_session.h"
+#include "win/shell/tab_session.h"
 
 #include <cstdio>
 #include <cstdlib>

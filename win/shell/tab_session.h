@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "engine.h"
-#include "tab_buffer.h"
+#include "engine/engine.h"
+#include "win/shell/tab_buffer.h"
 
 namespace fretwright::win {
 

@@ -1,8 +1,8 @@
-#include "track_items.h"
+#include "win/shell/track_items.h"
 
 #include <cstdio>
 
-#include "engine.h"
+#include "engine/engine.h"
 
 namespace fretwright::win {
 

@@ -1,4 +1,4 @@
-#include "tab_text.h"
+#include "win/tab_file/tab_text.h"
 
 #include <QStringDecoder>
 

@@ -1,4 +1,4 @@
-#include "track_sections.h"
+#include "win/tab_file/track_sections.h"
 
 namespace fretwright::win {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdio>
 
-#include "engine.h"
+#include "engine/engine.h"
 
 namespace fretwright::win {
 

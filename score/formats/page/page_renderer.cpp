@@ -1,7 +1,7 @@
-#include "page_renderer.h"
+#include "score/formats/page/page_renderer.h"
 
 
-#include "page_assets.h"
+#include "score/formats/page/page_assets.h"
 
 namespace fretwright::score {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "format.h"
+#include "score/formats/format.h"
 
 namespace fretwright::score {
 

@@ -1,4 +1,4 @@
-#include "formats/alphatex_writer.h"
+#include "score/formats/alphatex_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "format_fixtures.h"
+#include "tests/score/formats/format_fixtures.h"
 
 namespace fretwright::score {
 namespace {

@@ -1,11 +1,11 @@
-#include "formats/chord_naming.h"
+#include "score/formats/chord_naming.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "formats/pitch_spelling.h"
+#include "score/formats/pitch_spelling.h"
 
 namespace fretwright::score {
 namespace {

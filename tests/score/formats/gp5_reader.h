@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text_encoding.h"
+#include "score/text_encoding.h"
 
 namespace fretwright::score::testing {
 

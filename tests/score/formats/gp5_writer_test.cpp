@@ -1,4 +1,4 @@
-#include "formats/gp5_writer.h"
+#include "score/formats/gp5_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <string>
 #include <tuple>
 
-#include "convert.h"
-#include "format_fixtures.h"
-#include "gp5_reader.h"
-#include "midi_builder.h"
+#include "score/convert.h"
+#include "tests/score/formats/format_fixtures.h"
+#include "tests/score/formats/gp5_reader.h"
+#include "tests/midi_builder.h"
 
 namespace fretwright::score {
 namespace {

@@ -1,4 +1,4 @@
-#include "formats/html_writer.h"
+#include "score/formats/html_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,11 @@
 #include <sstream>
 #include <string>
 
-#include "format_fixtures.h"
-#include "html_text.h"
-#include "page_assets.h"
-#include "page_renderer.h"
-#include "text_encoding.h"
+#include "tests/score/formats/format_fixtures.h"
+#include "score/formats/html_text.h"
+#include "score/formats/page/page_assets.h"
+#include "score/formats/page/page_renderer.h"
+#include "score/text_encoding.h"
 
 namespace fretwright::score {
 namespace {

@@ -1,4 +1,4 @@
-#include "formats/musicxml_writer.h"
+#include "score/formats/musicxml_writer.h"
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "format_fixtures.h"
+#include "tests/score/formats/format_fixtures.h"
 
 namespace fretwright::score {
 namespace {

@@ -1,4 +1,4 @@
-#include "rhythm_layout.h"
+#include "score/formats/rhythm_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "format.h"
-#include "score_fixture.h"
+#include "score/formats/format.h"
+#include "tests/score/formats/score_fixture.h"
 
 namespace fretwright::score {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "score.h"
+#include "score/score.h"
 
 namespace fretwright::testing {
 

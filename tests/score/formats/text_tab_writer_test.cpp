@@ -1,4 +1,4 @@
-#include "formats/text_tab_writer.h"
+#include "score/formats/text_tab_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "format_fixtures.h"
-#include "text_encoding.h"
+#include "tests/score/formats/format_fixtures.h"
+#include "score/text_encoding.h"
 
 namespace fretwright::score {
 namespace {

@@ -1,4 +1,4 @@
-#include "chord_dialog.h"
+#include "win/dialogs/chord_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <memory>
 
-#include "dialog_test_support.h"
-#include "stop_box_recorder.h"
+#include "tests/win/dialogs/dialog_test_support.h"
+#include "tests/win/dialogs/stop_box_recorder.h"
 
 using namespace fretwright::win;
 

@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <cstdio>
 
-#include "chord_dialog.h"
-#include "export_dialog.h"
-#include "option_panel.h"
+#include "win/dialogs/chord_dialog.h"
+#include "win/dialogs/export_dialog.h"
+#include "win/dialogs/option_panel.h"
 
 using namespace fretwright::win;
 

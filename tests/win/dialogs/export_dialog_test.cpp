@@ -1,4 +1,4 @@
-#include "export_dialog.h"
+#include "win/dialogs/export_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <QFormLayout>
 #include <QSpinBox>
 
-#include "instrument.h"
+#include "score/instrument.h"
 
 using namespace fretwright::win;
 using fretwright::score::ConvertOptions;

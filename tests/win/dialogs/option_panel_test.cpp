@@ -1,4 +1,4 @@
-#include "option_panel.h"
+#include "win/dialogs/option_panel.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <memory>
 #include <optional>
 
-#include "dialog_template.h"
-#include "dialog_test_support.h"
-#include "stop_box_recorder.h"
+#include "win/dialogs/dialog_template.h"
+#include "tests/win/dialogs/dialog_test_support.h"
+#include "tests/win/dialogs/stop_box_recorder.h"
 
 using fretwright::ConversionSettings;
 using namespace fretwright::win;

@@ -1,4 +1,4 @@
-#include "options_file.h"
+#include "win/dialogs/options_file.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "stop_box_recorder.h"
+#include "tests/win/dialogs/stop_box_recorder.h"
 
 using fretwright::ConversionSettings;
 using namespace fretwright::win;

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "colours.h"
+#include "win/dialogs/colours.h"
 
 // Stands in for the shell's message boxes: records each text and its owner.
 struct StopBoxRecorder {

@@ -1,4 +1,4 @@
-#include "print_layout.h"
+#include "win/printing/print_layout.h"
 
 #include <gtest/gtest.h>
 

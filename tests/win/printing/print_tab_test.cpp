@@ -3,9 +3,9 @@
 #include <cmath>
 #include <filesystem>
 
-#include "print_tab.h"
-#include "print_test_files.h"
-#include "recording_printer_layer.h"
+#include "win/printing/print_tab.h"
+#include "tests/win/printing/print_test_files.h"
+#include "tests/win/printing/recording_printer_layer.h"
 
 namespace fretwright::win {
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "print_tab.h"
-#include "print_test_files.h"
-#include "qt_printer_layer.h"
+#include "win/printing/print_tab.h"
+#include "tests/win/printing/print_test_files.h"
+#include "win/printing/qt_printer_layer.h"
 
 namespace fretwright::win {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "print_tab.h"
-#include "print_test_files.h"
+#include "win/printing/print_tab.h"
+#include "tests/win/printing/print_test_files.h"
 
 namespace fretwright::win {
 namespace {

@@ -1,4 +1,4 @@
-#include "recording_printer_layer.h"
+#include "tests/win/printing/recording_printer_layer.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "printer_layer.h"
+#include "win/printing/printer_layer.h"
 
 class QWidget;
 

@@ -1,11 +1,11 @@
-#include "audio_drivers.h"
+#include "win/sequencer/audio_drivers.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "sequencer_options.h"
+#include "win/sequencer/sequencer_options.h"
 
 namespace fretwright::win {
 namespace {

@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "mci.h"
-#include "mci_errors.h"
-#include "midi_builder.h"
-#include "playback.h"
+#include "win/sequencer/mci.h"
+#include "win/sequencer/mci_errors.h"
+#include "tests/midi_builder.h"
+#include "win/sequencer/playback.h"
 
 namespace fretwright::win {
 namespace {

@@ -16,10 +16,10 @@
 
 #include <fluidsynth.h>
 
-#include "limited_render.h"
-#include "midi_builder.h"
-#include "peak_limiter.h"
-#include "synthesizer.h"
+#include "win/sequencer/limited_render.h"
+#include "tests/midi_builder.h"
+#include "win/sequencer/peak_limiter.h"
+#include "win/sequencer/synthesizer.h"
 
 namespace fretwright::win {
 namespace {

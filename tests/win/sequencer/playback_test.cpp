@@ -1,4 +1,4 @@
-#include "playback.h"
+#include "win/sequencer/playback.h"
 
 #include <gtest/gtest.h>
 

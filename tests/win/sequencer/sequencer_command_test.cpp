@@ -1,4 +1,4 @@
-#include "sequencer_command.h"
+#include "win/sequencer/sequencer_command.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "command_string_mci.h"
-#include "mci_errors.h"
+#include "win/sequencer/command_string_mci.h"
+#include "win/sequencer/mci_errors.h"
 
 namespace fretwright::win {
 namespace {

@@ -7,7 +7,7 @@
 #include <QUrl>
 #include <functional>
 
-#include "shell_fixture.h"
+#include "tests/win/shell/shell_fixture.h"
 
 namespace fretwright::win::testing {
 namespace {

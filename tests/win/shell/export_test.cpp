@@ -7,8 +7,8 @@
 #include <QStatusBar>
 #include <QTest>
 
-#include "export_dialog.h"
-#include "shell_fixture.h"
+#include "win/dialogs/export_dialog.h"
+#include "tests/win/shell/shell_fixture.h"
 
 namespace fretwright::win::testing {
 namespace {

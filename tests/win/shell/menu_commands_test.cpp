@@ -7,9 +7,9 @@
 #include <map>
 #include <tuple>
 
-#include "chord_dialog.h"
-#include "option_panel.h"
-#include "shell_fixture.h"
+#include "win/dialogs/chord_dialog.h"
+#include "win/dialogs/option_panel.h"
+#include "tests/win/shell/shell_fixture.h"
 
 namespace fretwright::win::testing {
 namespace {

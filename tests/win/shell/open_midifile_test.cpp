@@ -2,7 +2,7 @@
 // and the track items.
 #include <algorithm>
 
-#include "shell_fixture.h"
+#include "tests/win/shell/shell_fixture.h"
 
 namespace fretwright::win::testing {
 namespace {

@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "qt_platform.h"
+#include "win/shell/qt_platform.h"
 
 namespace fretwright::win {
 namespace {

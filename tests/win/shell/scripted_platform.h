@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "mci.h"
-#include "platform.h"
+#include "win/sequencer/mci.h"
+#include "win/shell/platform.h"
 
 namespace fretwright::win::testing {
 

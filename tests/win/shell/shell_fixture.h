@@ -16,10 +16,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "main_window.h"
-#include "midi_builder.h"
-#include "recording_printer_layer.h"
-#include "scripted_platform.h"
+#include "win/shell/main_window.h"
+#include "tests/midi_builder.h"
+#include "tests/win/printing/recording_printer_layer.h"
+#include "tests/win/shell/scripted_platform.h"
 
 namespace fretwright::win::testing {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "shell_fixture.h"
-#include "tab_buffer.h"
+#include "tests/win/shell/shell_fixture.h"
+#include "win/shell/tab_buffer.h"
 
 namespace fretwright::win::testing {
 namespace {

@@ -3,8 +3,8 @@
 // in ASCII; the file's name is what may bring other bytes.
 #include <QTextCursor>
 
-#include "shell_fixture.h"
-#include "tab_text.h"
+#include "tests/win/shell/shell_fixture.h"
+#include "win/tab_file/tab_text.h"
 
 namespace fretwright::win::testing {
 namespace {

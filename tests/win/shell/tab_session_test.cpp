@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "midi_builder.h"
-#include "shell_fixture.h"
-#include "tab_session.h"
+#include "tests/midi_builder.h"
+#include "tests/win/shell/shell_fixture.h"
+#include "win/shell/tab_session.h"
 
 namespace fretwright::win::testing {
 namespace {

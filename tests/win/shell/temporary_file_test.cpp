@@ -2,7 +2,7 @@
 // leaves the tabulature, its track items and the file to play as they were.
 #include <sys/stat.h>
 
-#include "shell_fixture.h"
+#include "tests/win/shell/shell_fixture.h"
 
 namespace fretwright::win::testing {
 namespace {

@@ -2,7 +2,7 @@
 #include <QTextCursor>
 #include <functional>
 
-#include "shell_fixture.h"
+#include "tests/win/shell/shell_fixture.h"
 
 namespace fretwright::win::testing {
 namespace {
