@@ -75,7 +75,9 @@ Measured run_on(const std::vector<std::string>& argv, const std::vector<int>& cp
   rusage usage{};
   if (wait4(pid, &status, 0, &usage) != pid) return result;
   result.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+  };
   result.cpu_seconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
   result.peak_rss_kib = usage.ru_maxrss;
   result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -113,8 +115,8 @@ Collection make_collection(const fs::path& data, long files) {
     if (i % 100 == 0) fs::create_directories(file.parent_path());
     const fretwright::bench::GeneratedMidi midi =
         fretwright::bench::generate_midi(notes_of_file(i), static_cast<std::uint32_t>(i + 1));
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(midi.bytes.data()),
-                                                static_cast<std::streamsize>(midi.bytes.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(midi.bytes.data()), static_cast<std::streamsize>(midi.bytes.size()));
     collection.notes += midi.notes;
     collection.bytes += midi.bytes.size();
   }
@@ -198,7 +200,10 @@ int main(int argc, char** argv) {
     std::printf("%5d %5d %9.3f %9.3f %10.0f %12.0f %8.2f %8.2f %9.1f %9.1f  %s\n", jobs, used, best.wall_seconds,
                 best.cpu_seconds, static_cast<double>(collection.files) / best.wall_seconds,
                 static_cast<double>(collection.notes) / best.wall_seconds, speedup, jobs == 1 ? 1.0 : target, peak_mb,
-                peak_mb / jobs, jobs == 1 ? "" : met ? "met" : "MISSED");
+                peak_mb / jobs,
+                jobs == 1 ? ""
+                : met     ? "met"
+                          : "MISSED");
     std::fflush(stdout);
   }
   fs::remove_all(out);

@@ -82,7 +82,8 @@ Options parse_options(int argc, char** argv) {
     else if (a == "--no-mido") o.mido = false;
     else if (a == "--cpu") o.cpu = std::atoi(value().c_str());
     else {
-      std::fprintf(stderr, "usage: %s [--fretzdos PATH] [--data DIR] [--runs N] [--python PATH] [--cpu N] [--no-mido]\n",
+      std::fprintf(stderr,
+                   "usage: %s [--fretzdos PATH] [--data DIR] [--runs N] [--python PATH] [--cpu N] [--no-mido]\n",
                    argv[0]);
       std::exit(2);
     }
@@ -193,16 +194,16 @@ int main(int argc, char** argv) {
     for (const FlagSet& flags : flag_sets) conversions.push_back(convert(o, input, flags));
 
   std::printf("FRETWRIGHT benchmark: %s\n", o.fretzdos.c_str());
-  std::printf("on CPU %d alone (%s), best of %d or more runs; MB = 1,000,000 bytes\n\n", o.cpu,
-              cpu_model().c_str(), o.runs);
-  std::printf("%-18s %10s %7s  %-12s %8s %8s %8s %12s %8s %8s %8s\n", "input", "notes", "in MB", "flags",
-              "out MB", "seconds", "cpu s", "notes/s", "in MB/s", "out MB/s", "peak MB");
+  std::printf("on CPU %d alone (%s), best of %d or more runs; MB = 1,000,000 bytes\n\n", o.cpu, cpu_model().c_str(),
+              o.runs);
+  std::printf("%-18s %10s %7s  %-12s %8s %8s %8s %12s %8s %8s %8s\n", "input", "notes", "in MB", "flags", "out MB",
+              "seconds", "cpu s", "notes/s", "in MB/s", "out MB/s", "peak MB");
   for (const Conversion& c : conversions) {
     double s = c.best.wall_seconds;
-    std::printf("%-18s %10s %7.2f  %-12s %8.2f %8.3f %8.3f %12s %8.1f %8.1f %8.1f\n",
-                c.input->path.filename().c_str(), grouped(static_cast<double>(c.input->notes)).c_str(),
-                static_cast<double>(c.input->bytes) / mega, c.flags->label,
-                static_cast<double>(c.output_bytes) / mega, s, c.best.cpu_seconds, grouped(static_cast<double>(c.input->notes) / s).c_str(),
+    std::printf("%-18s %10s %7.2f  %-12s %8.2f %8.3f %8.3f %12s %8.1f %8.1f %8.1f\n", c.input->path.filename().c_str(),
+                grouped(static_cast<double>(c.input->notes)).c_str(), static_cast<double>(c.input->bytes) / mega,
+                c.flags->label, static_cast<double>(c.output_bytes) / mega, s, c.best.cpu_seconds,
+                grouped(static_cast<double>(c.input->notes) / s).c_str(),
                 static_cast<double>(c.input->bytes) / mega / s, static_cast<double>(c.output_bytes) / mega / s,
                 static_cast<double>(c.peak_kib) * 1024 / mega);
   }

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/midi_generator.h"
 #include "engine/chord_recognition.h"
 #include "engine/engine.h"
-#include "bench/midi_generator.h"
 #include "engine/placement.h"
 #include "engine/tab_writer.h"
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/midi_generator.h"
 #include "score/convert.h"
 #include "score/fingering.h"
 #include "score/fit.h"
 #include "score/instrument.h"
 #include "score/midi_file_reader.h"
-#include "bench/midi_generator.h"
 #include "score/parts.h"
 
 namespace {
@@ -30,8 +30,11 @@ Instrument standard_guitar() {
 // Bars of melody (a scale over two octaves, up and down) and bars of common
 // chord shapes moved along the neck, in sixteenths and quarters.
 std::vector<FingeredNote> generated_part(long notes) {
-  static const std::vector<std::vector<int>> shapes = {
-      {48, 52, 55, 60, 64}, {41, 48, 53, 57, 60, 65}, {40, 47, 52, 55, 59, 64}, {50, 57, 62, 66}, {43, 47, 50, 55, 59, 67}};
+  static const std::vector<std::vector<int>> shapes = {{48, 52, 55, 60, 64},
+                                                       {41, 48, 53, 57, 60, 65},
+                                                       {40, 47, 52, 55, 59, 64},
+                                                       {50, 57, 62, 66},
+                                                       {43, 47, 50, 55, 59, 67}};
   static const int scale[] = {0, 2, 4, 5, 7, 9, 11, 12, 14, 16, 17, 19, 21, 23, 24};
   std::vector<FingeredNote> out;
   out.reserve(static_cast<std::size_t>(notes));

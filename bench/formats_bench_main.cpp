@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "score/convert.h"
 #include "bench/midi_generator.h"
+#include "score/convert.h"
 
 using namespace fretwright;
 

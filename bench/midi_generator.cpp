@@ -63,9 +63,8 @@ class TrackWriter {
   void append_to(Bytes& file) {
     meta(0, 0x2F, {});
     auto n = static_cast<std::uint32_t>(bytes_.size());
-    file.insert(file.end(), {'M', 'T', 'r', 'k', static_cast<std::uint8_t>(n >> 24),
-                             static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 8),
-                             static_cast<std::uint8_t>(n)});
+    file.insert(file.end(), {'M', 'T', 'r', 'k', static_cast<std::uint8_t>(n >> 24), static_cast<std::uint8_t>(n >> 16),
+                             static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)});
     file.insert(file.end(), bytes_.begin(), bytes_.end());
   }
   void reserve(std::size_t n) { bytes_.reserve(n); }
@@ -101,8 +100,8 @@ void write_conductor(Bytes& file, long bars) {
 // notes at once; others play single notes. Notes end with note-off or with
 // note-on at velocity 0; controller events fall between notes.
 void write_instrument(Bytes& file, int index, long notes, bool chords, Random& random) {
-  static constexpr const char* names[] = {"Lead Guitar", "Rhythm Guitar", "Bass", "Keys", "Strings", "Brass",
-                                          "Pad", "Organ"};
+  static constexpr const char* names[] = {"Lead Guitar", "Rhythm Guitar", "Bass", "Keys",
+                                          "Strings",     "Brass",         "Pad",  "Organ"};
   static constexpr int shapes[][4] = {{0, 4, 7, 12}, {0, 3, 7, 12}, {0, 4, 7, 10}, {0, 5, 7, 12}, {0, 3, 6, 9}};
   auto channel = static_cast<std::uint8_t>(index % 9);
   TrackWriter t;
@@ -133,10 +132,22 @@ void write_instrument(Bytes& file, int index, long notes, bool chords, Random& r
     written += size;
     rest = static_cast<std::uint32_t>(random.below(3) == 0 ? division / 8 : 0);
     switch (++step % 16) {
-      case 3: t.channel_event(rest, 0xB0 | channel, 1, static_cast<std::uint8_t>(random.below(128))); rest = 0; break;
-      case 7: t.channel_event(rest, 0xE0 | channel, 0, static_cast<std::uint8_t>(random.below(128))); rest = 0; break;
-      case 11: t.channel_event(rest, 0xD0 | channel, static_cast<std::uint8_t>(random.below(128))); rest = 0; break;
-      case 13: t.channel_event(rest, 0xA0 | channel, static_cast<std::uint8_t>(root), 40); rest = 0; break;
+      case 3:
+        t.channel_event(rest, 0xB0 | channel, 1, static_cast<std::uint8_t>(random.below(128)));
+        rest = 0;
+        break;
+      case 7:
+        t.channel_event(rest, 0xE0 | channel, 0, static_cast<std::uint8_t>(random.below(128)));
+        rest = 0;
+        break;
+      case 11:
+        t.channel_event(rest, 0xD0 | channel, static_cast<std::uint8_t>(random.below(128)));
+        rest = 0;
+        break;
+      case 13:
+        t.channel_event(rest, 0xA0 | channel, static_cast<std::uint8_t>(root), 40);
+        rest = 0;
+        break;
       default: break;
     }
     if (step % 500 == 250) {
@@ -160,8 +171,20 @@ GeneratedMidi generate_midi(long notes, std::uint32_t seed) {
   out.tracks = instruments + 1;
   out.notes = notes;
   Bytes& file = out.bytes;
-  file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, static_cast<std::uint8_t>(out.tracks),
-          static_cast<std::uint8_t>(division >> 8), static_cast<std::uint8_t>(division & 0xFF)};
+  file = {'M',
+          'T',
+          'h',
+          'd',
+          0,
+          0,
+          0,
+          6,
+          0,
+          1,
+          0,
+          static_cast<std::uint8_t>(out.tracks),
+          static_cast<std::uint8_t>(division >> 8),
+          static_cast<std::uint8_t>(division & 0xFF)};
   file.reserve(static_cast<std::size_t>(notes) * 9 + 1024);
   write_conductor(file, notes / 20 + 16);
   Random random(seed);

@@ -70,31 +70,33 @@ void CommandLine::print_usage(const char* program_name) {
   std::fprintf(console_, "FRETWRIGHT v%s", program_version);
   std::fputs("\n", console_);
   std::fprintf(console_, "\nUsage: %s with flags:\n", program_name);
-  std::fputs("     -p -a -d -f -o -s -l -h -r -v \n"
-             "     -n <file> -c <#> -t <#> -g <#> <MIDI file>\n"
-             "\nWhere:\n\n"
-             "-p        Suppress tab printing, used with a,d options\n"
-             "-w        Wait for RETURN before printing next line of TAB\n"
-             "-a        Suggest appropriate '-t' values by analyzing music\n"
-             "-d        Turn debug on\n"
-             "-f        Force fit notes onto the fretboard\n"
-             "-o        Override some errors detected\n"
-             "-s        Show special parameters line\n"
-             "-l        Show channel line\n"
-             "-h        Show chords line\n"
-             "-r        Show raw track only, no track header information\n"
-             "-v        Show program version information\n"
-             "-n <file> redirect output to <file>\n"
-             "-c <#>    Adjust <#> of TAB notes per line\n"
-             "-t <#>    Transpose notes by <#> frets\n",
-             console_);
+  std::fputs(
+      "     -p -a -d -f -o -s -l -h -r -v \n"
+      "     -n <file> -c <#> -t <#> -g <#> <MIDI file>\n"
+      "\nWhere:\n\n"
+      "-p        Suppress tab printing, used with a,d options\n"
+      "-w        Wait for RETURN before printing next line of TAB\n"
+      "-a        Suggest appropriate '-t' values by analyzing music\n"
+      "-d        Turn debug on\n"
+      "-f        Force fit notes onto the fretboard\n"
+      "-o        Override some errors detected\n"
+      "-s        Show special parameters line\n"
+      "-l        Show channel line\n"
+      "-h        Show chords line\n"
+      "-r        Show raw track only, no track header information\n"
+      "-v        Show program version information\n"
+      "-n <file> redirect output to <file>\n"
+      "-c <#>    Adjust <#> of TAB notes per line\n"
+      "-t <#>    Transpose notes by <#> frets\n",
+      console_);
   pause_for_return();
-  std::fputs("-g <#>    Alternate guitar tunings (low to high):\n"
-             "           0. E A D G B E (Standard)\n"
-             "           1. D A D G B E (Drop D)\n"
-             "           2. D G D G B D (Open G)\n"
-             "           3. D A D G A D (D Modal)\n",
-             console_);
+  std::fputs(
+      "-g <#>    Alternate guitar tunings (low to high):\n"
+      "           0. E A D G B E (Standard)\n"
+      "           1. D A D G B E (Drop D)\n"
+      "           2. D G D G B D (Open G)\n"
+      "           3. D A D G A D (D Modal)\n",
+      console_);
   std::fflush(console_);
 }
 
@@ -149,7 +151,10 @@ std::optional<int> CommandLine::parse_command_line(int argc, char** argv) {
       case 'r': settings.raw_track_only = 1; continue;
       case 'v': settings.show_version = 1; continue;
       case 'w': settings.wait_for_return = 1; continue;
-      case 'c': case 'g': case 'n': case 't': break;
+      case 'c':
+      case 'g':
+      case 'n':
+      case 't': break;
       default: return usage_failure(program_name);
     }
     if (i + 1 >= argc) return usage_failure(program_name);
@@ -166,7 +171,9 @@ std::optional<int> CommandLine::parse_command_line(int argc, char** argv) {
     }
     const int number = read_number(value);
     if (letter == 'c') {
-      settings.tab_line_count = static_cast<std::int16_t>(number > INT16_MAX ? INT16_MAX : number < INT16_MIN ? INT16_MIN : number);
+      settings.tab_line_count = static_cast<std::int16_t>(number > INT16_MAX   ? INT16_MAX
+                                                          : number < INT16_MIN ? INT16_MIN
+                                                                               : number);
       if (settings.debug) engine_.output().print("tab_line_count: %d\n", number);
       if (number < 10) {
         fatal_error("Mininum TAB/line count must be >= 10.");

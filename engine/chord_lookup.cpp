@@ -36,13 +36,34 @@ void flat_to_sharp(char* name) {
   }
   // The note a semitone below; C and F need no sharp.
   switch (upper(*letter)) {
-    case 'A': *letter = 'g'; *flat = '#'; break;
-    case 'B': *letter = 'a'; *flat = '#'; break;
-    case 'C': *letter = 'b'; *flat = ' '; break;
-    case 'D': *letter = 'c'; *flat = '#'; break;
-    case 'E': *letter = 'd'; *flat = '#'; break;
-    case 'F': *letter = 'e'; *flat = ' '; break;
-    case 'G': *letter = 'f'; *flat = '#'; break;
+    case 'A':
+      *letter = 'g';
+      *flat = '#';
+      break;
+    case 'B':
+      *letter = 'a';
+      *flat = '#';
+      break;
+    case 'C':
+      *letter = 'b';
+      *flat = ' ';
+      break;
+    case 'D':
+      *letter = 'c';
+      *flat = '#';
+      break;
+    case 'E':
+      *letter = 'd';
+      *flat = '#';
+      break;
+    case 'F':
+      *letter = 'e';
+      *flat = ' ';
+      break;
+    case 'G':
+      *letter = 'f';
+      *flat = '#';
+      break;
     default: break;
   }
 }

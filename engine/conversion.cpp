@@ -47,8 +47,8 @@ int Engine::run(const ConversionSettings& settings, const std::string& midi_file
     output_.print_line("This is version %s of FRETWRIGHT, completed %s.", program_version, completion_date);
     return close_output_checked();
   }
-  const int opened = bytes != nullptr ? reader_.open_midi_memory(midi_file_name_, *bytes)
-                                      : reader_.open_midi_file(midi_file_name_);
+  const int opened =
+      bytes != nullptr ? reader_.open_midi_memory(midi_file_name_, *bytes) : reader_.open_midi_file(midi_file_name_);
   if (!opened) {
     close_output();
     reporter_.report("Can't read MIDI header.");
@@ -155,14 +155,10 @@ void Engine::write_note_range_analysis() {
     output_.print_line("Highest note: %s.", highest);
   }
   const int d = static_cast<int>(active_tuning_[5]) - static_cast<int>(builder_.lowest_note());
-  if (d > 0)
-    output_.print_line("Lowest note is low!  Suggest option: '-t %d'.", d);
-  else if (d < 0)
-    output_.print_line("Lowest note isn't low.  Suggest option: '-t %d'.", d);
-  else if (windowed)
-    output_.print_line("Suggest: No transpose option necessary.");
-  else
-    output_.print_line("Suggestion: No transpose values needed.");
+  if (d > 0) output_.print_line("Lowest note is low!  Suggest option: '-t %d'.", d);
+  else if (d < 0) output_.print_line("Lowest note isn't low.  Suggest option: '-t %d'.", d);
+  else if (windowed) output_.print_line("Suggest: No transpose option necessary.");
+  else output_.print_line("Suggestion: No transpose values needed.");
   if (!windowed) output_.write_line_end();
 }
 

@@ -66,7 +66,7 @@ class Engine {
   [[nodiscard]] int run_conversion(const ConversionSettings& settings, const std::string& midi_file_name);
   // The same on the file's bytes in memory, shown under `midi_file_name`.
   [[nodiscard]] int run_conversion(const ConversionSettings& settings, const std::string& midi_file_name,
-                     std::span<const std::uint8_t> bytes);
+                                   std::span<const std::uint8_t> bytes);
 
   // Called by a report: the run writes and reports nothing more and returns
   // 0; the front end then ends with what it has shown. Lasts until the next run.
@@ -84,7 +84,7 @@ class Engine {
 
  private:
   [[nodiscard]] int run(const ConversionSettings& settings, const std::string& midi_file_name,
-          const std::span<const std::uint8_t>* bytes);
+                        const std::span<const std::uint8_t>* bytes);
   [[nodiscard]] int read_tracks();
   [[nodiscard]] int write_file_summary();
   void write_note_range_analysis();

@@ -1,7 +1,7 @@
 // One event of the current track chunk per call.
-#include <cstring>
-
 #include "engine/event_decoder.h"
+
+#include <cstring>
 
 #include "engine/text_utils.h"
 
@@ -52,7 +52,7 @@ int EventDecoder::read_event() {
         std::uint8_t v = reader_.read_byte();
         if (settings_.debug)
           output_.print_line("MIDI: NOTE On: chan %d: n=%d,v=%d,dt=%ld.", channel, n, v,
-                       static_cast<long>(pending_delta_));
+                             static_cast<long>(pending_delta_));
         if (v != 0) {
           builder_.add_note(pending_delta_, n, static_cast<std::uint8_t>(channel));
           pending_delta_ = 0;
@@ -143,7 +143,7 @@ int EventDecoder::read_meta_event() {
   const bool debug = settings_.debug != 0;
 
   if (type >= 0x01 && type <= 0x0F) {
-    char* fields[] = {nullptr,      track->text,   track->copyright, track->name,
+    char* fields[] = {nullptr,           track->text,  track->copyright, track->name,
                       track->instrument, track->lyric, track->marker,    track->cue_point};
     read_text_event(type, type < 8 ? fields[type] : track->misc_text);
     return 1;
@@ -154,7 +154,8 @@ int EventDecoder::read_meta_event() {
       reader_.read_var_len();
       int h = reader_.read_byte();
       int l = reader_.read_byte();
-      if (debug) output_.print_line("MIDI: Sequence number '%ld'.", static_cast<long>(static_cast<std::int16_t>(h * 256 + l)));
+      if (debug)
+        output_.print_line("MIDI: Sequence number '%ld'.", static_cast<long>(static_cast<std::int16_t>(h * 256 + l)));
       return 1;
     }
     case 0x20:
@@ -163,7 +164,7 @@ int EventDecoder::read_meta_event() {
     case 0x7F: {
       reader_.skip_bytes(reader_.read_var_len(), 0);
       if (!debug) return 1;
-      const char* line = type == 0x20 ? "Channel Prefix found=0x20."
+      const char* line = type == 0x20   ? "Channel Prefix found=0x20."
                          : type == 0x21 ? "Unknown 0x21."
                          : type == 0x74 ? "Sequencer specific."
                                         : "Sequencer=0x7f.";

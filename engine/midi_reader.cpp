@@ -71,7 +71,8 @@ int MidiReader::read_track_header() {
   }
   if (settings_.debug)
     output_.print_line("Track size '%02x %02x %02x %02x'.", header[4], header[5], header[6], header[7]);
-  std::uint32_t length = ((static_cast<std::uint32_t>(header[4]) * 256 + header[5]) * 256 + header[6]) * 256 + header[7];
+  std::uint32_t length =
+      ((static_cast<std::uint32_t>(header[4]) * 256 + header[5]) * 256 + header[6]) * 256 + header[7];
   track_bytes_left_ = static_cast<std::int32_t>(length);
   return 1;
 }

@@ -3,10 +3,10 @@
 #include <span>
 #include <string>
 
-#include "midi/byte_source.h"
 #include "engine/output_stream.h"
 #include "engine/reporter.h"
 #include "engine/settings.h"
+#include "midi/byte_source.h"
 
 namespace fretwright {
 

@@ -1,13 +1,12 @@
 // Fret placement: which column a note stands in (delta time, bar lines) and
 // on which string and fret it is played (tuning and the hand).
-#include <algorithm>
-
 #include "engine/placement.h"
+
+#include <algorithm>
 
 namespace fretwright {
 
 namespace {
-
 
 // Adding or taking 12 modulo 256 comes back to the start after 64 steps: a
 // force-fit loop that has not ended by then never would.
@@ -156,7 +155,7 @@ int Placement::fill_column(int column, std::uint8_t value, char mark, std::uint8
 }
 
 int Placement::place_note(std::uint8_t pitch, std::uint8_t channel, char mark, std::int32_t delta,
-                       std::int16_t numerator, std::int16_t denominator) {
+                          std::int16_t numerator, std::int16_t denominator) {
   if (grid_.empty()) prepare(tuning_, division_, 0);
   if (current_column_ < 0 || current_column_ >= width()) {
     write_tab_line();

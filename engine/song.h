@@ -37,9 +37,7 @@ struct TrackRecord {
 class Song {
  public:
   std::size_t track_count() const { return tracks_.size(); }
-  const TrackRecord* track(std::size_t index) const {
-    return index < tracks_.size() ? &tracks_[index] : nullptr;
-  }
+  const TrackRecord* track(std::size_t index) const { return index < tracks_.size() ? &tracks_[index] : nullptr; }
   TrackRecord* track(std::size_t index) { return index < tracks_.size() ? &tracks_[index] : nullptr; }
   std::span<const NoteNode> notes_of(const TrackRecord& track) const {
     return {notes_.data() + track.first_note, track.note_count};

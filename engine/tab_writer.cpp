@@ -1,8 +1,8 @@
 // Tab text: a track's header and its tab lines, three characters a column.
+#include "engine/tab_writer.h"
+
 #include <algorithm>
 #include <cstring>
-
-#include "engine/tab_writer.h"
 
 #include "engine/placement.h"
 
@@ -100,7 +100,9 @@ int TabWriter::write_tab_line(const TabLine& line) {
   int c = 0;
   for (const TabColumn& column : line.columns) {
     char* cell = rows + 3 * static_cast<std::size_t>(c);
-    const auto put = [&](int s, const char* text) { std::memcpy(cell + static_cast<std::size_t>(s) * row_length, text, 3); };
+    const auto put = [&](int s, const char* text) {
+      std::memcpy(cell + static_cast<std::size_t>(s) * row_length, text, 3);
+    };
     switch (column.info_label) {
       case LABEL_NOTE:
         for (int s = 0; s < 6; ++s) put(s, fret_cells.cell[column.frets[s]]);
@@ -114,10 +116,7 @@ int TabWriter::write_tab_line(const TabLine& line) {
         for (int s = 1; s < 6; ++s) put(s, "---");
         break;
       case LABEL_BAR: {
-        const char* bar = c == line.last_possible_column ? "|  "
-                          : c != 0                       ? "| |"
-                          : line.bar_carried             ? "  |"
-                                                         : "| |";
+        const char* bar = c == line.last_possible_column ? "|  " : c != 0 ? "| |" : line.bar_carried ? "  |" : "| |";
         for (int s = 0; s < 6; ++s) put(s, bar);
         break;
       }
@@ -145,8 +144,9 @@ int TabWriter::write_tab_line(const TabLine& line) {
     char* out = row_buffer(columns);
     for (const TabColumn& column : line.columns) {
       out[0] = ' ';
-      out[1] = column.channel == NO_CHANNEL ? ' '
-               : static_cast<char>(column.channel > 9 ? column.channel + 55 : column.channel + '0');
+      out[1] = column.channel == NO_CHANNEL
+                   ? ' '
+                   : static_cast<char>(column.channel > 9 ? column.channel + 55 : column.channel + '0');
       out[2] = ' ';
       out += 3;
     }

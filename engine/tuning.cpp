@@ -27,21 +27,14 @@ struct NoteNames {
 Tuning prepare_tuning(const ConversionSettings& settings) {
   Tuning tuning = standard_tuning;
   switch (settings.tuning) {
-    case 1:
-      lower(tuning, {5});
-      break;
-    case 2:
-      lower(tuning, {5, 4, 0});
-      break;
-    case 3:
-      lower(tuning, {5, 1, 0});
-      break;
+    case 1: lower(tuning, {5}); break;
+    case 2: lower(tuning, {5, 4, 0}); break;
+    case 3: lower(tuning, {5, 1, 0}); break;
     case 4:
       for (int s = 0; s < 6; ++s)
         tuning[s] = static_cast<std::uint8_t>(tuning[s] + static_cast<std::uint8_t>(settings.custom_deltas[s] & 0xFF));
       break;
-    default:
-      break;
+    default: break;
   }
   for (auto& pitch : tuning) pitch = static_cast<std::uint8_t>(pitch - static_cast<std::uint8_t>(settings.transpose));
   return tuning;

@@ -3,8 +3,8 @@
 
 #include "fretwright/commands.h"
 #include "fretwright/convert_options.h"
-#include "score/playability.h"
 #include "fretwright/thread_count.h"
+#include "score/playability.h"
 #include "score/text_encoding.h"
 
 namespace fretwright::program {
@@ -23,8 +23,7 @@ constexpr const char* analyse_usage =
     "  --total           print only the table of all files\n"
     "\n";
 
-constexpr score::Strategy strategies[] = {score::Strategy::optimal, score::Strategy::nearest,
-                                          score::Strategy::lowest};
+constexpr score::Strategy strategies[] = {score::Strategy::optimal, score::Strategy::nearest, score::Strategy::lowest};
 
 void print_table(const char* title, const score::Playability (&columns)[3]) {
   std::printf("%s\n", title);

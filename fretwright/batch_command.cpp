@@ -248,8 +248,8 @@ int run_batch(const std::vector<std::string>& args) {
   score::ConvertOptions convert = parsed.options.convert;
   // The cores left over by the workers finger the parts of each file.
   convert.threads = std::max(1, cores / parsed.jobs);
-  convert.memory_budget = parsed.memory_mb > 0 ? static_cast<std::size_t>(parsed.memory_mb) << 20
-                                               : default_memory_per_job(parsed.jobs);
+  convert.memory_budget =
+      parsed.memory_mb > 0 ? static_cast<std::size_t>(parsed.memory_mb) << 20 : default_memory_per_job(parsed.jobs);
 
   std::error_code folder_error;
   fs::create_directories(parsed.out_dir, folder_error);
@@ -293,7 +293,7 @@ int run_batch(const std::vector<std::string>& args) {
   }
 
   const batch::Converter converter = [&](const fs::path& input, const batch::DocumentOutput& output,
-                                        batch::FileOutcome& outcome) {
+                                         batch::FileOutcome& outcome) {
     const std::string name = input.string();
     const score::ConvertResult result = score::finger_file(name, convert);
     if (pages && result.status) page_set.converted(outcome.output, result.score);

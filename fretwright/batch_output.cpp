@@ -38,7 +38,8 @@ fs::path temporary_name(const fs::path& path, int writer) {
 }
 
 bool write_complete_file(const fs::path& path, std::string_view bytes, int writer, std::string& error) {
-  return write_complete_file(path, [bytes](const score::ByteSink& sink) { return sink(bytes); }, writer, error);
+  return write_complete_file(
+      path, [bytes](const score::ByteSink& sink) { return sink(bytes); }, writer, error);
 }
 
 bool write_complete_file(const fs::path& path, const std::function<bool(const score::ByteSink&)>& produce, int writer,
@@ -52,8 +53,8 @@ bool write_complete_file(const fs::path& path, const std::function<bool(const sc
   // Only a regular file is replaced: a link, a FIFO or a device in the output folder stays as it is.
   struct stat info {};
   if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-    error = path.string() + " is not a regular file (" + (S_ISLNK(info.st_mode) ? "a link" : "a FIFO, device or folder") +
-            "); left as it is";
+    error = path.string() + " is not a regular file (" +
+            (S_ISLNK(info.st_mode) ? "a link" : "a FIFO, device or folder") + "); left as it is";
     return false;
   }
   const fs::path temporary = temporary_name(path, writer);
@@ -91,7 +92,8 @@ bool write_complete_file(const fs::path& path, const std::function<bool(const sc
     return false;
   }
   if (!replace_with(temporary, path)) {
-    error = "cannot rename " + temporary.string() + " to " + path.string() + ": " + std::system_category().message(errno);
+    error =
+        "cannot rename " + temporary.string() + " to " + path.string() + ": " + std::system_category().message(errno);
     ::unlink(temporary.c_str());
     return false;
   }

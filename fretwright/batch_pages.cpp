@@ -119,16 +119,18 @@ bool BatchPages::write_index(std::string& error) const {
     return std::tie(a->output, a->input) < std::tie(b->output, b->input);
   });
   std::string out;
-  out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-         "<meta name=\"generator\" content=\"fretwright\">\n<title>Guitar tab pages</title>\n<style>\n";
+  out +=
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      "<meta name=\"generator\" content=\"fretwright\">\n<title>Guitar tab pages</title>\n<style>\n";
   out += index_style;
   out += "</style>\n</head>\n<body>\n<h1>Guitar tab pages</h1>\n<p>";
   out += std::to_string(pages) + (pages == 1 ? " page" : " pages");
   if (const long failed = static_cast<long>(rows.size()) - pages; failed > 0)
     out += ", " + std::to_string(failed) + (failed == 1 ? " file" : " files") + " not converted";
-  out += ". Each page opens in a browser with no network.</p>\n"
-         "<table>\n<thead><tr><th>Page</th><th>Parts</th></tr></thead>\n<tbody>\n";
+  out +=
+      ". Each page opens in a browser with no network.</p>\n"
+      "<table>\n<thead><tr><th>Page</th><th>Parts</th></tr></thead>\n<tbody>\n";
   {
     const std::lock_guard<std::mutex> guard(lock_);
     for (const FileOutcome* outcome : rows) {

@@ -17,7 +17,8 @@ std::string printable(const std::string& text) {
 
 std::string progress_line(long done, long total, double seconds) {
   constexpr int bar_width = 30;
-  const double fraction = total > 0 ? std::clamp(static_cast<double>(done) / static_cast<double>(total), 0.0, 1.0) : 1.0;
+  const double fraction =
+      total > 0 ? std::clamp(static_cast<double>(done) / static_cast<double>(total), 0.0, 1.0) : 1.0;
   const int filled = static_cast<int>(fraction * bar_width);
   std::string line = "[" + std::string(static_cast<std::size_t>(filled), '#') +
                      std::string(static_cast<std::size_t>(bar_width - filled), '-') + "] " + std::to_string(done) +

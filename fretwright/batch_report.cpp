@@ -88,7 +88,8 @@ std::string report_line(const FileOutcome& outcome) {
   out += ",\"seconds\":";
   out.append(seconds, written.ptr);
   out += ",\"message\":";
-  append_json_string(out, score::is_valid_utf8(outcome.message) ? outcome.message : score::text_to_utf8(outcome.message));
+  append_json_string(out,
+                     score::is_valid_utf8(outcome.message) ? outcome.message : score::text_to_utf8(outcome.message));
   out += '}';
   return out;
 }

@@ -65,7 +65,7 @@ FileOutcome convert_one(const BatchItem& item, const RunSettings& settings, cons
 }  // namespace
 
 BatchSummary convert_all(const std::vector<BatchItem>& items, const RunSettings& settings, const Converter& convert,
-                       const std::atomic<bool>& stop, BatchObserver& observer) {
+                         const std::atomic<bool>& stop, BatchObserver& observer) {
   std::atomic<std::size_t> next{0};
   std::mutex lock;
   std::condition_variable changed;

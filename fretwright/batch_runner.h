@@ -49,6 +49,6 @@ struct BatchSummary {
 // Once `stop` is set no further file is started; the files under way are
 // finished, so that only complete outputs remain.
 BatchSummary convert_all(const std::vector<BatchItem>& items, const RunSettings& settings, const Converter& convert,
-                       const std::atomic<bool>& stop, BatchObserver& observer);
+                         const std::atomic<bool>& stop, BatchObserver& observer);
 
 }  // namespace fretwright::batch

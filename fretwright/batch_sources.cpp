@@ -14,7 +14,7 @@ namespace {
 // A file found, and how its output is to be placed.
 struct Found {
   fs::path input;
-  fs::path mirrored;   // relative to the output folder, before the suffix changes
+  fs::path mirrored;               // relative to the output folder, before the suffix changes
   bool below_common_root = false;  // `mirrored` is still absolute: placed below the shared root later
   std::string error;
 };

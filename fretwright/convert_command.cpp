@@ -6,10 +6,10 @@
 
 #include "fretwright/commands.h"
 #include "fretwright/convert_options.h"
-#include "score/formats/json_writer.h"
 #include "fretwright/output_file.h"
-#include "score/formats/page/page_assets.h"
 #include "fretwright/thread_count.h"
+#include "score/formats/json_writer.h"
+#include "score/formats/page/page_assets.h"
 #include "score/text_encoding.h"
 
 namespace fretwright::program {
@@ -73,7 +73,8 @@ int run_convert(const std::vector<std::string>& args) {
         value = arg.substr(arg[1] == 'j' ? 2 : 10);
       }
       if (!parse_thread_count(value, threads))
-        return usage_error("convert", "bad value \"" + value + "\" for --threads (1 to " + std::to_string(max_threads) + ")");
+        return usage_error("convert",
+                           "bad value \"" + value + "\" for --threads (1 to " + std::to_string(max_threads) + ")");
     } else {
       return usage_error("convert", "unknown option \"" + arg + "\"");
     }
@@ -89,7 +90,8 @@ int run_convert(const std::vector<std::string>& args) {
     case ArgumentsEnd::read: break;
   }
   if (input.empty()) return usage_error("convert", "no MIDI file given");
-  if (!have_output || output.empty()) return usage_error("convert", "no output given (-o OUT, or -o - for standard output)");
+  if (!have_output || output.empty())
+    return usage_error("convert", "no output given (-o OUT, or -o - for standard output)");
   if (!options.format_given) {
     const auto format = score::format_for_path(output);
     if (!format) {
@@ -136,8 +138,7 @@ int run_convert(const std::vector<std::string>& args) {
         try {
           made = score::write_document(result.score, options.convert.format, options.convert.layout,
                                        [&](std::string_view bytes) { return sink(bytes) || (refused = true, false); });
-        } catch (const std::bad_alloc&) {
-        }
+        } catch (const std::bad_alloc&) {}
         writer_failed = !made && !refused;
         return made;
       },

@@ -110,8 +110,8 @@ std::optional<score::Fit> fit_named(std::string_view value) {
 
 // Sets the option of a word value; on a bad one `expected` says what it takes
 // (empty when `error` says it all).
-bool set_word_option(std::string_view name, std::string_view value, CommandOptions& options,
-                     std::string& expected, std::string& error) {
+bool set_word_option(std::string_view name, std::string_view value, CommandOptions& options, std::string& expected,
+                     std::string& error) {
   score::ConvertOptions& convert = options.convert;
   if (name == "--format") {
     const auto format = score::format_for_name(value);
@@ -229,9 +229,8 @@ std::string_view convert_options_usage() {
          "  --width N         characters a line of text tab (default 80)\n";
 }
 
-ArgumentsEnd walk_arguments(const std::vector<std::string>& args, const std::string& command,
-                            CommandOptions& options, const ArgumentStep& operand, const ArgumentStep& own_option,
-                            int& status) {
+ArgumentsEnd walk_arguments(const std::vector<std::string>& args, const std::string& command, CommandOptions& options,
+                            const ArgumentStep& operand, const ArgumentStep& own_option, int& status) {
   bool only_operands = false;  // after "--" every argument is an operand
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];

@@ -36,9 +36,8 @@ using ArgumentStep = std::function<std::optional<int>(std::size_t& index)>;
 // a usage error of `command`); every other argument goes to `own_option`,
 // which may step `index` past a value of its own. On `stopped`, `status`
 // holds the status to end with.
-ArgumentsEnd walk_arguments(const std::vector<std::string>& args, const std::string& command,
-                            CommandOptions& options, const ArgumentStep& operand, const ArgumentStep& own_option,
-                            int& status);
+ArgumentsEnd walk_arguments(const std::vector<std::string>& args, const std::string& command, CommandOptions& options,
+                            const ArgumentStep& operand, const ArgumentStep& own_option, int& status);
 
 // The lines of help for these options, for every command's --help.
 std::string_view convert_options_usage();

@@ -25,14 +25,11 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
-std::string failure(const std::string& path, int error) {
-  return path + ": cannot write: " + std::strerror(error);
-}
+std::string failure(const std::string& path, int error) { return path + ": cannot write: " + std::strerror(error); }
 
 // A device or a pipe (/dev/null, /dev/stdout, a FIFO) is written into as it
 // is: renaming a file over it would replace it.
-bool write_in_place(const std::string& path, const std::function<bool(const ByteSink&)>& produce,
-                    std::string& error) {
+bool write_in_place(const std::string& path, const std::function<bool(const ByteSink&)>& produce, std::string& error) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) {
     error = failure(path, errno);
@@ -54,7 +51,8 @@ bool write_in_place(const std::string& path, const std::function<bool(const Byte
 }  // namespace
 
 bool write_output(const std::string& path, std::string_view bytes, std::string& error) {
-  return write_output(path, [bytes](const ByteSink& sink) { return sink(bytes); }, error);
+  return write_output(
+      path, [bytes](const ByteSink& sink) { return sink(bytes); }, error);
 }
 
 bool write_output(const std::string& path, const std::function<bool(const ByteSink&)>& produce, std::string& error) {

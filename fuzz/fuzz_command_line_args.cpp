@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (status.has_value() != engine.stopped()) __builtin_trap();
   if (!status) {
     const ConversionSettings& s = command_line.settings();
-    if (s.tab_line_count < 10 || s.transpose < -40 || s.transpose > 40 || s.tuning < 0 || s.tuning > 3) __builtin_trap();
+    if (s.tab_line_count < 10 || s.transpose < -40 || s.transpose > 40 || s.tuning < 0 || s.tuning > 3)
+      __builtin_trap();
   }
   std::fclose(console);
   std::fclose(keyboard);

@@ -28,7 +28,7 @@ Outcome run_once(Engine& engine, const ConversionSettings& settings, std::span<c
   const int result = engine.run_conversion(settings, "fuzz.mid", midi);
   if (result != 0 && result != 1) __builtin_trap();
   if (result == 0 && reports == before) __builtin_trap();  // every failure is reported
-  if (engine.output().is_open()) __builtin_trap();  // the temporary file is closed for the window to read
+  if (engine.output().is_open()) __builtin_trap();         // the temporary file is closed for the window to read
   for (int i = 0; i < static_cast<int>(engine.song().track_count()); ++i) {
     if (engine.track_label(i) == nullptr) __builtin_trap();
   }

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "tests/midi_builder.h"
 #include "fuzz/settings_from_bytes.h"
+#include "tests/midi_builder.h"
 
 using namespace fretwright;
 using namespace fretwright::testing;
@@ -66,9 +66,9 @@ Bytes chords() {
 
 // Every controller-type event after notes, so that marks get set.
 Bytes controllers() {
-  return join({note_on(0, 60), event(10, {0xC0, 25}), note_on(10, 62), event(10, {0xB0, 7, 100}),
-               note_on(10, 64), event(10, {0xE0, 0x00, 0x40}), note_on(10, 65), event(10, {0xD0, 60}),
-               note_on(10, 67), event(10, {0xA0, 67, 30}), note_on(10, 69, 64, 9), end_of_track()});
+  return join({note_on(0, 60), event(10, {0xC0, 25}), note_on(10, 62), event(10, {0xB0, 7, 100}), note_on(10, 64),
+               event(10, {0xE0, 0x00, 0x40}), note_on(10, 65), event(10, {0xD0, 60}), note_on(10, 67),
+               event(10, {0xA0, 67, 30}), note_on(10, 69, 64, 9), end_of_track()});
 }
 
 Bytes all_metas() {

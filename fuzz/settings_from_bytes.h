@@ -40,9 +40,7 @@ class PrefixReader {
  public:
   explicit PrefixReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
   std::uint8_t byte(std::size_t index) const { return index < bytes_.size() ? bytes_[index] : 0; }
-  std::uint16_t word(std::size_t index) const {
-    return static_cast<std::uint16_t>(byte(index) << 8 | byte(index + 1));
-  }
+  std::uint16_t word(std::size_t index) const { return static_cast<std::uint16_t>(byte(index) << 8 | byte(index + 1)); }
 
  private:
   std::span<const std::uint8_t> bytes_;
@@ -101,7 +99,7 @@ inline std::array<std::uint8_t, command_line_prefix> encode_command_line(const C
 }
 
 inline std::array<std::uint8_t, windowed_prefix> encode_windowed(const ConversionSettings& settings,
-                                                                  std::uint8_t extra_bits = 0) {
+                                                                 std::uint8_t extra_bits = 0) {
   auto flags = encode_flags(settings, extra_bits);
   bool raw = (extra_bits & options_file_bit) != 0;
   auto tab = static_cast<std::uint16_t>(raw ? settings.tab_line_count : settings.tab_line_count - 1);

@@ -54,7 +54,8 @@ HeaderResult ChunkReader::read_header(Header& header) {
   if (got != 4) return HeaderResult::no_header;
   if (big_endian(id, 4) != header_tag) {
     std::uint64_t skipped = 0;
-    if (!scan_for(header_tag, big_endian(id, 4), [this] { return source_.next(); }, skipped))
+    if (!scan_for(
+            header_tag, big_endian(id, 4), [this] { return source_.next(); }, skipped))
       return HeaderResult::no_header;
     if (!report(Fault::bytes_before_header, skipped)) return HeaderResult::no_header;
   }
@@ -88,7 +89,8 @@ bool ChunkReader::next_chunk(ChunkHeader& chunk) {
   if (!std::all_of(head, head + 4, is_chunk_id_byte)) {
     // Not a chunk: a wrong length before it. The next track goes on.
     std::uint64_t skipped = 0;
-    if (!scan_for(track_tag, big_endian(head, 4), [this] { return source_.next(); }, skipped)) {
+    if (!scan_for(
+            track_tag, big_endian(head, 4), [this] { return source_.next(); }, skipped)) {
       report(Fault::bytes_not_chunk_at_end, skipped + 4);
       return false;
     }
@@ -276,7 +278,8 @@ void TrackTokenizer::finish() {
     // may start among them when the length claims too much.
     const std::uint32_t rest = left_;
     std::uint64_t scanned = 0;
-    if (scan_for(track_tag, 0, [this] { return next_byte(); }, scanned)) {
+    if (scan_for(
+            track_tag, 0, [this] { return next_byte(); }, scanned)) {
       if (!report(Fault::length_claims_more, rest)) return;
       chunks_.next_is_track_ = true;
     } else if (!report(Fault::bytes_after_end_of_track, scanned)) {

@@ -85,12 +85,12 @@ class ChunkReader {
 struct Token {
   enum class Kind { channel, meta, sysex, end_of_track };
   Kind kind = Kind::channel;
-  std::int64_t tick = 0;        // ticks since the track's start
-  std::uint8_t status = 0;      // channel: the status in force; 0xFF for meta; 0xF0 or 0xF7
-  std::uint8_t data[2] = {};    // channel: its data bytes (the second 0 for programs and channel pressure)
+  std::int64_t tick = 0;      // ticks since the track's start
+  std::uint8_t status = 0;    // channel: the status in force; 0xFF for meta; 0xF0 or 0xF7
+  std::uint8_t data[2] = {};  // channel: its data bytes (the second 0 for programs and channel pressure)
   std::uint8_t meta_type = 0;
-  std::uint32_t length = 0;     // meta and sysex: the length the event claims
-  std::string_view bytes;       // meta: its data, at most the bytes kept (fewer when cut short)
+  std::uint32_t length = 0;  // meta and sysex: the length the event claims
+  std::string_view bytes;    // meta: its data, at most the bytes kept (fewer when cut short)
 };
 
 // The events of one track chunk. The chunk's length is a claim: once it is

@@ -12,19 +12,19 @@
 #include "score/formats/alphatex_writer.h"
 #include "score/formats/gp5_writer.h"
 #include "score/formats/html_writer.h"
+#include "score/formats/json_writer.h"
+#include "score/formats/musicxml_writer.h"
 #include "score/formats/page/page_assets.h"
+#include "score/formats/piece_out.h"
+#include "score/formats/text_tab_writer.h"
 #include "score/input_file.h"
 #include "score/instrument.h"
-#include "score/formats/json_writer.h"
 #include "score/key_inference.h"
 #include "score/midi_file_reader.h"
-#include "score/formats/musicxml_writer.h"
 #include "score/names.h"
 #include "score/onset_order.h"
 #include "score/parts.h"
-#include "score/formats/piece_out.h"
 #include "score/playability.h"
-#include "score/formats/text_tab_writer.h"
 
 namespace fretwright::score {
 
@@ -72,8 +72,8 @@ void for_each_part(const std::vector<Part>& parts, int threads, const std::funct
   for (const Part& part : parts) total += part.notes.size();
   // A thread costs about as much as fingering a few thousand notes.
   constexpr std::size_t notes_a_thread = 16384;
-  const std::size_t wanted = std::min({count, static_cast<std::size_t>(std::max(threads, 1)),
-                                       std::max<std::size_t>(1, total / notes_a_thread)});
+  const std::size_t wanted = std::min(
+      {count, static_cast<std::size_t>(std::max(threads, 1)), std::max<std::size_t>(1, total / notes_a_thread)});
   if (wanted <= 1) {
     for (std::size_t i = 0; i < count; ++i) work(i);
     return;
@@ -87,9 +87,8 @@ void for_each_part(const std::vector<Part>& parts, int threads, const std::funct
   const auto run = [&] {
     std::unique_lock<std::mutex> guard(lock);
     for (;;) {
-      finished.wait(guard, [&] {
-        return next >= count || under_way == 0 || under_way + parts[next].notes.size() <= budget;
-      });
+      finished.wait(guard,
+                    [&] { return next >= count || under_way == 0 || under_way + parts[next].notes.size() <= budget; });
       if (next >= count) return;
       const std::size_t i = next++;
       const std::size_t notes = parts[i].notes.size();
@@ -203,8 +202,8 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
   if (const Status made = make_instrument(tuning, options.frets, options.capo, instrument); !made)
     return failed(name + ": " + made.message());
   if (options.format == Format::gp5 && instrument.open_pitches.size() > gp5_max_strings)
-    return failed(name + ": Guitar Pro 5 holds at most " + std::to_string(gp5_max_strings) + " strings, the tuning has " +
-                  std::to_string(instrument.open_pitches.size()));
+    return failed(name + ": Guitar Pro 5 holds at most " + std::to_string(gp5_max_strings) +
+                  " strings, the tuning has " + std::to_string(instrument.open_pitches.size()));
   const int shift = choose_shift(parts.parts, instrument, fit);
   if (automatic) {
     out.warnings.push_back("tuning " + tuning + " (" + tuning_notes(instrument) + ") chosen for the notes");
@@ -327,18 +326,12 @@ std::size_t estimated_memory(Format format, std::size_t file_bytes, std::size_t 
 
 bool write_document(const FingeredScore& score, Format format, const FormatOptions& layout, const ByteSink& sink) {
   switch (format) {
-    case Format::json:
-      return write_json(score, sink);
-    case Format::text:
-      return write_text_tab(score, layout, sink);
-    case Format::musicxml:
-      return write_musicxml(score, layout, sink);
-    case Format::alphatex:
-      return write_alphatex(score, layout, sink);
-    case Format::gp5:
-      return write_gp5(score, layout, sink);
-    case Format::html:
-      return write_html(score, layout, sink);
+    case Format::json: return write_json(score, sink);
+    case Format::text: return write_text_tab(score, layout, sink);
+    case Format::musicxml: return write_musicxml(score, layout, sink);
+    case Format::alphatex: return write_alphatex(score, layout, sink);
+    case Format::gp5: return write_gp5(score, layout, sink);
+    case Format::html: return write_html(score, layout, sink);
   }
   return false;
 }

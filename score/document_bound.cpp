@@ -12,7 +12,7 @@ namespace {
 Tick note_end(const Note& note) {
   const Tick duration = std::max<Tick>(1, note.duration);
   return note.onset > std::numeric_limits<Tick>::max() - duration ? std::numeric_limits<Tick>::max()
-                                                                   : note.onset + duration;
+                                                                  : note.onset + duration;
 }
 
 }  // namespace
@@ -34,8 +34,8 @@ DocumentCut find_cut(const std::vector<Part>& parts, const std::vector<MeterChan
   const std::vector<Measure> measures =
       measures_until(meter_map, std::max(1, division), end, std::min<std::size_t>(fitting, 1u << 20));
   const auto measure_of = [&](Tick tick) {
-    const auto after = std::upper_bound(measures.begin(), measures.end(), tick,
-                                        [](Tick t, const Measure& m) { return t < m.start; });
+    const auto after =
+        std::upper_bound(measures.begin(), measures.end(), tick, [](Tick t, const Measure& m) { return t < m.start; });
     return static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, after - measures.begin() - 1));
   };
 
@@ -106,8 +106,8 @@ void cut_parts(std::vector<Part>& parts, Tick at) {
 
 std::string cut_warning(const DocumentCut& cut) {
   return "the document stops after measure " + std::to_string(cut.kept) + " (at tick " + std::to_string(cut.tick) +
-         "): the whole file would fill more than the " +
-         std::to_string(cut.allowed) + " part-measures a document may hold (one for each note sounding in a measure)";
+         "): the whole file would fill more than the " + std::to_string(cut.allowed) +
+         " part-measures a document may hold (one for each note sounding in a measure)";
 }
 
 }  // namespace fretwright::score

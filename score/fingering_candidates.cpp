@@ -129,8 +129,8 @@ void Candidates::add(const std::int8_t* chord_strings, const std::int8_t* chord_
   static_costs.push_back(static_cost(shapes.back(), weights));
 }
 
-Candidates gather_candidates(const std::vector<FingeredNote>& notes, const ChordLayout& layout,
-                             const Fretboard& board, int span, const FingeringWeights& weights,
+Candidates gather_candidates(const std::vector<FingeredNote>& notes, const ChordLayout& layout, const Fretboard& board,
+                             int span, const FingeringWeights& weights,
                              const std::vector<const Placement*>& baselines) {
   Candidates out;
   const std::size_t chords = layout.chords();
@@ -192,8 +192,8 @@ Candidates placed_candidates(const ChordLayout& layout, const Placement& placeme
   for (std::size_t c = 0; c < chords; ++c) {
     out.first.push_back(static_cast<std::uint32_t>(c));
     const std::uint32_t first = layout.first[c];
-    out.add(placement.strings.data() + first, placement.frets.data() + first, static_cast<int>(layout.size_of(c)),
-            span, weights);
+    out.add(placement.strings.data() + first, placement.frets.data() + first, static_cast<int>(layout.size_of(c)), span,
+            weights);
   }
   out.first.push_back(static_cast<std::uint32_t>(chords));
   return out;

@@ -24,9 +24,8 @@ struct Candidates {
 // Every chord's fingerings within the limits (a bounded few: the cheapest of
 // each hand position first), and the baselines' choices besides, so that the
 // search always has a fingering of its own and never one worse than theirs.
-Candidates gather_candidates(const std::vector<FingeredNote>& notes, const ChordLayout& layout,
-                             const Fretboard& board, int span, const FingeringWeights& weights,
-                             const std::vector<const Placement*>& baselines);
+Candidates gather_candidates(const std::vector<FingeredNote>& notes, const ChordLayout& layout, const Fretboard& board,
+                             int span, const FingeringWeights& weights, const std::vector<const Placement*>& baselines);
 
 // One candidate a chord: the placement's own.
 Candidates placed_candidates(const ChordLayout& layout, const Placement& placement, int span,

@@ -55,7 +55,7 @@ struct ChordShape {
   std::uint8_t opens = 0;     // open notes
   std::int16_t fret_sum = 0;  // of the fretted notes
   bool barre = false;
-  bool violation = false;     // two notes on a string, over the span or over four fingers
+  bool violation = false;  // two notes on a string, over the span or over four fingers
 };
 
 // Strings and frets of a chord's notes (the highest pitch first) -> its shape.

@@ -34,8 +34,7 @@ ChordLayout layout_chords(const std::vector<FingeredNote>& notes) {
         const std::uint32_t note = layout.order[k];
         if (notes[note].pitch == notes[layout.order[kept - 1]].pitch)
           layout.doubles.emplace_back(note, static_cast<std::uint32_t>(kept - 1));
-        else
-          layout.order[kept++] = note;
+        else layout.order[kept++] = note;
       }
       layout.order.resize(kept);
     }
@@ -61,8 +60,7 @@ ChordTiming time_chords(const std::vector<FingeredNote>& notes, const ChordLayou
   for (std::size_t c = 0; c < chords; ++c) {
     const Tick onset = notes[layout.order[layout.first[c]]].onset;
     timing.onset[c] = onset;
-    if (c > 0)
-      timing.factor[c] = time_factor(onset - timing.onset[c - 1], division, previous_end <= onset);
+    if (c > 0) timing.factor[c] = time_factor(onset - timing.onset[c - 1], division, previous_end <= onset);
     std::erase_if(sounding, [&](const std::pair<Tick, int>& held) { return held.first <= onset; });
     int highest_held = -1;
     for (const auto& held : sounding) highest_held = std::max(highest_held, held.second);

@@ -26,7 +26,7 @@ struct Fretboard {
 // the same onset and pitch as another (a doubled note, as merged voices
 // give) is no note of its own: it takes its twin's string and fret.
 struct ChordLayout {
-  std::vector<std::uint32_t> order;  // indices into the notes
+  std::vector<std::uint32_t> order;                              // indices into the notes
   std::vector<std::pair<std::uint32_t, std::uint32_t>> doubles;  // (note, its twin's position in `order`)
   std::vector<std::uint32_t> first;  // per chord: its first position in `order`; one extra at the end
   std::size_t chords() const { return first.size() - 1; }

@@ -14,23 +14,23 @@ constexpr std::size_t max_hands = 12;
 // A hand after a chord: where it is, what it still holds, what it cost.
 struct Hand {
   double cost = 0;
-  std::array<Tick, 8> until{};        // per string: when its note stops sounding
-  std::array<std::int8_t, 8> fret{};  // per string: the fret of that note
+  std::array<Tick, 8> until{};            // per string: when its note stops sounding
+  std::array<std::int8_t, 8> fret{};      // per string: the fret of that note
   std::array<std::uint32_t, 8> struck{};  // per string: the chord of that note
-  std::uint8_t melody = 0;            // strings sounding a melody note
-  std::int8_t position = 0;           // the index finger's fret; 0 before the first fretted note
-  std::int8_t single = -1;            // the string of the chord before when it was one note
-  float centroid = -1;                // mean string of the chord before; -1 before the first
-  std::int32_t back = -1;             // the record of the hand before
+  std::uint8_t melody = 0;                // strings sounding a melody note
+  std::int8_t position = 0;               // the index finger's fret; 0 before the first fretted note
+  std::int8_t single = -1;                // the string of the chord before when it was one note
+  float centroid = -1;                    // mean string of the chord before; -1 before the first
+  std::int32_t back = -1;                 // the record of the hand before
   std::uint32_t candidate = 0;
-  std::int32_t record = -1;           // this hand's record
+  std::int32_t record = -1;  // this hand's record
 };
 
 // What the chord about to be placed sees of a hand, the same for every candidate.
 struct HandView {
-  std::uint8_t held = 0;                 // strings whose note still sounds
-  std::array<std::uint8_t, 8> moved{};   // per note of the chord: the strings its pitch last sounded on
-  std::array<float, 8> ring{};           // per string: what striking it again at another fret costs
+  std::uint8_t held = 0;                // strings whose note still sounds
+  std::array<std::uint8_t, 8> moved{};  // per note of the chord: the strings its pitch last sounded on
+  std::array<float, 8> ring{};          // per string: what striking it again at another fret costs
 };
 
 struct Record {
@@ -47,8 +47,8 @@ struct Move {
 
 class HandSearch {
  public:
-  HandSearch(const Fretboard& board, const ChordLayout& layout, const ChordTiming& timing,
-             const Candidates& candidates, int span, const FingeringWeights& weights)
+  HandSearch(const Fretboard& board, const ChordLayout& layout, const ChordTiming& timing, const Candidates& candidates,
+             int span, const FingeringWeights& weights)
       : board_(board), layout_(layout), timing_(timing), candidates_(candidates), span_(span), w_(weights) {}
 
   SearchResult run() {
@@ -132,8 +132,7 @@ class HandSearch {
       high = shape.max_fret;
     }
     if (from.centroid >= 0) cost += w_.crossing * std::fabs(from.centroid - shape.centroid);
-    if (layout_.size_of(chord) == 1 && from.single == candidates_.strings[candidates_.offset[k]])
-      cost += w_.string_run;
+    if (layout_.size_of(chord) == 1 && from.single == candidates_.strings[candidates_.offset[k]]) cost += w_.string_run;
     if (high < 0) {
       offer(from, chord, k,
             {cost + position_cost(from.position, w_) + w_.open_high * shape.opens * from.position, from.position,
@@ -159,8 +158,9 @@ class HandSearch {
   std::uint32_t restruck_kept(const Hand& from, std::uint32_t on_used, std::uint32_t k) const {
     if (on_used == 0) return 0;
     const std::uint32_t offset = candidates_.offset[k];
-    const std::uint32_t count = k + 1 < candidates_.offset.size() ? candidates_.offset[k + 1] - offset
-                                                                  : static_cast<std::uint32_t>(candidates_.strings.size()) - offset;
+    const std::uint32_t count = k + 1 < candidates_.offset.size()
+                                    ? candidates_.offset[k + 1] - offset
+                                    : static_cast<std::uint32_t>(candidates_.strings.size()) - offset;
     for (std::uint32_t i = 0; i < count; ++i) {
       const auto s = static_cast<std::size_t>(candidates_.strings[offset + i]);
       if ((on_used >> s & 1u) != 0 && from.fret[s] == candidates_.frets[offset + i]) on_used &= ~(1u << s);
@@ -216,10 +216,9 @@ class HandSearch {
 
   void keep_layer() {
     if (current_.size() > max_hands) {
-      std::nth_element(current_.begin(), current_.begin() + max_hands, current_.end(),
-                       [](const Hand& a, const Hand& b) {
-                         return a.cost != b.cost ? a.cost < b.cost : a.candidate < b.candidate;
-                       });
+      std::nth_element(
+          current_.begin(), current_.begin() + max_hands, current_.end(),
+          [](const Hand& a, const Hand& b) { return a.cost != b.cost ? a.cost < b.cost : a.candidate < b.candidate; });
       current_.resize(max_hands);
     }
     for (Hand& hand : current_) {

@@ -4,31 +4,30 @@
 //
 // Fitted, not chosen, one set for acoustic and one for electric guitars
 // (the General MIDI program tells them apart): scripts/fit_fingering_weights.sh
-// runs, for each set on the parts of its programs, a coordinate search (each weight in turn scaled by 2, 1.4, 1.1 and their inverses, kept
-// when the share of notes on the guitarist's string rises) over the human
-// tabs of ../shared/tabs, each part with its own tuning and capo, the figure
-// being the mean of three: all notes, the parts whose human mean fret is 5 or
-// more, and the classical parts. It also fits on all sources but one and
-// measures on that one, to show that the weights carry over to guitarists
-// not in the set. Refit after changing a term; paste what it prints last here.
+// runs, for each set on the parts of its programs, a coordinate search (each weight in turn scaled by 2, 1.4, 1.1 and
+// their inverses, kept when the share of notes on the guitarist's string rises) over the human tabs of ../shared/tabs,
+// each part with its own tuning and capo, the figure being the mean of three: all notes, the parts whose human mean
+// fret is 5 or more, and the classical parts. It also fits on all sources but one and measures on that one, to show
+// that the weights carry over to guitarists not in the set. Refit after changing a term; paste what it prints last
+// here.
 
 namespace fretwright::score {
 
 struct FingeringWeights {
-  double move = 0.0;         // each fret the index finger moves, scaled by the time for it
-  double shift = 0.0;        // any change of position, scaled by the time for it
-  double position = 0.0;     // each fret between the position and `home`, for every chord
-  double home = 0.0;         // the position the guitar is mostly played in (0: the nut)
-  double fret = 0.0;         // each fret of every fretted note
-  double stretch = 0.0;      // each fret a note lies outside the four frets of the position
-  double open_high = 0.0;    // each open note, per fret of the position the hand is in
-  double crossing = 0.0;     // each string the mean string of a chord moves
-  double cut = 0.0;          // a note stopped by the next note on its string while it should sound
-  double melody_cut = 0.0;   // on top of `cut`, when the stopped note is the top of its chord
-  double barre = 0.0;        // a finger laid across strings at one fret
-  double string_run = 0.0;   // a single note on the string of the single note before it (a bonus when negative)
-  double ring = 0.0;         // a string struck again at another fret within `ring_quarters` of its last note,
-                             // in full at once, less the later (a guitarist lets an arpeggio ring)
+  double move = 0.0;        // each fret the index finger moves, scaled by the time for it
+  double shift = 0.0;       // any change of position, scaled by the time for it
+  double position = 0.0;    // each fret between the position and `home`, for every chord
+  double home = 0.0;        // the position the guitar is mostly played in (0: the nut)
+  double fret = 0.0;        // each fret of every fretted note
+  double stretch = 0.0;     // each fret a note lies outside the four frets of the position
+  double open_high = 0.0;   // each open note, per fret of the position the hand is in
+  double crossing = 0.0;    // each string the mean string of a chord moves
+  double cut = 0.0;         // a note stopped by the next note on its string while it should sound
+  double melody_cut = 0.0;  // on top of `cut`, when the stopped note is the top of its chord
+  double barre = 0.0;       // a finger laid across strings at one fret
+  double string_run = 0.0;  // a single note on the string of the single note before it (a bonus when negative)
+  double ring = 0.0;        // a string struck again at another fret within `ring_quarters` of its last note,
+                            // in full at once, less the later (a guitarist lets an arpeggio ring)
   double ring_quarters = 1.0;
   double moved_pitch = 0.0;  // a pitch struck again on another string than the one it last sounded on
 };

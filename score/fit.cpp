@@ -5,9 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "score/instrument.h"
-
 #include "midi/pitch_names.h"
+#include "score/instrument.h"
 
 namespace fretwright::score {
 
@@ -154,9 +153,9 @@ int choose_shift(const std::vector<Part>& parts, const Instrument& instrument, c
     for (int sign : {-1, 1}) {
       const int shift = sign * 12 * octaves;
       const long count = count_with_dropped_string(counts, table, lowest, shift);
-      const bool nearer_middle = std::abs(shift) == std::abs(best_shift) &&
-                                 distance_from_middle(counts, table, shift) <
-                                     distance_from_middle(counts, table, best_shift);
+      const bool nearer_middle =
+          std::abs(shift) == std::abs(best_shift) &&
+          distance_from_middle(counts, table, shift) < distance_from_middle(counts, table, best_shift);
       if (count > best_count || (count == best_count && nearer_middle)) {
         best_count = count;
         best_shift = shift;
@@ -190,7 +189,8 @@ std::string tuning_for_low_notes(const std::vector<Part>& parts, const Instrumen
     const PlayableTable table = playable_pitches(other);
     bool holds = true;
     for (int pitch = 0; pitch < 128 && holds; ++pitch)
-      holds = counts[static_cast<std::size_t>(pitch)] == 0 || pitch + shift >= lowest || on_instrument(table, pitch + shift);
+      holds = counts[static_cast<std::size_t>(pitch)] == 0 || pitch + shift >= lowest ||
+              on_instrument(table, pitch + shift);
     if (holds) return std::string(name);
   }
   return {};

@@ -17,7 +17,7 @@ struct FitOptions {
 
 struct FittedPart {
   int shift = 0;
-  std::vector<FingeredNote> notes;  // pitch, source_pitch, folded set; string and fret not yet
+  std::vector<FingeredNote> notes;   // pitch, source_pitch, folded set; string and fret not yet
   std::vector<std::string> reports;  // one per folded or dropped note
 };
 

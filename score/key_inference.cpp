@@ -14,9 +14,9 @@ constexpr std::array<double, 12> major_profile = {0.748, 0.060, 0.488, 0.082, 0.
 constexpr std::array<double, 12> minor_profile = {0.712, 0.084, 0.474, 0.618, 0.049, 0.460,
                                                   0.105, 0.747, 0.404, 0.067, 0.133, 0.330};
 
-constexpr int key_count = 24;            // major keys C..B, then minor keys C..B
-constexpr int window = 4;                // measures either side that a measure's key hears
-constexpr double change_penalty = 4.0;   // in correlation, summed over measures
+constexpr int key_count = 24;           // major keys C..B, then minor keys C..B
+constexpr int window = 4;               // measures either side that a measure's key hears
+constexpr double change_penalty = 4.0;  // in correlation, summed over measures
 
 double correlation(const std::array<double, 12>& weights, const std::array<double, 12>& profile, int tonic) {
   double mean_w = 0;
@@ -56,8 +56,7 @@ KeyChange key_of(int key) {
 std::array<double, key_count> key_scores(const std::array<double, 12>& weights) {
   std::array<double, key_count> scores{};
   for (int key = 0; key < key_count; ++key) {
-    scores[static_cast<std::size_t>(key)] =
-        correlation(weights, key < 12 ? major_profile : minor_profile, key % 12);
+    scores[static_cast<std::size_t>(key)] = correlation(weights, key < 12 ? major_profile : minor_profile, key % 12);
   }
   return scores;
 }

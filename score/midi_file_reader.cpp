@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "midi/byte_source.h"
-#include "score/onset_order.h"
 #include "midi/smf_tokenizer.h"
+#include "score/onset_order.h"
 
 namespace fretwright::score {
 
@@ -231,7 +231,7 @@ class MidiFileReader {
   bool smpte_ = false;
   long unknown_chunks_ = 0;
   std::array<std::vector<ProgramChange>, 16> program_changes_;  // per channel, from every track
-  std::vector<OwnPrograms> own_programs_;                        // per kept track
+  std::vector<OwnPrograms> own_programs_;                       // per kept track
 };
 
 Status MidiFileReader::read_header() {
@@ -275,11 +275,14 @@ void MidiFileReader::read_meta(const midi::Token& token, Track& track, TrackFaul
   const Tick tick = token.tick;
   const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(data[i]); };
   switch (token.meta_type) {
-    case 0x01: case 0x02: case 0x05: case 0x06: case 0x07: {
-      static constexpr TextEvent::Kind kinds[] = {TextEvent::Kind::text,  TextEvent::Kind::text,
-                                                  TextEvent::Kind::copyright, TextEvent::Kind::text,
-                                                  TextEvent::Kind::text,  TextEvent::Kind::lyric,
-                                                  TextEvent::Kind::marker, TextEvent::Kind::cue};
+    case 0x01:
+    case 0x02:
+    case 0x05:
+    case 0x06:
+    case 0x07: {
+      static constexpr TextEvent::Kind kinds[] = {
+          TextEvent::Kind::text, TextEvent::Kind::text,  TextEvent::Kind::copyright, TextEvent::Kind::text,
+          TextEvent::Kind::text, TextEvent::Kind::lyric, TextEvent::Kind::marker,    TextEvent::Kind::cue};
       if (!data.empty()) track.texts.push_back({tick, kinds[token.meta_type], std::string(data)});
       break;
     }
@@ -308,8 +311,7 @@ void MidiFileReader::read_meta(const midi::Token& token, Track& track, TrackFaul
         ++faults.bad_keys;
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -413,8 +415,9 @@ Status MidiFileReader::read() {
   if (file_ends_early) warnings_.add("the file is cut short inside an unknown chunk");
   if (index == 0) {
     std::string message = name_ + ": holds no track (no MTrk chunk";
-    if (unknown_chunks_ != 0) message += "; " + std::to_string(unknown_chunks_) +
-                                         (unknown_chunks_ == 1 ? " unknown chunk skipped" : " unknown chunks skipped");
+    if (unknown_chunks_ != 0)
+      message += "; " + std::to_string(unknown_chunks_) +
+                 (unknown_chunks_ == 1 ? " unknown chunk skipped" : " unknown chunks skipped");
     return Status::failure(message + ")");
   }
   if (index != claimed_tracks_)

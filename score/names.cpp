@@ -47,9 +47,9 @@ bool is_placeholder(std::string_view name) {
 bool names_an_instrument(std::string_view name) {
   const std::string word = folded(name);
   static constexpr std::array<std::string_view, 22> instruments = {
-      "guitar", "guitare", "gitarre", "chitarra", "guitarra", "piano",  "bass",   "drum",
-      "percussion", "lead", "rhythm", "rythm", "solo", "vocal", "voice", "melody", "strings",
-      "organ", "synth", "acoustic", "fretless", "staff"};
+      "guitar",     "guitare", "gitarre", "chitarra", "guitarra", "piano", "bass",  "drum",
+      "percussion", "lead",    "rhythm",  "rythm",    "solo",     "vocal", "voice", "melody",
+      "strings",    "organ",   "synth",   "acoustic", "fretless", "staff"};
   return std::any_of(instruments.begin(), instruments.end(),
                      [&](std::string_view instrument) { return word.find(instrument) != std::string::npos; });
 }
@@ -70,8 +70,8 @@ std::string title_of(const Score& score) {
 
 std::string composer_of(const Score& score) {
   static constexpr std::array<std::string_view, 8> lead_ins = {
-      "composer:", "composed by ", "music by ", "words and music by ", "music and words by ",
-      "music:", "komponist:", "compositor:"};
+      "composer:",           "composed by ", "music by ",  "words and music by ",
+      "music and words by ", "music:",       "komponist:", "compositor:"};
   for (const Track& track : score.tracks) {
     for (const TextEvent& text : track.texts) {
       if (text.kind != TextEvent::Kind::text && text.kind != TextEvent::Kind::copyright) continue;

@@ -9,9 +9,8 @@ template <class Iterator, class Less>
 void sort_by_onset_then(Iterator first, Iterator last, Less less) {
   const auto by_onset = [](const auto& a, const auto& b) { return a.onset < b.onset; };
   if (!std::is_sorted(first, last, by_onset)) {
-    std::stable_sort(first, last, [&](const auto& a, const auto& b) {
-      return a.onset != b.onset ? a.onset < b.onset : less(a, b);
-    });
+    std::stable_sort(first, last,
+                     [&](const auto& a, const auto& b) { return a.onset != b.onset ? a.onset < b.onset : less(a, b); });
     return;
   }
   while (first != last) {

@@ -50,8 +50,7 @@ Part merge_voices(std::vector<Part>& parts, const std::vector<std::size_t>& memb
   for (std::size_t m = 0; m < members.size(); ++m) {
     Part& part = m == 0 ? merged : parts[members[m]];
     if (m != 0) merged.tracks.push_back(part.tracks.front());
-    for (std::size_t i = 0; i < part.notes.size(); ++i)
-      notes.emplace_back(part.notes[i], m == 0 ? part.voices[i] : 2);
+    for (std::size_t i = 0; i < part.notes.size(); ++i) notes.emplace_back(part.notes[i], m == 0 ? part.voices[i] : 2);
   }
   std::stable_sort(notes.begin(), notes.end(), [](const auto& x, const auto& y) {
     return x.first.onset != y.first.onset ? x.first.onset < y.first.onset : x.first.pitch < y.first.pitch;

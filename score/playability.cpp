@@ -119,7 +119,8 @@ Playability measure_playability(const std::vector<FingeredNote>& notes, const In
     i = end;
   }
   if (result.chords != 0) result.travel_per_chord = result.travel / static_cast<double>(result.chords);
-  if (result.fretted_notes != 0) result.mean_fret = static_cast<double>(fret_sum) / static_cast<double>(result.fretted_notes);
+  if (result.fretted_notes != 0)
+    result.mean_fret = static_cast<double>(fret_sum) / static_cast<double>(result.fretted_notes);
   result.cost = fingering_cost(notes, instrument, options);
   return result;
 }

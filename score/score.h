@@ -39,7 +39,7 @@ struct TextEvent {
 
 struct Note {
   Tick onset = 0;
-  Tick duration = 0;  // at least 1
+  Tick duration = 0;       // at least 1
   std::uint8_t pitch = 0;  // MIDI number, 60 = C4
   std::uint8_t velocity = 0;
   std::uint8_t channel = 0;  // 0..15; 9 is percussion
@@ -47,7 +47,7 @@ struct Note {
 
 // One track chunk as read, notes sorted by onset then pitch.
 struct Track {
-  int index = 0;  // 0-based position of the chunk among the file's tracks
+  int index = 0;     // 0-based position of the chunk among the file's tracks
   std::string name;  // file bytes of the first track name, may be empty
   std::vector<Note> notes;
   // The program (patch) in force at each channel's first note, -1 for none.
@@ -67,16 +67,16 @@ struct Score {
 
 // A guitar part: one channel of one track, or voices of one instrument merged.
 struct Part {
-  std::string name;          // from its tracks' names (file bytes)
-  std::vector<int> tracks;   // Track::index of every track in it
+  std::string name;         // from its tracks' names (file bytes)
+  std::vector<int> tracks;  // Track::index of every track in it
   int channel = 0;
   int program = -1;
-  std::vector<Note> notes;   // sorted by onset then pitch
-  std::vector<int> voices;   // per note: 1 or 2 (the source track's rank in the part)
+  std::vector<Note> notes;  // sorted by onset then pitch
+  std::vector<int> voices;  // per note: 1 or 2 (the source track's rank in the part)
 };
 
 struct SkippedTrack {
-  int track = 0;  // Track::index
+  int track = 0;       // Track::index
   std::string reason;  // e.g. "percussion (channel 10)", "no notes"
 };
 
@@ -104,7 +104,8 @@ struct Playability {
   long chords = 0;  // groups of notes that start together
   long notes = 0;
   long notes_folded = 0;
-  long hard_violations = 0;       // chords over the span (notes still held included), two notes on a string, over four fingers
+  long hard_violations =
+      0;  // chords over the span (notes still held included), two notes on a string, over four fingers
   long avoidable_violations = 0;  // of those, chords that some fingering plays within the limits
   double travel_per_chord = 0;    // travel / chords
   long shifts = 0;                // changes of hand position of more than 3 frets
@@ -112,27 +113,27 @@ struct Playability {
   double cost = 0;                // of the fingering, under the optimal search's cost model
   double travel = 0;              // frets the hand position (lowest fretted fret) moves in all
   long fretted_notes = 0;
-  long notes_cut_short = 0;       // stopped by the next note on their string while they should still sound
+  long notes_cut_short = 0;  // stopped by the next note on their string while they should still sound
 };
 
 struct FingeredPart {
   Part part;  // its name, tracks, channel and program; its notes are in `notes`
   Instrument instrument;
-  int shift = 0;  // semitones applied to the whole part
+  int shift = 0;                    // semitones applied to the whole part
   std::vector<FingeredNote> notes;  // sorted by onset, then string from low to high pitch
   Playability playability;
 };
 
 // What every writer takes.
 struct FingeredScore {
-  std::string file;  // as given on the command line
+  std::string file;      // as given on the command line
   std::string title;     // the file's sequence name (file bytes), empty for none
   std::string composer;  // where the file's texts name one (file bytes)
   int division = 480;
   std::vector<TempoChange> tempo_map;
   std::vector<MeterChange> meter_map;
   std::vector<KeyChange> key_map;  // the file's, or inferred from the notes where it has none
-  std::vector<TextEvent> texts;  // lyrics, markers and texts of all tracks, by tick
+  std::vector<TextEvent> texts;    // lyrics, markers and texts of all tracks, by tick
   std::vector<FingeredPart> parts;
   Playability playability;  // of the whole file: the parts added up
   std::vector<SkippedTrack> skipped;

@@ -10,7 +10,7 @@ $SUDO apt-get install -y --no-install-recommends \
   libgtest-dev libbenchmark-dev \
   qt6-base-dev libgl-dev libfluidsynth-dev fluidsynth timgm6mb-soundfont \
   fonts-liberation xvfb xauth poppler-utils python3-mido \
-  clang libclang-rt-14-dev \
+  clang clang-format libclang-rt-14-dev \
   libxml2-utils libxml2-dev musescore3 desktop-file-utils qt6-svg-dev groff-base \
   chromium
 # Node.js and npm come with the machine; Debian's are the fallback.

@@ -1,8 +1,9 @@
 #pragma once
 // Builds Standard MIDI File bytes for tests.
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
-#include <unistd.h>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -24,17 +25,33 @@ inline Bytes var_len(std::uint32_t value) {
 }
 
 inline Bytes header(int format, int tracks, int division = 96) {
-  return {'M', 'T', 'h', 'd', 0, 0, 0, 6,
-          static_cast<std::uint8_t>(format >> 8), static_cast<std::uint8_t>(format),
-          static_cast<std::uint8_t>(tracks >> 8), static_cast<std::uint8_t>(tracks),
-          static_cast<std::uint8_t>(division >> 8), static_cast<std::uint8_t>(division)};
+  return {'M',
+          'T',
+          'h',
+          'd',
+          0,
+          0,
+          0,
+          6,
+          static_cast<std::uint8_t>(format >> 8),
+          static_cast<std::uint8_t>(format),
+          static_cast<std::uint8_t>(tracks >> 8),
+          static_cast<std::uint8_t>(tracks),
+          static_cast<std::uint8_t>(division >> 8),
+          static_cast<std::uint8_t>(division)};
 }
 
 // A track chunk around `events`; the length is the events' size unless given.
 inline Bytes track(const Bytes& events, long length = -1) {
   std::uint32_t n = length < 0 ? static_cast<std::uint32_t>(events.size()) : static_cast<std::uint32_t>(length);
-  Bytes out{'M', 'T', 'r', 'k', static_cast<std::uint8_t>(n >> 24), static_cast<std::uint8_t>(n >> 16),
-            static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)};
+  Bytes out{'M',
+            'T',
+            'r',
+            'k',
+            static_cast<std::uint8_t>(n >> 24),
+            static_cast<std::uint8_t>(n >> 16),
+            static_cast<std::uint8_t>(n >> 8),
+            static_cast<std::uint8_t>(n)};
   append(out, events);
   return out;
 }

@@ -34,13 +34,15 @@ void append_quoted(std::string& out, std::string_view file_bytes) {
 }
 
 std::string_view stem_of(std::string_view path) {
-  if (const std::size_t slash = path.find_last_of("/\\"); slash != std::string_view::npos) path.remove_prefix(slash + 1);
+  if (const std::size_t slash = path.find_last_of("/\\"); slash != std::string_view::npos)
+    path.remove_prefix(slash + 1);
   if (const std::size_t dot = path.rfind('.'); dot != std::string_view::npos && dot > 0) path = path.substr(0, dot);
   return path;
 }
 
 void append_note_name(std::string& out, int pitch) {
-  static constexpr std::array<const char*, 12> names = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+  static constexpr std::array<const char*, 12> names = {"C",  "C#", "D",  "D#", "E",  "F",
+                                                        "F#", "G",  "G#", "A",  "A#", "B"};
   out += names[static_cast<std::size_t>(pitch % 12)];
   append_number(out, pitch / 12 - 1);
 }
@@ -61,8 +63,15 @@ void append_duration(std::string& out, int type) {
 class TrackWriter {
  public:
   TrackWriter(PieceOut& pieces, const FingeredScore& score, const RhythmGrid& grid, std::size_t index, bool tab_only)
-      : pieces_(pieces), out_(pieces.text()), score_(score), grid_(grid), part_(score.parts[index]), first_track_(index == 0),
-        tab_only_(tab_only), layout_(lay_out_part(part_, grid)), values_(straight_values(grid.divisions())) {
+      : pieces_(pieces),
+        out_(pieces.text()),
+        score_(score),
+        grid_(grid),
+        part_(score.parts[index]),
+        first_track_(index == 0),
+        tab_only_(tab_only),
+        layout_(lay_out_part(part_, grid)),
+        values_(straight_values(grid.divisions())) {
     for (const ChordLabel& label : name_chords(part_, score.meter_map, score.division, score.key_map)) {
       chord_marks_.push_back({grid_.position(label.onset), chord_display_name(label)});
     }
@@ -105,7 +114,8 @@ class TrackWriter {
         if (const Tick duration = value_duration(value, divisions); duration > 0) values.push_back({value, duration});
       }
     }
-    std::sort(values.begin(), values.end(), [](const TimedValue& a, const TimedValue& b) { return a.duration > b.duration; });
+    std::sort(values.begin(), values.end(),
+              [](const TimedValue& a, const TimedValue& b) { return a.duration > b.duration; });
     return values;
   }
 

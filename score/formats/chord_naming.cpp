@@ -107,8 +107,8 @@ Choice choose_chord(const std::array<double, 12>& weight, int bass, const Choice
   const double total = std::accumulate(weight.begin(), weight.end(), 0.0);
   if (total <= 0) return {};
   // The chord named before holds while its tones hold the beat, even some of them.
-  if (current.found && total - weight_of(weight, pitch_classes_of(current.root, shape_of(current.kind))) <=
-                           passing_share * total) {
+  if (current.found &&
+      total - weight_of(weight, pitch_classes_of(current.root, shape_of(current.kind))) <= passing_share * total) {
     return current;
   }
   unsigned sounding = 0;
@@ -224,7 +224,7 @@ class BeatHarmony {
   const std::vector<MeterChange>& meter_map_;
   int division_;
   std::vector<std::size_t> order_;  // by onset
-  std::size_t next_ = 0;  // the first note of the next beat, in `order_`
+  std::size_t next_ = 0;            // the first note of the next beat, in `order_`
   Tick beat_ = 1;
   Tick from_ = 0;
   Tick to_ = 0;
@@ -237,8 +237,8 @@ class BeatHarmony {
 
 }  // namespace
 
-std::vector<ChordLabel> name_chords(const FingeredPart& part, const std::vector<MeterChange>& meter_map,
-                                    int division, const std::vector<KeyChange>& key_map) {
+std::vector<ChordLabel> name_chords(const FingeredPart& part, const std::vector<MeterChange>& meter_map, int division,
+                                    const std::vector<KeyChange>& key_map) {
   std::vector<ChordLabel> labels;
   if (part.notes.empty()) return labels;
   BeatHarmony harmony(part, meter_map, division);

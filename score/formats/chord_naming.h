@@ -37,8 +37,8 @@ struct ChordLabel {
 // notes may hold the rest. The chord named before holds while it still
 // explains the beat; a beat that names no other chord gets no label. Sorted
 // by onset.
-std::vector<ChordLabel> name_chords(const FingeredPart& part, const std::vector<MeterChange>& meter_map,
-                                    int division, const std::vector<KeyChange>& key_map);
+std::vector<ChordLabel> name_chords(const FingeredPart& part, const std::vector<MeterChange>& meter_map, int division,
+                                    const std::vector<KeyChange>& key_map);
 
 // "Bb", "F#m", "A7", "Cmaj7", "Bm7b5".
 std::string chord_display_name(const ChordLabel& label);

@@ -19,7 +19,7 @@ struct FormatOptions {
   int quantize = 32;
   int width = 80;           // text tab: characters a line
   bool tab_rhythm = false;  // stems, beams and rests on the TAB staff too, for tab-only readers
-  std::string renderer;  // html: the folder of a shared renderer, a relative URL; empty puts it into the page
+  std::string renderer;     // html: the folder of a shared renderer, a relative URL; empty puts it into the page
 };
 
 struct FormatInfo {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "score/formats/chord_naming.h"
 #include "midi/chord_table.h"
+#include "score/formats/chord_naming.h"
 #include "score/formats/rhythm_layout.h"
 #include "score/text_encoding.h"
 
@@ -42,10 +42,10 @@ struct BeatValue {
 // Every value a beat can have, longest first.
 constexpr std::array<BeatValue, 20> beat_values = {{
     {288, -2, true, false}, {192, -2, false, false}, {144, -1, true, false}, {128, -2, false, true},
-    {96, -1, false, false},  {72, 0, true, false},    {64, -1, false, true},  {48, 0, false, false},
-    {36, 1, true, false},    {32, 0, false, true},    {24, 1, false, false},  {18, 2, true, false},
-    {16, 1, false, true},    {12, 2, false, false},   {9, 3, true, false},    {8, 2, false, true},
-    {6, 3, false, false},    {4, 3, false, true},     {3, 4, false, false},   {2, 4, false, true},
+    {96, -1, false, false}, {72, 0, true, false},    {64, -1, false, true},  {48, 0, false, false},
+    {36, 1, true, false},   {32, 0, false, true},    {24, 1, false, false},  {18, 2, true, false},
+    {16, 1, false, true},   {12, 2, false, false},   {9, 3, true, false},    {8, 2, false, true},
+    {6, 3, false, false},   {4, 3, false, true},     {3, 4, false, false},   {2, 4, false, true},
 }};
 
 // Any length but one unit is a sum of the values above (they include 2 and 3).
@@ -85,7 +85,8 @@ std::string_view cut_utf8(std::string_view text, std::size_t limit) {
 
 std::string file_stem(const std::string& path) {
   std::string_view name = path;
-  if (const std::size_t slash = name.find_last_of("/\\"); slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  if (const std::size_t slash = name.find_last_of("/\\"); slash != std::string_view::npos)
+    name.remove_prefix(slash + 1);
   if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
   return text_to_utf8(name);
 }
@@ -202,7 +203,9 @@ class Gp5Writer {
     for (const FingeredPart& part : score_.parts) {
       const int program = part.part.program >= 0 && part.part.program <= 127 ? part.part.program : default_program;
       int channel = std::clamp(part.part.channel, 0, 15);
-      const auto takes = [&](int c) { return c != percussion_channel && (program_on[c] < 0 || program_on[c] == program); };
+      const auto takes = [&](int c) {
+        return c != percussion_channel && (program_on[c] < 0 || program_on[c] == program);
+      };
       if (!takes(channel)) {
         // One with the same program, else the first free one.
         int found = -1;
@@ -275,10 +278,9 @@ class Gp5Writer {
     for (const int margin : {10, 10, 15, 10}) out_.int32(margin);
     out_.int32(100);     // score size, per cent
     out_.int16(0x01FF);  // every header and footer shown
-    for (const std::string_view line :
-         {"%TITLE%", "%SUBTITLE%", "%ARTIST%", "%ALBUM%", "Words by %WORDS%", "Music by %MUSIC%",
-          "Words & Music by %WORDSMUSIC%", "Copyright %COPYRIGHT%",
-          "All Rights Reserved - International Copyright Secured", "Page %N%/%P%"}) {
+    for (const std::string_view line : {"%TITLE%", "%SUBTITLE%", "%ARTIST%", "%ALBUM%", "Words by %WORDS%",
+                                        "Music by %MUSIC%", "Words & Music by %WORDSMUSIC%", "Copyright %COPYRIGHT%",
+                                        "All Rights Reserved - International Copyright Secured", "Page %N%/%P%"}) {
       out_.short_text(line);
     }
   }
@@ -317,7 +319,8 @@ class Gp5Writer {
         const Tick at = grid_.measures()[m].start + beat.offset / unit_scale_;
         std::string syllable;
         while (next < lyrics.size() && lyrics[next].first <= at) {
-          if (!beat.tied && lyrics[next].first == at && syllable.empty()) syllable = lyric_syllable(score_.texts[lyrics[next].second].bytes);
+          if (!beat.tied && lyrics[next].first == at && syllable.empty())
+            syllable = lyric_syllable(score_.texts[lyrics[next].second].bytes);
           ++next;
         }
         if (syllable.empty()) {
@@ -467,7 +470,7 @@ class Gp5Writer {
     out_.int32(100);
     out_.zeros(12);
     for (const int value : {-1, 1, -1, -1}) out_.int32(value);  // sound-engine instrument: none
-    out_.zeros(4);                                               // its equalizer
+    out_.zeros(4);                                              // its equalizer
     out_.short_text("");
     out_.short_text("");
   }
@@ -577,7 +580,8 @@ class Gp5Writer {
       const RhythmChord& chord = layout.chords[static_cast<std::size_t>(beat.chord)];
       for (std::uint32_t k = 0; k < chord.count; ++k) {
         const FingeredNote& note = part.notes[layout.chord_notes[chord.first + k]];
-        if (note.string >= 1 && note.string <= gp5_max_strings && on_string[static_cast<std::size_t>(note.string - 1)] == nullptr) {
+        if (note.string >= 1 && note.string <= gp5_max_strings &&
+            on_string[static_cast<std::size_t>(note.string - 1)] == nullptr) {
           on_string[static_cast<std::size_t>(note.string - 1)] = &note;
         }
       }
@@ -589,8 +593,8 @@ class Gp5Writer {
     out_.byte(mask);
     for (const FingeredNote* note : on_string) {
       if (note == nullptr) continue;
-      out_.byte(0x20);                 // type and fret follow
-      out_.byte(beat.tied ? 2 : 1);    // tied or a new note
+      out_.byte(0x20);               // type and fret follow
+      out_.byte(beat.tied ? 2 : 1);  // tied or a new note
       out_.byte(std::clamp(note->fret, 0, 127));
       out_.byte(0);
     }
@@ -619,8 +623,9 @@ class Gp5Writer {
   void write_chord_diagram(const FingeredPart& part, const ChordLabel& chord) {
     static constexpr std::array<std::uint8_t, 6> standard = {40, 45, 50, 55, 59, 64};
     const Instrument& instrument = part.instrument;
-    const bool diagram = instrument.capo == 0 && std::equal(instrument.open_pitches.begin(), instrument.open_pitches.end(),
-                                                           standard.begin(), standard.end());
+    const bool diagram =
+        instrument.capo == 0 &&
+        std::equal(instrument.open_pitches.begin(), instrument.open_pitches.end(), standard.begin(), standard.end());
     const std::string name = chord_display_name(chord);
     const int frame = diagram ? chord_frame(chord) : -1;
     out_.byte(1);  // the format's own chord layout
@@ -628,7 +633,7 @@ class Gp5Writer {
     out_.zeros(3);
     out_.byte(chord.root);
     out_.byte(chord_type(chord.kind));
-    out_.byte(0);  // no extension
+    out_.byte(0);            // no extension
     out_.int32(chord.root);  // bass
     out_.int32(0);
     out_.byte(0);
@@ -645,9 +650,9 @@ class Gp5Writer {
     }
     out_.int32(std::max(1, first_fret));
     for (const int fret : frets) out_.int32(fret);
-    out_.byte(0);            // no barres
-    out_.zeros(5 + 5 + 5);   // their frets, first and last strings
-    for (int s = 0; s < gp5_max_strings; ++s) out_.byte(1);   // no string left out
+    out_.byte(0);                                            // no barres
+    out_.zeros(5 + 5 + 5);                                   // their frets, first and last strings
+    for (int s = 0; s < gp5_max_strings; ++s) out_.byte(1);  // no string left out
     out_.byte(0);
     for (int s = 0; s < gp5_max_strings; ++s) out_.byte(-1);  // no fingering
     out_.byte(0);

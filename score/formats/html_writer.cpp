@@ -1,7 +1,7 @@
 #include "score/formats/html_writer.h"
 
-#include "score/formats/alphatex_writer.h"
 #include "score/fit.h"
+#include "score/formats/alphatex_writer.h"
 #include "score/formats/html_text.h"
 #include "score/formats/page/page_assets.h"
 #include "score/formats/page/page_renderer.h"
@@ -16,7 +16,8 @@ namespace {
 constexpr std::size_t shown_texts = 50;
 
 std::string_view stem_of(std::string_view path) {
-  if (const std::size_t slash = path.find_last_of("/\\"); slash != std::string_view::npos) path.remove_prefix(slash + 1);
+  if (const std::size_t slash = path.find_last_of("/\\"); slash != std::string_view::npos)
+    path.remove_prefix(slash + 1);
   if (const std::size_t dot = path.rfind('.'); dot != std::string_view::npos && dot > 0) path = path.substr(0, dot);
   return path;
 }
@@ -26,9 +27,10 @@ std::string_view part_name(const FingeredPart& part) {
 }
 
 void append_header(std::string& out, const FingeredScore& score, std::string_view title, const PageAssets& assets) {
-  out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-         "<meta name=\"generator\" content=\"fretwright\">\n<meta name=\"description\" content=\"Guitar tab of ";
+  out +=
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      "<meta name=\"generator\" content=\"fretwright\">\n<meta name=\"description\" content=\"Guitar tab of ";
   append_html_attribute(out, title);
   out += "\">\n<title>";
   append_html_text(out, title);
@@ -59,10 +61,11 @@ void append_header(std::string& out, const FingeredScore& score, std::string_vie
 }
 
 void append_controls(std::string& out, const FingeredScore& score) {
-  out += "<nav class=\"controls\" aria-label=\"Player\">\n"
-         "<button id=\"play\" type=\"button\" aria-pressed=\"false\" disabled>Play</button>\n"
-         "<button id=\"stop\" type=\"button\" disabled>Stop</button>\n"
-         "<label>Tempo <select id=\"speed\">";
+  out +=
+      "<nav class=\"controls\" aria-label=\"Player\">\n"
+      "<button id=\"play\" type=\"button\" aria-pressed=\"false\" disabled>Play</button>\n"
+      "<button id=\"stop\" type=\"button\" disabled>Stop</button>\n"
+      "<label>Tempo <select id=\"speed\">";
   static constexpr std::string_view speeds[] = {"0.25", "0.5", "0.75", "0.9", "1", "1.1", "1.25", "1.5", "2"};
   static constexpr std::string_view percents[] = {"25", "50", "75", "90", "100", "110", "125", "150", "200"};
   for (std::size_t i = 0; i < std::size(speeds); ++i) {
@@ -72,13 +75,15 @@ void append_controls(std::string& out, const FingeredScore& score) {
     out += percents[i];
     out += "%</option>";
   }
-  out += "</select></label>\n"
-         "<label><input id=\"loop\" type=\"checkbox\"> Loop</label>\n";
+  out +=
+      "</select></label>\n"
+      "<label><input id=\"loop\" type=\"checkbox\"> Loop</label>\n";
   if (score.parts.size() > 1) {
     out += "<label>Part <select id=\"part\"><option value=\"all\" selected>All parts</option></select></label>\n";
   }
-  out += "<span id=\"position\">0:00 / 0:00</span>\n"
-         "<span id=\"status\" role=\"status\">Drawing the score\xe2\x80\xa6</span>\n</nav>\n";
+  out +=
+      "<span id=\"position\">0:00 / 0:00</span>\n"
+      "<span id=\"status\" role=\"status\">Drawing the score\xe2\x80\xa6</span>\n</nav>\n";
 }
 
 void append_texts(std::string& out, const FingeredScore& score) {
@@ -110,8 +115,8 @@ std::string page_part_summary(const FingeredPart& part) {
   if (play.hard_violations == 0) {
     line += ", every chord within the hand's reach";
   } else {
-    line += ", " + std::to_string(play.hard_violations) +
-            (play.hard_violations == 1 ? " chord" : " chords") + " beyond the hand's reach";
+    line += ", " + std::to_string(play.hard_violations) + (play.hard_violations == 1 ? " chord" : " chords") +
+            " beyond the hand's reach";
     if (play.avoidable_violations > 0)
       line += " (" + std::to_string(play.avoidable_violations) + " of them playable with another fingering)";
   }
@@ -131,10 +136,12 @@ bool write_html(const FingeredScore& score, const FormatOptions& layout, const B
   append_texts(out, score);
   out += "<footer>Made by fretwright from ";
   std::string_view file = score.file;
-  if (const std::size_t slash = file.find_last_of("/\\"); slash != std::string_view::npos) file.remove_prefix(slash + 1);
+  if (const std::size_t slash = file.find_last_of("/\\"); slash != std::string_view::npos)
+    file.remove_prefix(slash + 1);
   append_html_text(out, file);
-  out += ". Drawn and played by alphaTab (MPL-2.0) with the Bravura font (SIL OFL 1.1) and the Sonivox sound font "
-         "(Apache-2.0).</footer>\n";
+  out +=
+      ". Drawn and played by alphaTab (MPL-2.0) with the Bravura font (SIL OFL 1.1) and the Sonivox sound font "
+      "(Apache-2.0).</footer>\n";
 
   // The score as data: a JSON script element, never run, which no text can end early.
   const std::size_t bars = score.parts.empty() ? 0 : RhythmGrid(score, layout.quantize).measures().size();

@@ -8,13 +8,13 @@
 #include <new>
 #include <string_view>
 
-#include "score/formats/chord_naming.h"
 #include "midi/chord_table.h"
+#include "score/formats/chord_naming.h"
 #include "score/formats/piece_out.h"
 #include "score/formats/pitch_spelling.h"
 #include "score/formats/rhythm_layout.h"
-#include "score/text_encoding.h"
 #include "score/formats/xml_library.h"
+#include "score/text_encoding.h"
 
 namespace fretwright::score {
 
@@ -26,7 +26,9 @@ namespace {
 class Markup {
  public:
   void clear() { end_ = buffer_.data(); }
-  std::string_view text() const { return std::string_view(buffer_.data(), static_cast<std::size_t>(end_ - buffer_.data())); }
+  std::string_view text() const {
+    return std::string_view(buffer_.data(), static_cast<std::size_t>(end_ - buffer_.data()));
+  }
   void raw(std::string_view markup) { put(markup); }
   template <std::size_t N>
   void raw(const char (&markup)[N]) {
@@ -253,8 +255,8 @@ class XmlOut {
   std::array<char, 24> digits_{};
 };
 
-constexpr std::array<const char*, 11> type_names = {"whole", "half", "quarter", "eighth", "16th", "32nd",
-                                                    "64th",  "128th", "256th", "512th", "1024th"};
+constexpr std::array<const char*, 11> type_names = {"whole", "half",  "quarter", "eighth", "16th",  "32nd",
+                                                    "64th",  "128th", "256th",   "512th",  "1024th"};
 
 const char* type_name(int type) {
   if (type < 0) return "breve";
@@ -264,7 +266,8 @@ const char* type_name(int type) {
 std::string tempo_text(std::uint32_t microseconds_per_quarter) {
   const double per_minute = std::round(6e9 / microseconds_per_quarter) / 100;
   std::array<char, 32> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), per_minute, std::chars_format::fixed, 2);
+  const auto result =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), per_minute, std::chars_format::fixed, 2);
   std::string text(buffer.data(), result.ptr);
   while (text.back() == '0') text.pop_back();
   if (text.back() == '.') text.pop_back();
@@ -273,7 +276,8 @@ std::string tempo_text(std::uint32_t microseconds_per_quarter) {
 
 std::string file_stem(const std::string& path) {
   std::string_view name = path;
-  if (const std::size_t slash = name.find_last_of("/\\"); slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  if (const std::size_t slash = name.find_last_of("/\\"); slash != std::string_view::npos)
+    name.remove_prefix(slash + 1);
   if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
   return text_to_utf8(name);
 }
@@ -288,17 +292,24 @@ struct Mark {
 
 bool is_standard_guitar(const Instrument& instrument) {
   static constexpr std::array<std::uint8_t, 6> standard = {40, 45, 50, 55, 59, 64};
-  return instrument.capo == 0 && std::equal(instrument.open_pitches.begin(), instrument.open_pitches.end(),
-                                            standard.begin(), standard.end());
+  return instrument.capo == 0 &&
+         std::equal(instrument.open_pitches.begin(), instrument.open_pitches.end(), standard.begin(), standard.end());
 }
 
 class PartWriter {
  public:
   PartWriter(XmlOut& out, const FingeredScore& score, const RhythmGrid& grid, std::size_t index,
              const std::vector<Tick>& rest_runs, bool tab_rhythm)
-      : out_(out), score_(score), grid_(grid), part_(score.parts[index]), first_part_(index == 0),
-        layout_(lay_out_part(part_, grid)), rest_runs_(rest_runs), chord_frames_(is_standard_guitar(part_.instrument)),
-        tab_rhythm_(tab_rhythm), spellings_(spell_part(part_, score.key_map)),
+      : out_(out),
+        score_(score),
+        grid_(grid),
+        part_(score.parts[index]),
+        first_part_(index == 0),
+        layout_(lay_out_part(part_, grid)),
+        rest_runs_(rest_runs),
+        chord_frames_(is_standard_guitar(part_.instrument)),
+        tab_rhythm_(tab_rhythm),
+        spellings_(spell_part(part_, score.key_map)),
         chords_(name_chords(part_, score.meter_map, score.division, score.key_map)) {
     for (std::size_t c = 0; c < chords_.size(); ++c) {
       chord_marks_.push_back({grid_.position(chords_[c].onset), static_cast<std::uint32_t>(c)});
@@ -450,7 +461,8 @@ class PartWriter {
       if (text.kind != TextEvent::Kind::lyric && text.kind != TextEvent::Kind::marker) continue;
       if (text_to_utf8(text.bytes).empty()) continue;
       const Tick at = grid_.position(text.tick);
-      const bool on_note = text.kind == TextEvent::Kind::lyric && std::binary_search(onsets.begin(), onsets.end(), at) &&
+      const bool on_note = text.kind == TextEvent::Kind::lyric &&
+                           std::binary_search(onsets.begin(), onsets.end(), at) &&
                            (lyrics_.empty() || lyrics_.back().first != at);
       (on_note ? lyrics_ : words_marks_).push_back({at, static_cast<std::uint32_t>(t)});
     }
@@ -496,7 +508,8 @@ class PartWriter {
       if (with_marks && !event.tied_from_previous) {
         const Tick at = measure_start_ + event.offset;
         while (next_lyric_ < lyrics_.size() && lyrics_[next_lyric_].first < at) ++next_lyric_;
-        if (next_lyric_ < lyrics_.size() && lyrics_[next_lyric_].first == at) lyric = &score_.texts[lyrics_[next_lyric_++].second];
+        if (next_lyric_ < lyrics_.size() && lyrics_[next_lyric_].first == at)
+          lyric = &score_.texts[lyrics_[next_lyric_++].second];
       }
       const RhythmChord& chord = layout_.chords[static_cast<std::size_t>(event.chord)];
       for (std::uint32_t k = 0; k < chord.count; ++k) {
@@ -762,8 +775,9 @@ std::vector<Tick> multiple_rests(const FingeredScore& score, const RhythmGrid& g
   std::vector<char> empty(measures.size(), 1);
   for (const FingeredPart& part : score.parts) {
     const RhythmLayout layout = lay_out_part(part, grid);
-    for (std::size_t m = 0; m < measures.size(); ++m) empty[m] = empty[m] && layout.measures[m].event_count == 1 &&
-                                                                 layout.events[layout.measures[m].first_event].measure_rest;
+    for (std::size_t m = 0; m < measures.size(); ++m)
+      empty[m] =
+          empty[m] && layout.measures[m].event_count == 1 && layout.events[layout.measures[m].first_event].measure_rest;
   }
   std::vector<char> starts_run(measures.size(), 0);  // a run may start here but not go on through it
   const auto mark = [&](Tick tick) {

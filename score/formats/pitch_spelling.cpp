@@ -25,7 +25,7 @@ int base_position(int pitch_class) { return ((pitch_class % 12 + 12) % 12) * 7 %
 
 Spelling spell_pitch_class(int pitch_class, const KeyChange& key, int direction) {
   const int fifths = std::clamp(key.fifths, -7, 7);
-  const int lowest = fifths - 1;   // the scale of the signature spans seven positions
+  const int lowest = fifths - 1;  // the scale of the signature spans seven positions
   const int highest = fifths + 5;
   int position = base_position(pitch_class);
   while (position > lowest) position -= 12;

@@ -29,9 +29,7 @@ int exponent_of(int power_of_two) {
   return exponent;
 }
 
-bool is_compound(int numerator, int denominator) {
-  return denominator >= 8 && numerator % 3 == 0 && numerator >= 3;
-}
+bool is_compound(int numerator, int denominator) { return denominator >= 8 && numerator % 3 == 0 && numerator >= 3; }
 
 // Steps a beat of 1/denominator (3/denominator when compound) may be cut
 // into, when the finest straight value is 1/finest of a whole.
@@ -108,10 +106,11 @@ void RhythmGrid::build_measures(const FingeredScore& score) {
     const int denominator = power_of_two_at_most(std::max(1, measures[i].denominator), 1, deepest_denominator);
     const Tick nominal = std::max<Tick>(step, Tick{4} * divisions_ * numerator / denominator / step * step);
     const Tick start = snapped(measures[i].start);
-    const Tick stop = i + 1 < measures.size() ? snapped(measures[i + 1].start) : std::max(start + nominal, snapped(end_tick));
+    const Tick stop =
+        i + 1 < measures.size() ? snapped(measures[i + 1].start) : std::max(start + nominal, snapped(end_tick));
     if (stop <= start) continue;
-    GridMeasure measure{start, stop - start, clamp_tick(measures[i].start), 1, numerator, denominator,
-                        is_compound(numerator, denominator)};
+    GridMeasure measure{start,     stop - start, clamp_tick(measures[i].start),      1,
+                        numerator, denominator,  is_compound(numerator, denominator)};
     const Tick whole = Tick{4} * divisions_;
     const Tick beat_whole = whole * (measure.compound ? 3 : 1);
     if (beat_whole % denominator == 0) {

@@ -143,7 +143,7 @@ class BeatGrids {
   }
 
   const RhythmGrid& grid_;
-  double tolerance_ = 0;  // in divisions: a quarter of the finest straight step
+  double tolerance_ = 0;                     // in divisions: a quarter of the finest straight step
   std::vector<std::pair<Tick, int>> steps_;  // beat start, subdivision; sorted
   TupletBeats tuplets_;
 };
@@ -352,8 +352,8 @@ class MeasureWriter {
       const Tick from = std::max(chord.on, measure.start);
       if (from > at) emit(measure, static_cast<int>(v) + 1, at, from, -1, false, false);
       const Tick to = std::min(chord.off, measure_end);
-      emit(measure, static_cast<int>(v) + 1, from, to, static_cast<std::int32_t>(list[k]), chord.on < from,
-           chord.off > to);
+      emit(measure, static_cast<int>(v) + 1, from, to, static_cast<std::int32_t>(list[k]),
+           chord.on<from, chord.off> to);
       at = to;
       if (chord.off > measure_end) break;
       ++k;

@@ -37,9 +37,9 @@ Tick value_duration(const NoteValue& value, int divisions) {
 
 void TupletBeats::sort() {
   std::sort(beats_.begin(), beats_.end());
-  beats_.erase(std::unique(beats_.begin(), beats_.end(),
-                           [](const auto& a, const auto& b) { return a.first == b.first; }),
-               beats_.end());
+  beats_.erase(
+      std::unique(beats_.begin(), beats_.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+      beats_.end());
 }
 
 int TupletBeats::at(Tick beat_start) const {
@@ -60,7 +60,8 @@ ValueSplitter::ValueSplitter(const RhythmGrid& grid) : quantized_(grid.quantized
     }
   }
   const auto longest_first = [](const TimedValue& a, const TimedValue& b) { return a.duration > b.duration; };
-  for (auto* values : {&straight_, &triplet_, &sextuplet_}) std::stable_sort(values->begin(), values->end(), longest_first);
+  for (auto* values : {&straight_, &triplet_, &sextuplet_})
+    std::stable_sort(values->begin(), values->end(), longest_first);
 }
 
 void ValueSplitter::split(const GridMeasure& measure, Tick from, Tick to, const TupletBeats& tuplets,
@@ -95,7 +96,8 @@ Piece ValueSplitter::next_piece(const GridMeasure& measure, Tick at, Tick to, co
   const Tick beat_end = std::min(beat_start + beat, measure.length);
   const Tick stop = std::min(to, beat_end);
   const int tuplet = beat_end == beat_start + beat ? tuplets.at(measure.start + beat_start) : 0;
-  if (tuplet != 0 && !(at == beat_start && stop == beat_end)) return within(tuplet == 3 ? triplet_ : sextuplet_, at, stop);
+  if (tuplet != 0 && !(at == beat_start && stop == beat_end))
+    return within(tuplet == 3 ? triplet_ : sextuplet_, at, stop);
   return within(straight_, at, stop);
 }
 

@@ -34,7 +34,10 @@ class TabLayoutBuilder {
  public:
   TabLayoutBuilder(const FingeredPart& part, const std::vector<Measure>& measures, int division,
                    const std::vector<ChordLabel>& labels, int max_gap)
-      : notes_(part.notes), measures_(measures), labels_(labels), division_(std::max(1, division)),
+      : notes_(part.notes),
+        measures_(measures),
+        labels_(labels),
+        division_(std::max(1, division)),
         max_gap_(std::max(2, max_gap)) {
     layout_.rows = static_cast<int>(part.instrument.open_pitches.size());
     order_.reserve(notes_.size());

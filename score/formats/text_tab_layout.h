@@ -26,9 +26,9 @@ struct TabCell {
 struct TabMeasure {
   std::size_t first_cell = 0;
   std::size_t cell_count = 0;
-  int width = 0;          // characters of the body, without the closing bar line
-  long empty_count = 0;   // > 1: a run of empty measures drawn as one
-  long number = 1;        // of its (first) measure, from 1
+  int width = 0;             // characters of the body, without the closing bar line
+  long empty_count = 0;      // > 1: a run of empty measures drawn as one
+  long number = 1;           // of its (first) measure, from 1
   bool shows_meter = false;  // the time signature starts or changes here
   int numerator = 4;
   int denominator = 4;

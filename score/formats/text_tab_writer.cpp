@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "score/formats/chord_naming.h"
 #include "score/fit.h"
-#include "score/measures.h"
+#include "score/formats/chord_naming.h"
 #include "score/formats/piece_out.h"
-#include "score/text_encoding.h"
 #include "score/formats/text_tab_layout.h"
+#include "score/measures.h"
+#include "score/text_encoding.h"
 
 namespace fretwright::score {
 namespace {
@@ -227,7 +227,8 @@ bool write_text_tab(const FingeredScore& score, const FormatOptions& layout, con
     Tick end = 0;
     for (const FingeredNote& note : part.notes) {
       const Tick duration = std::max<Tick>(note.duration, 1);
-      end = std::max(end, note.onset > std::numeric_limits<Tick>::max() - duration ? note.onset : note.onset + duration);
+      end =
+          std::max(end, note.onset > std::numeric_limits<Tick>::max() - duration ? note.onset : note.onset + duration);
     }
     const std::vector<Measure> measures = measures_until(score.meter_map, std::max(1, score.division), end);
     // A gap never takes more than half a line, so a cell and the gap after it fit one.

@@ -24,21 +24,20 @@ std::optional<XmlLibrary> load() {
   if (handle == nullptr) return std::nullopt;
   XmlLibrary xml{};
   decltype(&xmlInitParser) init_parser = nullptr;
-  const bool found =
-      resolve(handle, "xmlInitParser", init_parser) &&
-      resolve(handle, "xmlOutputBufferCreateIO", xml.output_buffer_create_io) &&
-      resolve(handle, "xmlNewTextWriter", xml.new_text_writer) &&
-      resolve(handle, "xmlFreeTextWriter", xml.free_text_writer) &&
-      resolve(handle, "xmlTextWriterStartDocument", xml.start_document) &&
-      resolve(handle, "xmlTextWriterWriteDTD", xml.write_dtd) &&
-      resolve(handle, "xmlTextWriterStartElement", xml.start_element) &&
-      resolve(handle, "xmlTextWriterEndElement", xml.end_element) &&
-      resolve(handle, "xmlTextWriterStartAttribute", xml.start_attribute) &&
-      resolve(handle, "xmlTextWriterEndAttribute", xml.end_attribute) &&
-      resolve(handle, "xmlTextWriterWriteString", xml.write_string) &&
-      resolve(handle, "xmlTextWriterWriteRawLen", xml.write_raw) &&
-      resolve(handle, "xmlTextWriterEndDocument", xml.end_document) &&
-      resolve(handle, "xmlTextWriterFlush", xml.flush);
+  const bool found = resolve(handle, "xmlInitParser", init_parser) &&
+                     resolve(handle, "xmlOutputBufferCreateIO", xml.output_buffer_create_io) &&
+                     resolve(handle, "xmlNewTextWriter", xml.new_text_writer) &&
+                     resolve(handle, "xmlFreeTextWriter", xml.free_text_writer) &&
+                     resolve(handle, "xmlTextWriterStartDocument", xml.start_document) &&
+                     resolve(handle, "xmlTextWriterWriteDTD", xml.write_dtd) &&
+                     resolve(handle, "xmlTextWriterStartElement", xml.start_element) &&
+                     resolve(handle, "xmlTextWriterEndElement", xml.end_element) &&
+                     resolve(handle, "xmlTextWriterStartAttribute", xml.start_attribute) &&
+                     resolve(handle, "xmlTextWriterEndAttribute", xml.end_attribute) &&
+                     resolve(handle, "xmlTextWriterWriteString", xml.write_string) &&
+                     resolve(handle, "xmlTextWriterWriteRawLen", xml.write_raw) &&
+                     resolve(handle, "xmlTextWriterEndDocument", xml.end_document) &&
+                     resolve(handle, "xmlTextWriterFlush", xml.flush);
   if (!found) {
     dlclose(handle);
     return std::nullopt;

@@ -62,8 +62,8 @@ class CommandLineTest : public ::testing::Test {
 };
 
 TEST_F(CommandLineTest, UsageCases) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {}, {"-x", "file.mid"}, {"-", "file.mid"}, {"file.mid", "-c"}, {"-n"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{}, {"-x", "file.mid"}, {"-", "file.mid"}, {"file.mid", "-c"}, {"-n"}}) {
     Result r = run_fretzdos(dir(), args, "\n");
     EXPECT_EQ(r.status, 255);
     EXPECT_TRUE(is_usage(r.output)) << r.output;
@@ -91,7 +91,8 @@ TEST_F(CommandLineTest, ValueErrorsAndTheirRequestingLine) {
       {{"-t", "256", "file.mid"}, "\nERROR: Transpose value must be between -40 and 40.\n"},
       {{"-g", "4", "file.mid"}, "\nERROR: Unknown tuning '4'.\n"},
       {{"-v", "-c", "5"}, "\nERROR: Mininum TAB/line count must be >= 10.\n"},
-      {{"-n", "/nonexistent/out.txt", "file.mid"}, "\nERROR: Can't write output midi file to '/nonexistent/out.txt'.\n"},
+      {{"-n", "/nonexistent/out.txt", "file.mid"},
+       "\nERROR: Can't write output midi file to '/nonexistent/out.txt'.\n"},
       {{"missing.mid"}, "\nRequesting MIDI file 'missing.mid':\nERROR: Can't open MIDI file 'missing.mid'.\r\n\n"},
       {{""}, "\nERROR: Can't open MIDI file ''.\r\n\n"},
   };
@@ -103,9 +104,14 @@ TEST_F(CommandLineTest, ValueErrorsAndTheirRequestingLine) {
 }
 
 TEST_F(CommandLineTest, AcceptedValuesAndFlags) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"-c", "10", "file.mid"}, {"-t", "-40", "file.mid"}, {"-t", "40", "file.mid"}, {"-t", "x", "file.mid"},
-           {"-g", "x", "file.mid"}, {"-c", " 12x", "file.mid"}, {"-PXYZ", "file.mid"}, {"other.mid", "file.mid"}}) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"-c", "10", "file.mid"},
+                                                                                    {"-t", "-40", "file.mid"},
+                                                                                    {"-t", "40", "file.mid"},
+                                                                                    {"-t", "x", "file.mid"},
+                                                                                    {"-g", "x", "file.mid"},
+                                                                                    {"-c", " 12x", "file.mid"},
+                                                                                    {"-PXYZ", "file.mid"},
+                                                                                    {"other.mid", "file.mid"}}) {
     Result r = run_fretzdos(dir(), args);
     EXPECT_EQ(r.status, 1) << args[0] << " " << args[1] << "\n" << r.output;
   }
@@ -132,7 +138,8 @@ TEST_F(CommandLineTest, DebugLineAndOutputFile) {
 
   Result in_file = run_fretzdos(dir(), {"-n", "out2.txt", "-d", "-c", "12", "-t", "3", "-p", "file.mid"});
   EXPECT_EQ(in_file.output, "");
-  EXPECT_EQ(read_file(dir() + "/out2.txt").rfind("DEBUG: on.\ntab_line_count: 12\nTranspose value: 3\nMIDI: type 1.", 0), 0u);
+  EXPECT_EQ(
+      read_file(dir() + "/out2.txt").rfind("DEBUG: on.\ntab_line_count: 12\nTranspose value: 3\nMIDI: type 1.", 0), 0u);
 
   // The file is created before a later argument is rejected.
   Result rejected = run_fretzdos(dir(), {"-n", "out3.txt", "-t", "99", "file.mid"});
@@ -179,13 +186,15 @@ TEST_F(CommandLineTest, EngineErrorsFollowTheOutputWrittenSoFar) {
 TEST_F(CommandLineTest, WriteFailuresAreReported) {
   Result to_file = run_fretzdos(dir(), {"-n", "/dev/full", "-h", "file.mid"});
   EXPECT_EQ(to_file.status, 255);
-  EXPECT_EQ(to_file.output, "\nRequesting MIDI file 'file.mid':\nERROR: Can't write to '/dev/full': No space left on device.\n");
+  EXPECT_EQ(to_file.output,
+            "\nRequesting MIDI file 'file.mid':\nERROR: Can't write to '/dev/full': No space left on device.\n");
 
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"-h", "file.mid"}, {"-v"}}) {
     Result to_console = run_fretzdos(dir(), args, "", "/dev/full");
     EXPECT_EQ(to_console.status, 255) << args[0];
-    EXPECT_NE(read_file(dir() + "/stderr.txt").find("ERROR: Can't write to standard output: No space left on device.\n"),
-              std::string::npos);
+    EXPECT_NE(
+        read_file(dir() + "/stderr.txt").find("ERROR: Can't write to standard output: No space left on device.\n"),
+        std::string::npos);
   }
 }
 

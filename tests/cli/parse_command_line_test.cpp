@@ -46,8 +46,8 @@ Scan scan(std::vector<std::string> args, const std::string& keyboard = "\n") {
 }
 
 TEST(ParseCommandLine, AcceptedLinesFillTheSettings) {
-  Scan s = scan({"-P", "-a", "-fxyz", "-o", "-S", "-l", "-h", "-r", "-w", "-c", " 12x", "-t", "-5", "-g", "3", "a.mid",
-                 "b.mid"});
+  Scan s = scan(
+      {"-P", "-a", "-fxyz", "-o", "-S", "-l", "-h", "-r", "-w", "-c", " 12x", "-t", "-5", "-g", "3", "a.mid", "b.mid"});
   ASSERT_FALSE(s.status.has_value()) << s.console;
   EXPECT_EQ(s.console, "");
   EXPECT_EQ(s.midi_file_name, "b.mid");

@@ -45,14 +45,42 @@ TEST(ChordLookup, TypedNames) {
     const char* chord;  // nullptr: not found
   };
   const Case cases[] = {
-      {"C", " C "},       {"c", " C "},      {" C\t", " C "},   {"C \r\n", " C "}, {"D-", " C#"},
-      {"C-", " B "},      {"F-", " E "},     {"B-", " A#"},     {"E-m", "D#m"},    {"B-m7", "A#m7"},
-      {"F-7", " E7"},     {"c#m", "C#m"},    {"a m", " Am"},    {"Am 7", "Am7"},   {"G#m7", "G#m7"},
-      {"Am7", "Am7"},     {"C7", " C7"},     {"Dm", " Dm"},     {"H", nullptr},    {"Cmaj7", nullptr},
-      {"C9", nullptr},    {"Csus4", nullptr}, {"B-E-", nullptr}, {"C#m7x", nullptr}, {"", nullptr},
+      {"C", " C "},
+      {"c", " C "},
+      {" C\t", " C "},
+      {"C \r\n", " C "},
+      {"D-", " C#"},
+      {"C-", " B "},
+      {"F-", " E "},
+      {"B-", " A#"},
+      {"E-m", "D#m"},
+      {"B-m7", "A#m7"},
+      {"F-7", " E7"},
+      {"c#m", "C#m"},
+      {"a m", " Am"},
+      {"Am 7", "Am7"},
+      {"G#m7", "G#m7"},
+      {"Am7", "Am7"},
+      {"C7", " C7"},
+      {"Dm", " Dm"},
+      {"H", nullptr},
+      {"Cmaj7", nullptr},
+      {"C9", nullptr},
+      {"Csus4", nullptr},
+      {"B-E-", nullptr},
+      {"C#m7x", nullptr},
+      {"", nullptr},
       // "b" after the root is a flat, as guitarists type it.
-      {"Bb", " A#"},      {"Ebm7", "D#m7"},  {"Db", " C#"},     {"bb", " A#"},     {"Cb", " B "},
-      {" Abm", "G#m"},    {"B", " B "},      {"Bm", " Bm"},     {"Bbb", nullptr},  {"Cmb", nullptr},
+      {"Bb", " A#"},
+      {"Ebm7", "D#m7"},
+      {"Db", " C#"},
+      {"bb", " A#"},
+      {"Cb", " B "},
+      {" Abm", "G#m"},
+      {"B", " B "},
+      {"Bm", " Bm"},
+      {"Bbb", nullptr},
+      {"Cmb", nullptr},
   };
   for (const Case& c : cases) {
     const Lookup result = look_up(c.typed);
@@ -111,9 +139,8 @@ TEST(ChordLookup, FlatToSharp) {
     const char* after;
   };
   const Case cases[] = {
-      {"A-", "g#"}, {"B-", "a#"}, {"C-", "b "},  {"D-", "c#"},   {"E-", "d#"},     {"F-", "e "},
-      {"G-", "f#"}, {"a-", "g#"}, {"Bm-", "am#"}, {"B-E-", "a#E-"}, {"H-", "H-"}, {"-C", "-C"},
-      {"Db", "Db"}, {"", ""},
+      {"A-", "g#"}, {"B-", "a#"},   {"C-", "b "},     {"D-", "c#"}, {"E-", "d#"}, {"F-", "e "}, {"G-", "f#"},
+      {"a-", "g#"}, {"Bm-", "am#"}, {"B-E-", "a#E-"}, {"H-", "H-"}, {"-C", "-C"}, {"Db", "Db"}, {"", ""},
   };
   for (const Case& c : cases) {
     char name[16];

@@ -1,9 +1,10 @@
+#include "engine/chords.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <set>
 
-#include "engine/chords.h"
 #include "tests/engine/tab_test_support.h"
 
 namespace fretwright::testing {
@@ -26,18 +27,18 @@ TEST(Chords, RecognitionOfColumns) {
   };
   const Case cases[] = {
       {column_with({open, 1, open, 2, 3, none}), " C "},
-      {column_with({open, 1, open, 2, 3, 3}), " C "},          // G doubled
-      {column_with({open, 1, open, 2, 3, open}), " C "},       // E doubled
-      {column_with({open, 1, open, 2, 3, 1}), "   "},          // F as well
-      {column_with({open, 1, none, 2, 3, none}), "   "},       // no G
+      {column_with({open, 1, open, 2, 3, 3}), " C "},     // G doubled
+      {column_with({open, 1, open, 2, 3, open}), " C "},  // E doubled
+      {column_with({open, 1, open, 2, 3, 1}), "   "},     // F as well
+      {column_with({open, 1, none, 2, 3, none}), "   "},  // no G
       {column_with({open}), "   "},
       {column_with({open, open}), "   "},
-      {column_with({open, open, open, none, 3, none}), " C7"},   // C E G B
-      {column_with({open, none, 3, 5, 3, none}), "   "},         // C E G B flat
-      {column_with({none, open, none, 1, 3, 3}), "Cm7"},         // C E flat G B
-      {column_with({none, none, 3, 1, 3, 3}), "   "},            // C E flat G B flat
-      {column_with({2, 3, 2, 4, 5, none}), " D "},               // the C shape two frets up
-      {column_with({2, 3, 2, open, open, open}), "   "},         // D in drop D: the open string counts as E
+      {column_with({open, open, open, none, 3, none}), " C7"},  // C E G B
+      {column_with({open, none, 3, 5, 3, none}), "   "},        // C E G B flat
+      {column_with({none, open, none, 1, 3, 3}), "Cm7"},        // C E flat G B
+      {column_with({none, none, 3, 1, 3, 3}), "   "},           // C E flat G B flat
+      {column_with({2, 3, 2, 4, 5, none}), " D "},              // the C shape two frets up
+      {column_with({2, 3, 2, open, open, open}), "   "},        // D in drop D: the open string counts as E
       {column_with({open, 1, 1, none, 4, none}), "C#m7"},
       {column_with({open, 1, open, 2, 3, none}, LABEL_TOO_LOW), " C "},  // the label plays no part
       {column_with({}, LABEL_BAR), "   "},
@@ -57,7 +58,8 @@ TEST(Chords, RecognitionMarksTheChordSeen) {
   f.chords.recognise_chord(column_with({open, 1, open, 2, 3, none}), name);
   f.chords.recognise_chord(column_with({open, 1, 1, none, 4, none}), name);
   f.chords.recognise_chord(column_with({open, 1, open, 2, 3, 1}), name);
-  for (int i = 0; i < chord_count; ++i) EXPECT_EQ(f.chords.chord_seen()[static_cast<std::size_t>(i)], i == 0 || i == 37 ? 1 : 0) << i;
+  for (int i = 0; i < chord_count; ++i)
+    EXPECT_EQ(f.chords.chord_seen()[static_cast<std::size_t>(i)], i == 0 || i == 37 ? 1 : 0) << i;
   f.chords.clear_chords_seen();
   for (int i = 0; i < chord_count; ++i) EXPECT_EQ(f.chords.chord_seen()[static_cast<std::size_t>(i)], 0) << i;
 }
@@ -85,8 +87,8 @@ TEST(Chords, OneRowWithoutFourCharacterNames) {
   f.add_track();
   f.add_note(0, 64);
   const auto lines = lines_of(f.print());
-  EXPECT_EQ(lines, (std::vector<std::string>{"", "|-------|", "|Z-----Z|", "|O-----O|", "|R--2--R|",
-                                             "|V-----V|", "|-------|", "         ", ""}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"", "|-------|", "|Z-----Z|", "|O-----O|", "|R--2--R|", "|V-----V|",
+                                             "|-------|", "         ", ""}));
 }
 
 TEST(Chords, SummaryOfOneChord) {
@@ -142,9 +144,8 @@ TEST(Chords, SummaryDiagramRows) {
   char name[5];
   f.chords.recognise_chord(column_with({none, 4, 4, 5, none, 4}), name);  // G#m7 as its diagram shows it
   f.chords.print_chord_summary(f.output);
-  EXPECT_EQ(lines_of(f.written()), (std::vector<std::string>{"Chords:", "", "G#m7:", "x|------", " |---X--",
-                                                             " |---X--", " |----X-", "x|------", " |---X--", "",
-                                                             ""}));
+  EXPECT_EQ(lines_of(f.written()), (std::vector<std::string>{"Chords:", "", "G#m7:", "x|------", " |---X--", " |---X--",
+                                                             " |----X-", "x|------", " |---X--", "", ""}));
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "tests/engine_harness.h"
 #include "tests/engine/tab_test_support.h"
+#include "tests/engine_harness.h"
 
 namespace fretwright::testing {
 namespace {
@@ -80,23 +80,26 @@ TEST(Conversion, NoteRangeAnalysis) {
     Bytes events = note_on(0, 88);
     append(events, note_on(0, c.lowest));
     h.run(midi_file({events}));
-    std::string expected = std::string("Notes:\r\n------\r\n\r\nLowest note:  ") + note_name(static_cast<unsigned>(c.lowest)) +
-                           ".\r\nHighest note: E7.\r\n" + c.suggestion + "\r\n";
+    std::string expected = std::string("Notes:\r\n------\r\n\r\nLowest note:  ") +
+                           note_name(static_cast<unsigned>(c.lowest)) + ".\r\nHighest note: E7.\r\n" + c.suggestion +
+                           "\r\n";
     EXPECT_EQ(h.text, expected);
   }
   Harness windowed(Edition::windowed);
   windowed.settings.print_tab = 0;
   windowed.settings.suggest_transpose = 1;
   windowed.run(midi_file({note_on(0, 52)}));
-  EXPECT_NE(windowed.text.find("Lowest note:  E4'.\r\nHighest note: E4'.\r\nSuggest: No transpose option necessary.\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      windowed.text.find("Lowest note:  E4'.\r\nHighest note: E4'.\r\nSuggest: No transpose option necessary.\r\n"),
+      std::string::npos);
   // No notes at all: 255 and 0.
   Harness empty;
   empty.settings.print_tab = 0;
   empty.settings.suggest_transpose = 1;
   empty.run(midi_file({{}}));
-  EXPECT_NE(empty.text.find("Lowest note:  D#21.\r\nHighest note: C0.\r\nLowest note isn't low.  Suggest option: '-t -203'."),
-            std::string::npos);
+  EXPECT_NE(
+      empty.text.find("Lowest note:  D#21.\r\nHighest note: C0.\r\nLowest note isn't low.  Suggest option: '-t -203'."),
+      std::string::npos);
 }
 
 TEST(Conversion, VersionLineAndTemporaryFile) {
@@ -229,7 +232,8 @@ TEST(Conversion, DebugTraceFrame) {
                          0),
             0u)
       << h.text;
-  EXPECT_NE(h.text.find("In loop with 0 bytes to read.\nTotal track time: 0.\r\nDivision = 96.\r\n"), std::string::npos);
+  EXPECT_NE(h.text.find("In loop with 0 bytes to read.\nTotal track time: 0.\r\nDivision = 96.\r\n"),
+            std::string::npos);
   Harness windowed(Edition::windowed);
   windowed.settings.debug = 1;
   windowed.settings.print_tab = 0;

@@ -46,7 +46,7 @@ TEST(EventDecoder, ControllerMarksGoOnTheLastStoredNote) {
     char mark;
   };
   const std::vector<Case> cases = {
-      {{0x00, 0xA0, 60, 10}, 'A'}, {{0x00, 0xB0, 7, 100}, 'C'}, {{0x00, 0xC0, 25}, 'P'},
+      {{0x00, 0xA0, 60, 10}, 'A'}, {{0x00, 0xB0, 7, 100}, 'C'},  {{0x00, 0xC0, 25}, 'P'},
       {{0x00, 0xD0, 5}, 'V'},      {{0x00, 0xE0, 0, 0x40}, 'W'},
   };
   for (const auto& c : cases) {
@@ -67,7 +67,7 @@ TEST(EventDecoder, ControllerMarksGoOnTheLastStoredNote) {
 
 TEST(EventDecoder, ChannelEventDebugLines) {
   Bytes events = {0x00, 0xE0, 0x00, 0x40, 0x00, 0xB3, 0x07, 0x7F, 0x00, 0xC2, 0x19,
-                  0x00, 0xD1, 0x05, 0x00, 0xA0, 1, 2, 0x00, 0x85, 60, 64};
+                  0x00, 0xD1, 0x05, 0x00, 0xA0, 1,    2,    0x00, 0x85, 60,   64};
   auto h = read_track(events, true);
   for (const char* line : {"MIDI: Pitch wheel: 0,8192.\r\nDone reading note.\r\n",
                            "MIDI: Control change: c=3, 7,7f.\r\n", "MIDI: Program change: 2,25.\r\n",
@@ -150,9 +150,9 @@ TEST(EventDecoder, TempoTimeSignatureAndOtherMetaEvents) {
     auto h = read_track(events, true);
     EXPECT_EQ(h->engine.song().track(0)->time_sig_numerator, 6);
     EXPECT_EQ(h->engine.song().track(0)->time_sig_denominator, 8);
-    for (const char* line : {"Time Signature\r\n", "LEN=2: SF=fe,MI=1.\r\n", "MIDI: Sequence number '-32767'.\r\n",
-                             "SMPTE\r\n", "Channel Prefix found=0x20.\r\n", "Unknown 0x21.\r\n", "Sequencer=0x7f.\r\n",
-                             "Sequencer specific.\r\n"})
+    for (const char* line :
+         {"Time Signature\r\n", "LEN=2: SF=fe,MI=1.\r\n", "MIDI: Sequence number '-32767'.\r\n", "SMPTE\r\n",
+          "Channel Prefix found=0x20.\r\n", "Unknown 0x21.\r\n", "Sequencer=0x7f.\r\n", "Sequencer specific.\r\n"})
       EXPECT_NE(h->text.find(line), std::string::npos) << line;
   }
 }
@@ -192,7 +192,8 @@ TEST(EventDecoder, SystemExclusiveAndEndOfTrack) {
 TEST(EventDecoder, FailuresAndOverride) {
   {
     auto h = read_track({0x40, 0x00, 0x90, 60, 64});
-    EXPECT_EQ(h->reports, (std::vector<std::string>{"Unknown note type '0'.", "Premature end of track: 4 bytes to go."}));
+    EXPECT_EQ(h->reports,
+              (std::vector<std::string>{"Unknown note type '0'.", "Premature end of track: 4 bytes to go."}));
   }
   {
     // With -o the data byte is read again as a delta time.
@@ -206,7 +207,8 @@ TEST(EventDecoder, FailuresAndOverride) {
     Bytes events = meta(0, 0x60, {0});
     append(events, note_on(0, 60));
     auto h = read_track(events);
-    EXPECT_EQ(h->reports, (std::vector<std::string>{"Unknown system command '60'.", "Premature end of track: 6 bytes to go."}));
+    EXPECT_EQ(h->reports,
+              (std::vector<std::string>{"Unknown system command '60'.", "Premature end of track: 6 bytes to go."}));
     EXPECT_TRUE(read_track(events, false, true)->reports.empty());
   }
 }

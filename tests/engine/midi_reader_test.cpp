@@ -1,7 +1,8 @@
+#include "engine/midi_reader.h"
+
 #include <gtest/gtest.h>
 
 #include "tests/engine_harness.h"
-#include "engine/midi_reader.h"
 
 namespace fretwright::testing {
 namespace {
@@ -30,15 +31,21 @@ TEST(MidiReader, HeaderAndTrackChunkFailures) {
   Bytes riff = {'R', 'I', 'F', 'F', 0, 0, 0, 6, 0, 1, 0, 0, 0, 96};
 
   const std::vector<HeaderCase> cases = {
-      {"short", {'M', 'T', 'h', 'd', 0, 0}, false,
+      {"short",
+       {'M', 'T', 'h', 'd', 0, 0},
+       false,
        {"Can't read MIDI file header from '@'.", "Can't read MIDI header."}},
       {"riff", riff, false, {"Unknown header '52 49 46 46'.  Not MIDI!", "Can't read MIDI header."}},
       {"riff with -o", riff, true, {}},
       {"format 3", header(3, 0), false, {"Invalid MIDI type '3'.\r\n", "Can't read MIDI header."}},
       {"format 01 00", format_256, false, {"Invalid MIDI type '256'.\r\n", "Can't read MIDI header."}},
-      {"header length 10", long_header, false,
+      {"header length 10",
+       long_header,
+       false,
        {"Unknown track header '01 02 03 04'.  Not MIDI!", "Can't read MIDI track."}},
-      {"more tracks announced", three_announced, false,
+      {"more tracks announced",
+       three_announced,
+       false,
        {"Can't read MIDI track header, status=0.", "Can't read MIDI track."}},
   };
   for (const auto& c : cases) {

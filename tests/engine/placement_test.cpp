@@ -83,12 +83,12 @@ TEST(Placement, CasesInStandardTuning) {
     Placed expected;
   };
   const Case cases[] = {
-      {0, 67, false, {2, 0, LABEL_NOTE, 0}},      // open string
-      {0, 69, false, {2, 2, LABEL_NOTE, 2}},      // pass 3 beats string 4 fret 7
-      {2, 72, false, {1, 1, LABEL_NOTE, 1}},      // one fret down the neck
-      {5, 64, false, {3, 2, LABEL_NOTE, 2}},      // tie with string 5 fret 7: lower index
-      {12, 76, false, {0, 0, LABEL_NOTE, 0}},     // open strings come first
-      {3, 97, false, {0, 21, LABEL_NOTE, 21}},    // fret 21, pass 19
+      {0, 67, false, {2, 0, LABEL_NOTE, 0}},    // open string
+      {0, 69, false, {2, 2, LABEL_NOTE, 2}},    // pass 3 beats string 4 fret 7
+      {2, 72, false, {1, 1, LABEL_NOTE, 1}},    // one fret down the neck
+      {5, 64, false, {3, 2, LABEL_NOTE, 2}},    // tie with string 5 fret 7: lower index
+      {12, 76, false, {0, 0, LABEL_NOTE, 0}},   // open strings come first
+      {3, 97, false, {0, 21, LABEL_NOTE, 21}},  // fret 21, pass 19
       {2, 97, false, {no_string, 0, LABEL_NO_FRET, 2}},
       {0, 97, false, {no_string, 0, LABEL_NO_FRET, 0}},
       {21, 98, false, {no_string, 0, LABEL_NO_FRET, 21}},
@@ -98,7 +98,7 @@ TEST(Placement, CasesInStandardTuning) {
       {0, 100, true, {0, 12, LABEL_NOTE, 12}},             // lowered to 88
       {0, 129, false, {no_string, 0, LABEL_NO_FRET, 0}},   // a bad pitch byte is a pitch, not a marker
       {0, 135, false, {no_string, 0, LABEL_NO_FRET, 0}},
-      {0, 255, true, {0, 11, LABEL_NOTE, 11}},             // lowered to 87
+      {0, 255, true, {0, 11, LABEL_NOTE, 11}},  // lowered to 87
   };
   for (const Case& c : cases) {
     TabFixture f;
@@ -110,11 +110,11 @@ TEST(Placement, CasesInStandardTuning) {
 TEST(Placement, EveryHandAndPitchMatchesThePasses) {
   const std::array<Tuning, 6> tunings = {{
       standard_tuning,
-      {76, 71, 67, 62, 57, 50},     // drop D
-      {74, 71, 67, 62, 55, 50},     // open G
+      {76, 71, 67, 62, 57, 50},      // drop D
+      {74, 71, 67, 62, 55, 50},      // open G
       {116, 111, 107, 102, 97, 92},  // transposed by -40
-      {250, 245, 3, 10, 200, 120},  // custom deltas that wrap
-      {241, 200, 150, 100, 50, 0},  // fret 15 of string 1 wraps to 0
+      {250, 245, 3, 10, 200, 120},   // custom deltas that wrap
+      {241, 200, 150, 100, 50, 0},   // fret 15 of string 1 wraps to 0
   }};
   for (std::size_t t = 0; t < tunings.size(); ++t) {
     for (int force_fit = 0; force_fit <= 1; ++force_fit) {
@@ -305,7 +305,7 @@ TEST(Placement, PlacingNotesAllocatesNothing) {
   for (int i = 0; i < 2000; ++i) {
     // Chords, lines written out, bars, carried bars.
     f.placement.place_note(static_cast<std::uint8_t>(40 + i % 60), static_cast<std::uint8_t>(i % 16), 'C',
-                        i % 3 == 0 ? 0 : 50 * (i % 7), 4, 4);
+                           i % 3 == 0 ? 0 : 50 * (i % 7), 4, 4);
   }
   EXPECT_EQ(allocation_count, before);
 }

@@ -21,8 +21,8 @@ Bytes realistic_file(std::mt19937& random) {
     append(events, meta(0, 0x58, signature));
     int notes = static_cast<int>(random() % 40);
     for (int n = 0; n < notes; ++n) {
-      append(events, note_on(static_cast<std::uint32_t>(random() % 300), 30 + static_cast<int>(random() % 70), 1 + static_cast<int>(random() % 127),
-                             static_cast<int>(random() % 16)));
+      append(events, note_on(static_cast<std::uint32_t>(random() % 300), 30 + static_cast<int>(random() % 70),
+                             1 + static_cast<int>(random() % 127), static_cast<int>(random() % 16)));
       if (random() % 4 == 0) append(events, {0x00, 0xB0 | static_cast<int>(random() % 16), 7, 100});
       if (random() % 8 == 0) append(events, {0x00, 0xF0, 0x02, 0x01, 0xF7});
     }
@@ -81,9 +81,7 @@ TEST(Robustness, RandomTruncatedAndMutatedFiles) {
   for (int round = 0; round < 1500; ++round) {
     Bytes file = realistic_file(random);
     switch (round % 3) {
-      case 0:
-        file.resize(random() % (file.size() + 1));
-        break;
+      case 0: file.resize(random() % (file.size() + 1)); break;
       case 1:
         for (int m = 0; m < 4; ++m) file[random() % file.size()] = static_cast<std::uint8_t>(random());
         break;

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "tests/engine_harness.h"
 #include "tests/engine/tab_test_support.h"
+#include "tests/engine_harness.h"
 
 namespace fretwright::testing {
 namespace {
@@ -139,20 +139,15 @@ TEST(TabWriter, CellTexts) {
   TabFixture f;
   f.settings.raw_track_only = 1;
   f.add_track();
-  f.add_note(0, 83);   // fret 7 on string 1
-  f.add_note(96, 88);  // fret 12 on string 1
-  f.add_note(96, 40);  // too low ...
-  f.add_note(0, 64);   // ... and a fret on string 5 that the label hides
-  f.add_note(96, 100); // no fret ...
-  f.add_note(0, 72);   // ... and a fret on string 3 that the label hides
-  EXPECT_EQ(lines_of(f.print()), (std::vector<std::string>{"",
-                                                            "|---7--12----?---|",
-                                                            "|Z--------------Z|",
-                                                            "|O--------------O|",
-                                                            "|R--------------R|",
-                                                            "|V--------------V|",
-                                                            "|---------?------|",
-                                                            ""}));
+  f.add_note(0, 83);    // fret 7 on string 1
+  f.add_note(96, 88);   // fret 12 on string 1
+  f.add_note(96, 40);   // too low ...
+  f.add_note(0, 64);    // ... and a fret on string 5 that the label hides
+  f.add_note(96, 100);  // no fret ...
+  f.add_note(0, 72);    // ... and a fret on string 3 that the label hides
+  EXPECT_EQ(lines_of(f.print()),
+            (std::vector<std::string>{"", "|---7--12----?---|", "|Z--------------Z|", "|O--------------O|",
+                                      "|R--------------R|", "|V--------------V|", "|---------?------|", ""}));
 }
 
 TEST(TabWriter, LineWidthFollowsTabLineCount) {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "engine/tuning.h"
+
+#include <gtest/gtest.h>
 
 namespace fretwright {
 namespace {
@@ -39,9 +39,8 @@ TEST(Tuning, NoteNames) {
     unsigned pitch;
     const char* name;
   };
-  for (const Case& c : {Case{0, "C0"}, Case{1, "C#0"}, Case{52, "E4"}, Case{59, "B4"}, Case{60, "C5"},
-                        Case{61, "C#5"}, Case{76, "E6"}, Case{120, "C10"}, Case{127, "G10"}, Case{128, "G#10"},
-                        Case{255, "D#21"}})
+  for (const Case& c : {Case{0, "C0"}, Case{1, "C#0"}, Case{52, "E4"}, Case{59, "B4"}, Case{60, "C5"}, Case{61, "C#5"},
+                        Case{76, "E6"}, Case{120, "C10"}, Case{127, "G10"}, Case{128, "G#10"}, Case{255, "D#21"}})
     EXPECT_STREQ(note_name(c.pitch), c.name);
 }
 

@@ -56,7 +56,8 @@ class BatchCommand : public ::testing::Test {
   std::vector<std::string> files_under(const char* relative) const {
     std::vector<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(scratch_.path() / relative)) {
-      if (entry.is_regular_file()) files.push_back(entry.path().lexically_relative(scratch_.path() / relative).string());
+      if (entry.is_regular_file())
+        files.push_back(entry.path().lexically_relative(scratch_.path() / relative).string());
     }
     std::sort(files.begin(), files.end());
     return files;
@@ -70,7 +71,8 @@ TEST_F(BatchCommand, ReportsEveryFileAndABrokenOneFailsAlone) {
   scratch_.add("in/sub/two.MID", guitar_song(16));
   scratch_.add("in/sub/broken.mid", "MThd but not really");
   scratch_.add("in/notes.txt", "not a source");
-  const ProgramRun result = run({"batch", "--format", "json", "-j", "3", at("in"), "--out", at("out"), "--report", at("r.jsonl")});
+  const ProgramRun result =
+      run({"batch", "--format", "json", "-j", "3", at("in"), "--out", at("out"), "--report", at("r.jsonl")});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.output, "");
   EXPECT_NE(result.errors.find("in/sub/broken.mid: "), std::string::npos) << result.errors;
@@ -94,7 +96,8 @@ TEST_F(BatchCommand, ResumeConvertsOnlyWhatChanged) {
   scratch_.add("in/b.mid", guitar_song(5));
   ASSERT_EQ(run({"batch", at("in"), "--out", at("out"), "--format", "text"}).status, 0);
   fs::last_write_time(a, fs::last_write_time(at("out/a.txt")) + std::chrono::seconds(2));
-  const ProgramRun again = run({"batch", "--resume", at("in"), "--out", at("out"), "--format", "text", "--report", at("r.jsonl")});
+  const ProgramRun again =
+      run({"batch", "--resume", at("in"), "--out", at("out"), "--format", "text", "--report", at("r.jsonl")});
   EXPECT_EQ(again.status, 0);
   const std::vector<std::string> lines = report_lines("r.jsonl");
   ASSERT_EQ(lines.size(), 2u);
@@ -104,8 +107,8 @@ TEST_F(BatchCommand, ResumeConvertsOnlyWhatChanged) {
 
 TEST_F(BatchCommand, PathsFromStandardInputAreOnlyEverPaths) {
   const std::string song = guitar_song(4);
-  const std::vector<std::string> names = {"with space.mid", "a&b;$(touch pwned).mid", "quote's \"x\".mid",
-                                          "-dash.mid", "caf\xE9.mid"};
+  const std::vector<std::string> names = {"with space.mid", "a&b;$(touch pwned).mid", "quote's \"x\".mid", "-dash.mid",
+                                          "caf\xE9.mid"};
   std::string list;
   for (const std::string& name : names) list += scratch_.add("deep/in/" + name, song).string() + "\n";
   list += at("deep/in/../../outside.mid") + "\n";
@@ -164,7 +167,8 @@ TEST_F(BatchCommand, SpecialFilesNamedAreRefusedUnread) {
   }
   const ProgramRun result = run(args);
   EXPECT_EQ(result.status, 1) << result.errors;
-  EXPECT_NE(result.errors.find("pipe.mid: cannot read a FIFO; only files are read"), std::string::npos) << result.errors;
+  EXPECT_NE(result.errors.find("pipe.mid: cannot read a FIFO; only files are read"), std::string::npos)
+      << result.errors;
   if (device) {
     EXPECT_NE(result.errors.find("zero.mid: cannot read a device"), std::string::npos) << result.errors;
   }
@@ -230,9 +234,10 @@ TEST_F(BatchCommand, AFileOverTheMemoryBudgetFailsAlone) {
 TEST_F(BatchCommand, AKilledBatchKeepsItsReportAndTheNextRunClearsItsTemporaries) {
   const std::string song = guitar_song(3000);
   for (int i = 0; i < 400; ++i) scratch_.add("in/f" + std::to_string(i) + ".mid", song);
-  const pid_t pid = start_program(FRETWRIGHT_PROGRAM, {"batch", "-j", "2", "--format", "json", at("in"), "--out",
-                                                       at("out"), "--report", at("r.jsonl")},
-                                  scratch_.add("stdin.txt"), at("stdout.txt"), at("stderr.txt"));
+  const pid_t pid =
+      start_program(FRETWRIGHT_PROGRAM,
+                    {"batch", "-j", "2", "--format", "json", at("in"), "--out", at("out"), "--report", at("r.jsonl")},
+                    scratch_.add("stdin.txt"), at("stdout.txt"), at("stderr.txt"));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < deadline && report_lines("r.jsonl").size() < 20)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -256,9 +261,10 @@ TEST_F(BatchCommand, InterruptedBatchLeavesOnlyCompleteOutputs) {
   const ProgramRun reference = run({"convert", at("in/f0.mid"), "--format", "json", "-o", "-"});
   ASSERT_EQ(reference.status, 0);
 
-  const pid_t pid = start_program(FRETWRIGHT_PROGRAM, {"batch", "-j", "2", "--format", "json", at("in"), "--out", at("out"),
-                                                       "--report", at("r.jsonl")},
-                                  scratch_.add("stdin.txt"), at("stdout.txt"), at("stderr.txt"));
+  const pid_t pid =
+      start_program(FRETWRIGHT_PROGRAM,
+                    {"batch", "-j", "2", "--format", "json", at("in"), "--out", at("out"), "--report", at("r.jsonl")},
+                    scratch_.add("stdin.txt"), at("stdout.txt"), at("stderr.txt"));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < deadline) {
     std::error_code ignored;

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/fretwright/batch_test_support.h"
 #include "score/formats/page/page_assets.h"
+#include "tests/fretwright/batch_test_support.h"
 
 namespace fretwright::testing {
 namespace {
@@ -35,9 +35,9 @@ TEST(BatchPages, OneRendererForAllPagesAndAnIndex) {
   scratch.add("in/sub/deeper/two.mid", guitar_song(16));
   scratch.add("in/broken.mid", "MThd but not really");
   const fs::path out = scratch.path() / "out";
-  const pid_t pid = start_program(FRETWRIGHT_PROGRAM, {"batch", "--format", "html", (scratch.path() / "in").string(),
-                                                       "--out", out.string()},
-                                  scratch.add("stdin", ""), scratch.path() / "stdout", scratch.path() / "stderr");
+  const pid_t pid = start_program(
+      FRETWRIGHT_PROGRAM, {"batch", "--format", "html", (scratch.path() / "in").string(), "--out", out.string()},
+      scratch.add("stdin", ""), scratch.path() / "stdout", scratch.path() / "stderr");
   EXPECT_EQ(wait_for(pid), 1) << read_all(scratch.path() / "stderr");
 
   std::vector<std::string> files;

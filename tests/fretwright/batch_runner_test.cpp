@@ -52,7 +52,8 @@ std::vector<BatchItem> items_in(const ScratchFolder& scratch, int count) {
   for (int i = 0; i < count; ++i) {
     const std::string name = "in/f" + std::to_string(i) + ".mid";
     const std::string content = i % 10 == 3 ? "broken" : i % 10 == 7 ? "throw" : "song " + std::to_string(i);
-    items.push_back({scratch.add(name, content), "sub" + std::to_string(i % 3) + "/f" + std::to_string(i) + ".txt", {}});
+    items.push_back(
+        {scratch.add(name, content), "sub" + std::to_string(i % 3) + "/f" + std::to_string(i) + ".txt", {}});
   }
   return items;
 }

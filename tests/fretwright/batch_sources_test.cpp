@@ -19,7 +19,8 @@ using testing::ScratchFolder;
 std::map<std::string, std::string> mapping(const std::vector<BatchItem>& items, const fs::path& base) {
   std::map<std::string, std::string> out;
   for (const BatchItem& item : items) {
-    const std::string input = item.input.is_absolute() ? item.input.lexically_relative(base).string() : item.input.string();
+    const std::string input =
+        item.input.is_absolute() ? item.input.lexically_relative(base).string() : item.input.string();
     out[input] = item.error.empty() ? item.output.string() : "!" + item.error;
     if (item.error.empty()) {
       EXPECT_TRUE(stays_inside(item.output)) << item.output;
@@ -47,9 +48,10 @@ TEST(BatchSources, FoldersAreWalkedForMidiFilesAndMirrored) {
   }
   fs::create_directory_symlink(scratch.path() / "songs", scratch.path() / "songs/sub/loop");
   std::istringstream no_list;
-  const auto items = collect_sources({(scratch.path() / "songs").string(), (scratch.path() / "other/named.txt").string(),
-                                      (scratch.path() / "missing").string()},
-                                     no_list, {});
+  const auto items =
+      collect_sources({(scratch.path() / "songs").string(), (scratch.path() / "other/named.txt").string(),
+                       (scratch.path() / "missing").string()},
+                      no_list, {});
   const std::map<std::string, std::string> expected = {
       {"songs/a.mid", "a.musicxml"},
       {"songs/sub/b.MIDI", "sub/b.musicxml"},
@@ -68,24 +70,25 @@ TEST(BatchSources, FoldersAreWalkedForMidiFilesAndMirrored) {
 
 TEST(BatchSources, ListedPathsStayBelowTheOutputFolder) {
   ScratchFolder scratch("list");
-  for (const char* name : {"work/here/a.mid", "work/here/b.mid", "elsewhere/deep/x/c.mid", "elsewhere/deep/y/d.mid",
-                           "work/-lead.mid"}) {
+  for (const char* name :
+       {"work/here/a.mid", "work/here/b.mid", "elsewhere/deep/x/c.mid", "elsewhere/deep/y/d.mid", "work/-lead.mid"}) {
     scratch.add(name);
   }
   const InFolder in_work(scratch.path() / "work");
-  std::istringstream list("here/a.mid\r\n"
-                          "./here/../here/b.mid\n"
-                          "\n"
-                          "-lead.mid\n"
-                          "../elsewhere/deep/x/c.mid\n" +
-                          (scratch.path() / "elsewhere/deep/y/d.mid").string() + "\n");
+  std::istringstream list(
+      "here/a.mid\r\n"
+      "./here/../here/b.mid\n"
+      "\n"
+      "-lead.mid\n"
+      "../elsewhere/deep/x/c.mid\n" +
+      (scratch.path() / "elsewhere/deep/y/d.mid").string() + "\n");
   const auto items = collect_sources({"-"}, list, {".txt", false});
   std::map<std::string, std::string> got;
   for (const BatchItem& item : items) {
     got[item.input.filename().string()] = item.error.empty() ? item.output.string() : "!" + item.error;
   }
   const std::map<std::string, std::string> expected = {
-      {"a.mid", "here/a.txt"}, {"b.mid", "here/b.txt"},  {"-lead.mid", "-lead.txt"},
+      {"a.mid", "here/a.txt"}, {"b.mid", "here/b.txt"}, {"-lead.mid", "-lead.txt"},
       {"c.mid", "x/c.txt"},    {"d.mid", "y/d.txt"},
   };
   EXPECT_EQ(got, expected);

@@ -1,21 +1,19 @@
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
-
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
-#include "tests/fretwright/batch_test_support.h"
 #include "fretwright/commands.h"
-#include "score/convert.h"
 #include "fretwright/output_file.h"
+#include "score/convert.h"
+#include "tests/fretwright/batch_test_support.h"
 #include "tests/midi_builder.h"
 
 namespace fretwright::program {
@@ -59,8 +57,9 @@ TEST(ConvertCommand, WritesJson) {
   EXPECT_NE(json.find("\"division\": 96"), std::string::npos);
   EXPECT_NE(json.find("\"name\": \"Guit\xC3\xA9r\""), std::string::npos);
   EXPECT_NE(json.find("\"tuning\": [64, 59, 55, 50, 45, 40]"), std::string::npos);
-  EXPECT_NE(json.find("{\"onset\": 0, \"duration\": 96, \"pitch\": 48, \"source_pitch\": 48, \"string\": 5, \"fret\": 3}"),
-            std::string::npos)
+  EXPECT_NE(
+      json.find("{\"onset\": 0, \"duration\": 96, \"pitch\": 48, \"source_pitch\": 48, \"string\": 5, \"fret\": 3}"),
+      std::string::npos)
       << json;
   EXPECT_NE(json.find("\"avoidable_violations\": 0"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(out + ".tmp-" + std::to_string(::getpid()) + "-0"));
@@ -175,9 +174,12 @@ TEST(OutputFile, PiecesMakeOneFileAndAFailedPieceKeepsTheOldOne) {
   const testing::TempFile place(Bytes{});
   const std::string file = place.dir() + "/out.json";
   std::string error;
-  ASSERT_TRUE(write_output(file, [](const ByteSink& sink) { return sink("one, ") && sink("two"); }, error)) << error;
+  ASSERT_TRUE(write_output(
+      file, [](const ByteSink& sink) { return sink("one, ") && sink("two"); }, error))
+      << error;
   EXPECT_EQ(read_text(file), "one, two");
-  EXPECT_FALSE(write_output(file, [](const ByteSink& sink) { return sink("half") && false; }, error));
+  EXPECT_FALSE(write_output(
+      file, [](const ByteSink& sink) { return sink("half") && false; }, error));
   EXPECT_EQ(read_text(file), "one, two");
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(place.dir())) ++entries;
@@ -327,8 +329,8 @@ TEST_F(ConvertProgram, WritesToAFullDeviceFail) {
   const std::string full = (scratch_.path() / "full").string();
   ASSERT_EQ(::mknod(full.c_str(), S_IFCHR | 0666, ::makedev(1, 7)), 0);
   const std::filesystem::path midi = scratch_.add("song.mid", testing::guitar_song(40));
-  for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{"analyse", midi.string()}, {"--help"}, {"batch", "--help"}, {"--version"}}) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"analyse", midi.string()}, {"--help"}, {"batch", "--help"}, {"--version"}}) {
     EXPECT_EQ(run_program(args, full), status_failed) << args[0];
     EXPECT_NE(errors_.find("cannot write standard output: No space left on device"), std::string::npos) << errors_;
   }

@@ -28,31 +28,30 @@ TEST_P(ConvertOptions, ParseOrExplain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ConvertOptions,
-    ::testing::Values(OptionCase{{"--span", "5"}, 2, ""}, OptionCase{{"--span=5"}, 1, ""},
-                      OptionCase{{"--span", "0"}, -1, "bad value \"0\" for --span"},
-                      OptionCase{{"--span", "4x"}, -1, "for --span"}, OptionCase{{"--span"}, -1, "--span needs a value"},
-                      OptionCase{{"--capo", "25"}, -1, "for --capo"}, OptionCase{{"--frets", "-1"}, -1, "for --frets"},
-                      OptionCase{{"--transpose", "-12"}, 2, ""}, OptionCase{{"--transpose", "+49"}, -1, "semitones"},
-                      OptionCase{{"--fingering", "nearest"}, 2, ""},
-                      OptionCase{{"--fingering", "best"}, -1, "optimal, nearest or lowest"},
-                      OptionCase{{"--fit", "none"}, 2, ""}, OptionCase{{"--fit", "some"}, -1, "auto or none"},
-                      OptionCase{{"--tuning", "dadgad"}, 2, ""}, OptionCase{{"--tuning", "auto"}, 2, ""},
-                      OptionCase{{"--tuning", "D2 A2 D3 G3 B3 E4"}, 2, ""},
-                      OptionCase{{"--tuning", "D2 A2"}, -1, "4 to 8 strings"},
-                      OptionCase{{"--format", "json"}, 2, ""}, OptionCase{{"--format", "pdf"}, -1, "musicxml, alphatex"},
-                      OptionCase{{"--quantize", "none"}, 2, ""}, OptionCase{{"--quantize", "32"}, 2, ""},
-                      OptionCase{{"--quantize", "12"}, -1, "power of two"}, OptionCase{{"--width", "10"}, -1, "--width"},
-                      OptionCase{{"--tracks", "1,3,5-7"}, 2, ""}, OptionCase{{"--tracks", "3-1"}, -1, "track numbers"},
-                      OptionCase{{"--tracks", "0"}, -1, "track numbers"}, OptionCase{{"--tracks", "1,"}, -1, "--tracks"},
-                      OptionCase{{"--no-merge"}, 1, ""}, OptionCase{{"--no-merge=1"}, -1, "takes no value"},
-                      OptionCase{{"--quantize", "auto"}, 2, ""}, OptionCase{{"--tab-rhythm"}, 1, ""},
-                      OptionCase{{"--tab-rhythm=yes"}, -1, "takes no value"},
-                      OptionCase{{"--other"}, 0, ""}, OptionCase{{"file.mid"}, 0, ""}, OptionCase{{"-o"}, 0, ""}),
+    ::testing::Values(
+        OptionCase{{"--span", "5"}, 2, ""}, OptionCase{{"--span=5"}, 1, ""},
+        OptionCase{{"--span", "0"}, -1, "bad value \"0\" for --span"}, OptionCase{{"--span", "4x"}, -1, "for --span"},
+        OptionCase{{"--span"}, -1, "--span needs a value"}, OptionCase{{"--capo", "25"}, -1, "for --capo"},
+        OptionCase{{"--frets", "-1"}, -1, "for --frets"}, OptionCase{{"--transpose", "-12"}, 2, ""},
+        OptionCase{{"--transpose", "+49"}, -1, "semitones"}, OptionCase{{"--fingering", "nearest"}, 2, ""},
+        OptionCase{{"--fingering", "best"}, -1, "optimal, nearest or lowest"}, OptionCase{{"--fit", "none"}, 2, ""},
+        OptionCase{{"--fit", "some"}, -1, "auto or none"}, OptionCase{{"--tuning", "dadgad"}, 2, ""},
+        OptionCase{{"--tuning", "auto"}, 2, ""}, OptionCase{{"--tuning", "D2 A2 D3 G3 B3 E4"}, 2, ""},
+        OptionCase{{"--tuning", "D2 A2"}, -1, "4 to 8 strings"}, OptionCase{{"--format", "json"}, 2, ""},
+        OptionCase{{"--format", "pdf"}, -1, "musicxml, alphatex"}, OptionCase{{"--quantize", "none"}, 2, ""},
+        OptionCase{{"--quantize", "32"}, 2, ""}, OptionCase{{"--quantize", "12"}, -1, "power of two"},
+        OptionCase{{"--width", "10"}, -1, "--width"}, OptionCase{{"--tracks", "1,3,5-7"}, 2, ""},
+        OptionCase{{"--tracks", "3-1"}, -1, "track numbers"}, OptionCase{{"--tracks", "0"}, -1, "track numbers"},
+        OptionCase{{"--tracks", "1,"}, -1, "--tracks"}, OptionCase{{"--no-merge"}, 1, ""},
+        OptionCase{{"--no-merge=1"}, -1, "takes no value"}, OptionCase{{"--quantize", "auto"}, 2, ""},
+        OptionCase{{"--tab-rhythm"}, 1, ""}, OptionCase{{"--tab-rhythm=yes"}, -1, "takes no value"},
+        OptionCase{{"--other"}, 0, ""}, OptionCase{{"file.mid"}, 0, ""}, OptionCase{{"-o"}, 0, ""}),
     [](const ::testing::TestParamInfo<OptionCase>& param) { return "case" + std::to_string(param.index); });
 
 TEST(ConvertOptions, ValuesLandInTheOptions) {
-  const std::vector<std::string> args = {"--tracks", "2,4-5", "--transpose", "-12", "--no-merge", "--format", "text",
-                                         "--quantize", "16", "--tab-rhythm", "--quantize", "auto"};
+  const std::vector<std::string> args = {"--tracks",   "2,4-5",        "--transpose", "-12",
+                                         "--no-merge", "--format",     "text",        "--quantize",
+                                         "16",         "--tab-rhythm", "--quantize",  "auto"};
   CommandOptions options;
   std::string error;
   for (std::size_t i = 0; i < args.size();) {

@@ -78,11 +78,11 @@ using Faults = std::vector<std::pair<Fault, std::uint64_t>>;
 
 TEST(SmfTokenizer, EventsComeAsTokensWithRunningStatusApplied) {
   Bytes events = text_meta(0, 0x03, "Lead");
-  append(events, {0x00, 0xC2, 25});           // program: one data byte
+  append(events, {0x00, 0xC2, 25});  // program: one data byte
   append(events, note_on(0, 64, 100, 2));
-  append(events, {0x60, 67, 90});             // running status
+  append(events, {0x60, 67, 90});               // running status
   append(events, {0x10, 0xF0, 0x03, 1, 2, 3});  // sysex; the running status goes on after it
-  append(events, {0x00, 60, 0});              // the note-on status still runs
+  append(events, {0x00, 60, 0});                // the note-on status still runs
   append(events, end_of_track(8));
   RecordedFaults faults;
   const Reading reading = read_all(midi_file({events}, 0, 480), faults);
@@ -90,9 +90,9 @@ TEST(SmfTokenizer, EventsComeAsTokensWithRunningStatusApplied) {
   EXPECT_EQ(reading.header.format, 0);
   EXPECT_EQ(reading.header.tracks, 1);
   EXPECT_EQ(reading.header.division, 480);
-  EXPECT_EQ(reading.tracks, (std::vector<std::vector<std::string>>{
-                                {"meta 03 4 'Lead' @0", "C2 25 0 @0", "92 64 100 @0", "92 67 90 @96", "sysex 3 @112",
-                                 "92 60 0 @112", "end @120"}}));
+  EXPECT_EQ(reading.tracks,
+            (std::vector<std::vector<std::string>>{{"meta 03 4 'Lead' @0", "C2 25 0 @0", "92 64 100 @0", "92 67 90 @96",
+                                                    "sysex 3 @112", "92 60 0 @112", "end @120"}}));
   EXPECT_EQ(reading.end_ticks, std::vector<std::int64_t>{120});
   EXPECT_TRUE(faults.faults.empty());
 }
@@ -118,18 +118,17 @@ TEST(SmfTokenizer, ValuesHaveAtMostFourBytesAndLongMetaDataIsCut) {
 }
 
 TEST(SmfTokenizer, FaultsInsideATrackAreReportedWhereTheyAreMet) {
-  Bytes events = {0x00, 40, 41};                  // data with no status to run on
+  Bytes events = {0x00, 40, 41};  // data with no status to run on
   append(events, {0x00, 0x90, 60, 100});
-  append(events, {0x00, 0xF8});                   // real-time byte: no place in a file
+  append(events, {0x00, 0xF8});                                // real-time byte: no place in a file
   append(events, {0x00, 0x80, 60, 0x81, 0x00, 0x90, 62, 90});  // note-off cut short by a status
   append(events, end_of_track());
   RecordedFaults lenient;
   const Reading reading = read_all(midi_file({events}), lenient);
   // The byte that cut the note-off short starts the next delta time.
   EXPECT_EQ(reading.tracks[0], (std::vector<std::string>{"90 60 100 @0", "90 62 90 @128", "end @128"}));
-  EXPECT_EQ(lenient.faults, (Faults{{Fault::data_without_status, 1},
-                                    {Fault::system_message, 1},
-                                    {Fault::message_cut_short, 1}}));
+  EXPECT_EQ(lenient.faults,
+            (Faults{{Fault::data_without_status, 1}, {Fault::system_message, 1}, {Fault::message_cut_short, 1}}));
 
   // A strict report stops at the first fault: no token after it, no more chunks.
   RecordedFaults strict(true);
@@ -146,7 +145,7 @@ TEST(SmfTokenizer, FramingFindsTheChunksPastWrongLengthsAndJunk) {
   }();
   Bytes file = {'R', 'I', 'F', 'F', 1, 2, 3};  // in front of the header
   append(file, header(1, 4));
-  append(file, {'X', 'F', 'I', 'H', 0, 0, 0, 2, 9, 9});  // an unknown chunk
+  append(file, {'X', 'F', 'I', 'H', 0, 0, 0, 2, 9, 9});          // an unknown chunk
   append(file, track(one, static_cast<long>(one.size()) + 11));  // claims too much: the next track inside it
   append(file, track(one));
   append(file, {0x00, 0x01, 0x02});  // no chunk
@@ -199,7 +198,9 @@ TEST(SmfTokenizer, TheEndsOfATrackAndOfTheFile) {
       {"track cut", cut_track, HeaderResult::read, {{Fault::track_cut_short, 1}}},
       {"no end of track", no_end, HeaderResult::read, {{Fault::no_end_of_track, 1}}},
       {"junk after the end", junk_after_end, HeaderResult::read, {{Fault::bytes_after_end_of_track, 3}}},
-      {"chunk header cut", cut_chunk_header, HeaderResult::read,
+      {"chunk header cut",
+       cut_chunk_header,
+       HeaderResult::read,
        {{Fault::chunk_header_cut, 0}, {Fault::no_end_of_track, 1}}},
   };
   for (const Case& c : cases) {

@@ -25,8 +25,9 @@ TEST(DocumentBound, APartMeasureCountsOnceEmptyAndOnceForEachNoteSoundingInIt) {
   const std::vector<Case> cases = {
       {{part_of({{0, 96, 60, 80, 0}})}, 1},
       {{part_of({{0, 96, 60, 80, 0}, {0, 96, 64, 80, 0}, {384 * 3, 96, 60, 80, 0}})}, 2 + 1 + 1 + 1},
-      {{part_of({{0, 384 * 10, 60, 80, 0}})}, 10},                                    // held: once in every measure
-      {{part_of({{0, 384 * 10, 60, 80, 0}}), part_of({{384 * 4, 10, 60, 80, 0}})}, 10 + 10},  // and an empty part's nine
+      {{part_of({{0, 384 * 10, 60, 80, 0}})}, 10},  // held: once in every measure
+      {{part_of({{0, 384 * 10, 60, 80, 0}}), part_of({{384 * 4, 10, 60, 80, 0}})},
+       10 + 10},  // and an empty part's nine
   };
   for (const Case& c : cases) {
     std::size_t part_measures = 0;
@@ -53,8 +54,7 @@ TEST(DocumentBound, TheCutFallsOnTheFirstMeasureOverTheBound) {
     EXPECT_EQ(part.notes[0].duration, 384 * 53);
     EXPECT_EQ(part.voices.size(), 1u);
   }
-  EXPECT_EQ(cut_warning(cut).rfind("the document stops after measure 53 (at tick 20352): ", 0), 0u)
-      << cut_warning(cut);
+  EXPECT_EQ(cut_warning(cut).rfind("the document stops after measure 53 (at tick 20352): ", 0), 0u) << cut_warning(cut);
 }
 
 // 400 tracks of two notes 12,000 measures apart: a few kilobytes that would

@@ -191,7 +191,9 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Passages,
     ::testing::Values(
         // Aguado, Op. 11 No. 1: the D major arpeggio of bar 1 in first position.
-        PassageCase{"arpeggio in first position", {{50}, {54}, {57}, {62}, {57}, {54}}, 24,
+        PassageCase{"arpeggio in first position",
+                    {{50}, {54}, {57}, {62}, {57}, {54}},
+                    24,
                     {"4/0", "4/4", "3/2", "2/3", "3/2", "4/4"}},
         // The riff of a lead guitar in its box at the twelfth fret.
         PassageCase{"riff at fret 12", {{78}, {69}, {76}, {69}, {74}}, 30, {"1/14", "", "1/12", "", ""}}),
@@ -231,9 +233,9 @@ TEST_P(Boxes, KeepTheirPosition) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Boxes,
-    ::testing::Values(BoxCase{"riff on strings 3 to 1 at frets 12 to 15", {{78}, {69}, {76}, {69}, {74}}, 30, 10},
-                      BoxCase{"blues lick in A minor",
-                              {{69}, {67}, {64}, {62}, {60}, {57}, {55}, {57}, {60}, {62}, {64}}, 27, 2}),
+    ::testing::Values(
+        BoxCase{"riff on strings 3 to 1 at frets 12 to 15", {{78}, {69}, {76}, {69}, {74}}, 30, 10},
+        BoxCase{"blues lick in A minor", {{69}, {67}, {64}, {62}, {60}, {57}, {55}, {57}, {60}, {62}, {64}}, 27, 2}),
     [](const ::testing::TestParamInfo<BoxCase>& param) { return "case" + std::to_string(param.index); });
 
 TEST(Fingering, AMelodyRingsOverItsArpeggio) {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/midi_builder.h"
 #include "score/midi_file_reader.h"
 #include "score/parts.h"
+#include "tests/midi_builder.h"
 
 namespace fretwright::score {
 namespace {
@@ -180,7 +180,8 @@ TEST(KeyInference, MutopiaPiecesGetTheirWrittenKeyBack) {
     ++pieces;
     const bool ok = key_at(written, first_note) == key_at(inferred, first_note);
     right += ok;
-    if (!ok) std::printf("  %s: written %d, inferred %d\n", file.c_str(), written.front().fifths, inferred.front().fifths);
+    if (!ok)
+      std::printf("  %s: written %d, inferred %d\n", file.c_str(), written.front().fifths, inferred.front().fifths);
     for (const Measure& m : measures_until(score.meter_map, score.division, end)) {
       ++measures;
       measures_right += key_at(written, m.start) == key_at(inferred, m.start);

@@ -86,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, BrokenFiles,
     ::testing::Values(
         BrokenFile{"sound file", midi_file({concat({two_notes, end_of_track()})}), 2, ""},
-        BrokenFile{"running status", midi_file({concat({note_on(0, 60), {0, 62, 80, 10, 60, 0, 0, 62, 0}, end_of_track()})}),
-                   2, ""},
+        BrokenFile{"running status",
+                   midi_file({concat({note_on(0, 60), {0, 62, 80, 10, 60, 0, 0, 62, 0}, end_of_track()})}), 2, ""},
         BrokenFile{"no end of track", midi_file({two_notes}), 2, "no end of track"},
         BrokenFile{"cut short", concat({header(1, 1), track(concat({two_notes, end_of_track()}), 1000)}), 2,
                    "cut short"},
@@ -99,17 +99,21 @@ INSTANTIATE_TEST_SUITE_P(
                    concat({header(1, 2), track(concat({note(0, 60, 10), end_of_track()}), 60),
                            track(concat({note(0, 64, 10), end_of_track()}))}),
                    2, "next track starts after its end of track"},
-        BrokenFile{"unknown chunk",
-                   concat({header(1, 1), {'X', 'F', 'I', 'H', 0, 0, 0, 2, 1, 2}, track(concat({two_notes, end_of_track()}))}),
-                   2, "unknown chunk \"XFIH\""},
+        BrokenFile{
+            "unknown chunk",
+            concat({header(1, 1), {'X', 'F', 'I', 'H', 0, 0, 0, 2, 1, 2}, track(concat({two_notes, end_of_track()}))}),
+            2, "unknown chunk \"XFIH\""},
         BrokenFile{"garbage between chunks",
-                   concat({header(1, 2), track(concat({note(0, 60, 10), end_of_track()})), {0x00, 0xFF, 0x13},
+                   concat({header(1, 2),
+                           track(concat({note(0, 60, 10), end_of_track()})),
+                           {0x00, 0xFF, 0x13},
                            track(concat({note(0, 64, 10), end_of_track()}))}),
                    2, "no chunk skipped"},
-        BrokenFile{"smpte division",
-                   concat({header(1, 1, 0xE728), track(concat({two_notes, end_of_track()}))}), 2, "SMPTE division"},
-        BrokenFile{"riff wrapper", concat({{'R', 'I', 'F', 'F', 0, 0, 0, 0}, midi_file({concat({two_notes, end_of_track()})})}),
-                   2, "before the MThd header"},
+        BrokenFile{"smpte division", concat({header(1, 1, 0xE728), track(concat({two_notes, end_of_track()}))}), 2,
+                   "SMPTE division"},
+        BrokenFile{"riff wrapper",
+                   concat({{'R', 'I', 'F', 'F', 0, 0, 0, 0}, midi_file({concat({two_notes, end_of_track()})})}), 2,
+                   "before the MThd header"},
         BrokenFile{"track count claim", concat({header(1, 5), track(concat({two_notes, end_of_track()}))}), 2,
                    "claims 5 tracks"},
         BrokenFile{"data before any status", midi_file({concat({{0, 60, 80}, two_notes, end_of_track()})}), 2,
@@ -120,15 +124,21 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenFile{"header alone", header(1, 1), -1, "no track"},
         BrokenFile{"no track but unknown chunks", concat({header(1, 1), {'M', 'X', 'r', 'k', 0, 0, 0, 1, 0}}), -1,
                    "1 unknown chunk skipped"},
-        BrokenFile{"bad key signature", midi_file({concat({testing::meta(0, 0x59, {9, 0}), two_notes, end_of_track()})}),
-                   2, "1 malformed key signature ignored"}),
+        BrokenFile{"bad key signature",
+                   midi_file({concat({testing::meta(0, 0x59, {9, 0}), two_notes, end_of_track()})}), 2,
+                   "1 malformed key signature ignored"}),
     [](const ::testing::TestParamInfo<BrokenFile>& param) { return "case" + std::to_string(param.index); });
 
 TEST(MidiFileReader, PairsNotesAsPlayed) {
   // 60 repeated without a note-off ends the first; 64 is ended by a note-off
   // message; 67 never ends and lasts until the end of the track at 400.
-  const Bytes events = concat({note_on(0, 60), note_on(100, 60), {0x00, 0x90, 64, 70}, {100, 0x80, 64, 0},
-                               note_on(0, 67), note_on(0, 60, 0), end_of_track(200)});
+  const Bytes events = concat({note_on(0, 60),
+                               note_on(100, 60),
+                               {0x00, 0x90, 64, 70},
+                               {100, 0x80, 64, 0},
+                               note_on(0, 67),
+                               note_on(0, 60, 0),
+                               end_of_track(200)});
   bool ok = false;
   std::string message;
   const Score score = read(midi_file({events}), ok, message);
@@ -149,11 +159,19 @@ TEST(MidiFileReader, PairsNotesAsPlayed) {
 }
 
 TEST(MidiFileReader, ReadsNamesProgramsMapsAndTexts) {
-  const Bytes conductor = concat({testing::meta(0, 0x51, {0x07, 0xA1, 0x20}), testing::meta(0, 0x58, {3, 2, 24, 8}),
-                                  testing::meta(0, 0x59, {0xFE, 1}), {0, 0xC1, 25},
-                                  testing::meta(384, 0x51, {0x03, 0xD0, 0x90}), text_meta(0, 0x06, "Verse"), end_of_track()});
-  const Bytes guitar = concat({text_meta(0, 0x03, "Guitar"), {0, 0xC0, 24}, note(0, 52, 96), note(0, 57, 96, 1),
-                               text_meta(0, 0x05, "la"), end_of_track()});
+  const Bytes conductor = concat({testing::meta(0, 0x51, {0x07, 0xA1, 0x20}),
+                                  testing::meta(0, 0x58, {3, 2, 24, 8}),
+                                  testing::meta(0, 0x59, {0xFE, 1}),
+                                  {0, 0xC1, 25},
+                                  testing::meta(384, 0x51, {0x03, 0xD0, 0x90}),
+                                  text_meta(0, 0x06, "Verse"),
+                                  end_of_track()});
+  const Bytes guitar = concat({text_meta(0, 0x03, "Guitar"),
+                               {0, 0xC0, 24},
+                               note(0, 52, 96),
+                               note(0, 57, 96, 1),
+                               text_meta(0, 0x05, "la"),
+                               end_of_track()});
   bool ok = false;
   std::string message;
   const Score score = read(midi_file({conductor, guitar}, 1, 192), ok, message);

@@ -28,9 +28,9 @@ TEST(Names, TitleFromTheSequenceName) {
   };
   const std::vector<Case> cases = {
       {{named("Recuerdos de la Alhambra", false), named(":upperVoice", true)}, "Recuerdos de la Alhambra"},
-      {{named("  Ramona \0", true)}, "Ramona"},  // one track: its name is the sequence's
+      {{named("  Ramona \0", true)}, "Ramona"},           // one track: its name is the sequence's
       {{named("Piano", true), named("Bass", true)}, ""},  // the first of several instruments
-      {{named("Classical Guitar", true)}, ""},             // a lone track named for its instrument
+      {{named("Classical Guitar", true)}, ""},            // a lone track named for its instrument
       {{named("Classical Guitar", false), named("", true)}, "Classical Guitar"},
       {{named("Track 1", false), named("Guitar", true)}, ""},
       {{named("untitled", false)}, ""},
@@ -72,10 +72,18 @@ TEST(Names, ComposerOnlyWhereTheTextSaysSo) {
 
 TEST(Names, PartNamesLoseTheirVoice) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"Guitar:upperVoice", "Guitar"}, {"MIDI Guitar:melody", "Guitar"},  {"midi-guitar:", "Guitar"},
-      {":upperVoice", ""},             {":A", ""},                         {"\\new:", ""},
-      {"staffOne:staffOneVoiceOne", ""}, {"upper:", ""},                  {"Var 1:", "Var 1"},
-      {"valse:vUpperVoice", "valse"},  {"Lead Guitar", "Lead Guitar"},     {"Bass", "Bass"},
+      {"Guitar:upperVoice", "Guitar"},
+      {"MIDI Guitar:melody", "Guitar"},
+      {"midi-guitar:", "Guitar"},
+      {":upperVoice", ""},
+      {":A", ""},
+      {"\\new:", ""},
+      {"staffOne:staffOneVoiceOne", ""},
+      {"upper:", ""},
+      {"Var 1:", "Var 1"},
+      {"valse:vUpperVoice", "valse"},
+      {"Lead Guitar", "Lead Guitar"},
+      {"Bass", "Bass"},
   };
   for (const auto& [name, expected] : cases) EXPECT_EQ(without_voice_suffix(name), expected) << name;
 }
@@ -99,9 +107,8 @@ TEST(Names, ConvertedDocumentNamesThePieceAndSpellsItsKey) {
   const mb::Bytes file = mb::midi_file({conductor, guitar});
   ConvertOptions options;
   std::string document;
-  const ConvertResult result =
-      convert_bytes(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()), "study.mid", options,
-                    document);
+  const ConvertResult result = convert_bytes(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()),
+                                             "study.mid", options, document);
   ASSERT_TRUE(result.status) << result.status.message();
   EXPECT_NE(document.find("<work-title>Etude 18</work-title>"), std::string::npos);
   EXPECT_NE(document.find("<creator type=\"composer\">F. Sor</creator>"), std::string::npos);

@@ -61,7 +61,8 @@ TEST(RealFiles, EveryNotePlacedOnItsPitchAndTheOptimumNeverCostsMore) {
         EXPECT_NEAR(costs[s], fingering_cost(notes, guitar, options), 1e-9 * (1 + costs[s])) << file;
         for (const FingeredNote& note : notes) {
           ASSERT_TRUE(note.string >= 1 && note.string <= 6) << file;
-          ASSERT_EQ(guitar.open_pitches[static_cast<std::size_t>(6 - note.string)] + guitar.capo + note.fret, note.pitch)
+          ASSERT_EQ(guitar.open_pitches[static_cast<std::size_t>(6 - note.string)] + guitar.capo + note.fret,
+                    note.pitch)
               << file << " tick " << note.onset;
         }
       }

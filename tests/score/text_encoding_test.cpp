@@ -34,12 +34,10 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"windows-1252 quotes and euro", "\x93x\x94 \x80", "\xE2\x80\x9Cx\xE2\x80\x9D \xE2\x82\xAC"},
         EncodingCase{"shift-jis nihon", "\x93\xFA\x96\x7B", "\xE6\x97\xA5\xE6\x9C\xAC"},
         EncodingCase{"shift-jis with ascii", "Song \x93\xFA\x96\x7B!", "Song \xE6\x97\xA5\xE6\x9C\xAC!"},
-        EncodingCase{"control bytes dropped", std::string("a\x01\tb\r\nc\x7F", 9) + std::string(1, '\0') + "d",
-                     "abcd"},
+        EncodingCase{"control bytes dropped", std::string("a\x01\tb\r\nc\x7F", 9) + std::string(1, '\0') + "d", "abcd"},
         EncodingCase{"overlong slash is not utf-8", "a\xC0\xAF", "a\xC3\x80\xC2\xAF"},
         EncodingCase{"noncharacters dropped", "x\xEF\xBF\xBEy\xEF\xBF\xBF", "xy"},
-        EncodingCase{"cut-short sequence", "ok\xE6", "ok\xC3\xA6"},
-        EncodingCase{"empty", "", ""}),
+        EncodingCase{"cut-short sequence", "ok\xE6", "ok\xC3\xA6"}, EncodingCase{"empty", "", ""}),
     [](const ::testing::TestParamInfo<EncodingCase>& param) { return "case" + std::to_string(param.index); });
 
 // Byte sequences that look like UTF-8 but are not must never come out as

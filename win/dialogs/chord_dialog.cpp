@@ -30,14 +30,12 @@ constexpr ControlTemplate chord_controls[] = {
      control_tab_stop | control_multi_line | control_read_only | control_auto_hscroll},
     {close_button_id, ControlKind::push_button, "Close", 60, 170, 40, 14, control_tab_stop},
     {display_button_id, ControlKind::push_button, "Display", 60, 30, 40, 14, control_tab_stop},
-    {136, ControlKind::static_centre, "Enter Chord.  Use '#' for sharp, and '-' for flat:", 0, 0,
-     160, 10, 0},
+    {136, ControlKind::static_centre, "Enter Chord.  Use '#' for sharp, and '-' for flat:", 0, 0, 160, 10, 0},
 };
 
 }  // namespace
 
-ChordDialog::ChordDialog(QWidget* owner, const QFont& medium_font, const Colours& colours,
-                         ShowStopBox show_box)
+ChordDialog::ChordDialog(QWidget* owner, const QFont& medium_font, const Colours& colours, ShowStopBox show_box)
     : QDialog(owner), show_box_(std::move(show_box)) {
   const auto controls = build_dialog(*this, owner, chord_template, chord_controls);
   name_field_ = static_cast<QLineEdit*>(controls.at(name_field_id));
@@ -47,8 +45,7 @@ ChordDialog::ChordDialog(QWidget* owner, const QFont& medium_font, const Colours
   name_field_->setFocus();
   connect(static_cast<QPushButton*>(controls.at(display_button_id)), &QPushButton::clicked, this,
           &ChordDialog::display_clicked);
-  connect(static_cast<QPushButton*>(controls.at(close_button_id)), &QPushButton::clicked, this,
-          &ChordDialog::accept);
+  connect(static_cast<QPushButton*>(controls.at(close_button_id)), &QPushButton::clicked, this, &ChordDialog::accept);
 }
 
 void ChordDialog::display_clicked() {
@@ -85,8 +82,7 @@ void ChordDialog::keyPressEvent(QKeyEvent* event) {
       event->accept();
       accept();
       return;
-    default:
-      QDialog::keyPressEvent(event);
+    default: QDialog::keyPressEvent(event);
   }
 }
 

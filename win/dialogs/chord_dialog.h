@@ -17,8 +17,7 @@ class ChordDialog : public QDialog {
   Q_OBJECT
 
  public:
-  ChordDialog(QWidget* owner, const QFont& medium_font, const Colours& colours,
-              ShowStopBox show_box);
+  ChordDialog(QWidget* owner, const QFont& medium_font, const Colours& colours, ShowStopBox show_box);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

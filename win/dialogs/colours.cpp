@@ -22,8 +22,8 @@ class TextColourFrameStyle : public QProxyStyle {
   void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override {
     QProxyStyle::drawPrimitive(element, option, painter, widget);
-    const bool field_frame = element == PE_FrameLineEdit ||
-                             (element == PE_Frame && qobject_cast<const QAbstractScrollArea*>(widget));
+    const bool field_frame =
+        element == PE_FrameLineEdit || (element == PE_Frame && qobject_cast<const QAbstractScrollArea*>(widget));
     if (element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton && !field_frame) return;
     if (field_frame && (option->state & State_HasFocus)) return;
     painter->save();

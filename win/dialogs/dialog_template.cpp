@@ -43,8 +43,7 @@ class FitWidthValidator : public QValidator {
 QWidget* make_control(QDialog& dialog, const ControlTemplate& control) {
   const QString text = QString::fromLatin1(control.text);
   switch (control.kind) {
-    case ControlKind::auto_check_box:
-      return new QCheckBox(text, &dialog);
+    case ControlKind::auto_check_box: return new QCheckBox(text, &dialog);
     case ControlKind::auto_radio_button: {
       auto* button = new QRadioButton(text, &dialog);
       button->setAutoExclusive(false);  // the group's QButtonGroup excludes
@@ -77,8 +76,7 @@ QWidget* make_control(QDialog& dialog, const ControlTemplate& control) {
       auto* label = new QLabel(text, &dialog);
       label->setTextFormat(Qt::PlainText);
       label->setWordWrap(true);
-      label->setAlignment(Qt::AlignTop | (control.kind == ControlKind::static_left ? Qt::AlignLeft
-                                                                                   : Qt::AlignHCenter));
+      label->setAlignment(Qt::AlignTop | (control.kind == ControlKind::static_left ? Qt::AlignLeft : Qt::AlignHCenter));
       return label;
     }
   }
@@ -88,15 +86,13 @@ QWidget* make_control(QDialog& dialog, const ControlTemplate& control) {
 }  // namespace
 
 QRect DialogUnits::to_pixels(int x, int y, int width, int height) const {
-  return QRect(scale(x, base_x, 4), scale(y, base_y, 8), scale(width, base_x, 4),
-               scale(height, base_y, 8));
+  return QRect(scale(x, base_x, 4), scale(y, base_y, 8), scale(width, base_x, 4), scale(height, base_y, 8));
 }
 
 DialogUnits dialog_units(const QFont& font) {
   const QFontMetrics metrics(font);
   // The average width of the 52 letters, rounded, as the platform measures it.
-  const int letters = metrics.horizontalAdvance(
-      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  const int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
   return DialogUnits{(letters / 26 + 1) / 2, metrics.height()};
 }
 
@@ -104,8 +100,7 @@ QFont dialog_font() {
   QString family = QStringLiteral("MS Sans Serif");
   if (!QFontDatabase::hasFamily(family)) {
     family = QStringLiteral("Liberation Sans");
-    if (!QFontDatabase::hasFamily(family))
-      family = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    if (!QFontDatabase::hasFamily(family)) family = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
   }
   QFont font(family);
   font.setStyleHint(QFont::SansSerif);
@@ -113,25 +108,22 @@ QFont dialog_font() {
   return font;
 }
 
-std::map<int, QWidget*> build_dialog(QDialog& dialog, QWidget* owner,
-                                     const DialogTemplate& dialog_template,
+std::map<int, QWidget*> build_dialog(QDialog& dialog, QWidget* owner, const DialogTemplate& dialog_template,
                                      std::span<const ControlTemplate> controls) {
   const QFont font = dialog_font();
   const DialogUnits units = dialog_units(font);
   dialog.setFont(font);
   dialog.setWindowTitle(QString::fromLatin1(dialog_template.caption));
 
-  Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  Qt::WindowFlags flags =
+      Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
   if (dialog_template.frame == DialogFrame::sizing_min_max) flags |= Qt::WindowMinMaxButtonsHint;
   dialog.setWindowFlags(flags);
 
-  const QRect frame = units.to_pixels(dialog_template.x, dialog_template.y,
-                                      dialog_template.width, dialog_template.height);
-  if (dialog_template.frame == DialogFrame::modal)
-    dialog.setFixedSize(frame.size());
-  else
-    dialog.resize(frame.size());
+  const QRect frame =
+      units.to_pixels(dialog_template.x, dialog_template.y, dialog_template.width, dialog_template.height);
+  if (dialog_template.frame == DialogFrame::modal) dialog.setFixedSize(frame.size());
+  else dialog.resize(frame.size());
   dialog.move(owner ? owner->mapToGlobal(frame.topLeft()) : frame.topLeft());
 
   std::map<int, QWidget*> by_id;
@@ -162,11 +154,8 @@ bool ignore_enter_and_escape(QKeyEvent& event) {
   switch (event.key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Escape:
-      event.accept();
-      return true;
-    default:
-      return false;
+    case Qt::Key_Escape: event.accept(); return true;
+    default: return false;
   }
 }
 

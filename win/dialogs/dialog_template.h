@@ -15,8 +15,8 @@ namespace fretwright::win {
 // unit is a quarter of the dialog font's average character width, a vertical
 // unit an eighth of its character height.
 struct DialogUnits {
-  int base_x = 4;   // average character width in pixels
-  int base_y = 8;   // character height in pixels
+  int base_x = 4;  // average character width in pixels
+  int base_y = 8;  // character height in pixels
   QRect to_pixels(int x, int y, int width, int height) const;
 };
 
@@ -29,15 +29,15 @@ enum class ControlKind {
   auto_check_box,
   auto_radio_button,
   push_button,
-  edit,          // one line unless control_multi_line
+  edit,  // one line unless control_multi_line
   static_left,
   static_centre,
 };
 
 enum ControlFlags : unsigned {
-  control_group = 1u << 0,        // starts a group
+  control_group = 1u << 0,  // starts a group
   control_tab_stop = 1u << 1,
-  control_auto_hscroll = 1u << 2, // edit: text may grow beyond the field
+  control_auto_hscroll = 1u << 2,  // edit: text may grow beyond the field
   control_multi_line = 1u << 3,
   control_read_only = 1u << 4,
 };
@@ -63,8 +63,7 @@ struct DialogTemplate {
 // also the Tab order). Each control is named "control_<id>" and carries the
 // properties "control_id" and "group_start". Automatic radio buttons of one
 // group exclude each other. Returns the controls by id.
-std::map<int, QWidget*> build_dialog(QDialog& dialog, QWidget* owner,
-                                     const DialogTemplate& dialog_template,
+std::map<int, QWidget*> build_dialog(QDialog& dialog, QWidget* owner, const DialogTemplate& dialog_template,
                                      std::span<const ControlTemplate> controls);
 
 // Neither dialog has a default button or a cancel button: Enter and Esc do

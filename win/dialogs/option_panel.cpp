@@ -23,8 +23,7 @@ constexpr int transpose_field_id = 115;
 constexpr int close_button_id = 125;
 constexpr int custom_tuning = 4;
 
-constexpr DialogTemplate panel_template{"Option Panel", 66, 26, 240, 164,
-                                        DialogFrame::sizing_min_max};
+constexpr DialogTemplate panel_template{"Option Panel", 66, 26, 240, 164, DialogFrame::sizing_min_max};
 
 constexpr unsigned check = control_tab_stop;
 constexpr unsigned number = control_tab_stop | control_auto_hscroll;
@@ -102,8 +101,7 @@ constexpr DeltaField delta_fields[] = {
 
 }  // namespace
 
-OptionPanel::OptionPanel(QWidget* owner, ConversionSettings& settings, const Colours& colours,
-                         ShowStopBox show_box)
+OptionPanel::OptionPanel(QWidget* owner, ConversionSettings& settings, const Colours& colours, ShowStopBox show_box)
     : QDialog(owner), settings_(settings), show_box_(std::move(show_box)) {
   controls_ = build_dialog(*this, owner, panel_template, panel_controls);
   fill_from_settings();
@@ -148,9 +146,7 @@ void OptionPanel::connect_buttons() {
 }
 
 void OptionPanel::close_clicked() {
-  const auto refuse = [this](const char* message) {
-    show_box_(this, QString::fromLatin1(message));
-  };
+  const auto refuse = [this](const char* message) { show_box_(this, QString::fromLatin1(message)); };
   const std::optional<std::int16_t> transpose = dialog_int_value(field(transpose_field_id)->text());
   if (!transpose) return refuse("Invalid Transpose value.");
   std::array<std::int16_t, 6> deltas{};
@@ -161,16 +157,13 @@ void OptionPanel::close_clicked() {
       deltas[i] = *delta;
     }
   }
-  if (*transpose < -30 || *transpose > 30)
-    return refuse("Transpose value must be between -30 and 30.");
+  if (*transpose < -30 || *transpose > 30) return refuse("Transpose value must be between -30 and 30.");
   const std::optional<std::int16_t> tab_count = dialog_int_value(field(tab_field_id)->text());
   if (!tab_count) return refuse("Invalid Tab Line Count value.");
-  if (*tab_count < 1 || *tab_count > 26)
-    return refuse("Tab Line Count value must be between 1 and 26.");
+  if (*tab_count < 1 || *tab_count > 26) return refuse("Tab Line Count value must be between 1 and 26.");
 
   settings_.transpose = static_cast<std::int8_t>(*transpose);
-  if (settings_.tuning == custom_tuning)
-    std::copy(deltas.begin(), deltas.end(), std::begin(settings_.custom_deltas));
+  if (settings_.tuning == custom_tuning) std::copy(deltas.begin(), deltas.end(), std::begin(settings_.custom_deltas));
   settings_.tab_line_count = *tab_count;
   accept();
 }

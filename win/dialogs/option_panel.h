@@ -2,8 +2,8 @@
 #include <QDialog>
 #include <map>
 
-#include "win/dialogs/colours.h"
 #include "engine/settings.h"
+#include "win/dialogs/colours.h"
 
 class QLineEdit;
 
@@ -19,8 +19,7 @@ class OptionPanel : public QDialog {
   Q_OBJECT
 
  public:
-  OptionPanel(QWidget* owner, ConversionSettings& settings, const Colours& colours,
-              ShowStopBox show_box);
+  OptionPanel(QWidget* owner, ConversionSettings& settings, const Colours& colours, ShowStopBox show_box);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

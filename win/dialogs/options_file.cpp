@@ -53,11 +53,16 @@ class RecordReader {
 
 // The flags in record order, offsets 10 to 29.
 constexpr std::int16_t ConversionSettings::*record_flags[] = {
-    &ConversionSettings::debug,           &ConversionSettings::suggest_transpose,
-    &ConversionSettings::raw_track_only,  &ConversionSettings::show_version,
-    &ConversionSettings::print_tab,       &ConversionSettings::force_fit,
-    &ConversionSettings::override_errors, &ConversionSettings::show_channel_line,
-    &ConversionSettings::show_special_line, &ConversionSettings::show_chord_line,
+    &ConversionSettings::debug,
+    &ConversionSettings::suggest_transpose,
+    &ConversionSettings::raw_track_only,
+    &ConversionSettings::show_version,
+    &ConversionSettings::print_tab,
+    &ConversionSettings::force_fit,
+    &ConversionSettings::override_errors,
+    &ConversionSettings::show_channel_line,
+    &ConversionSettings::show_special_line,
+    &ConversionSettings::show_chord_line,
 };
 
 // The signature up to its first zero byte must be the program's own.
@@ -115,8 +120,7 @@ void save_options_file(const QString& path, const ConversionSettings& settings, 
     show_box(owner, QStringLiteral("Can't open options file for write."));
 }
 
-void load_options_file(const QString& path, ConversionSettings& settings, QWidget* owner,
-                       const ShowStopBox& show_box) {
+void load_options_file(const QString& path, ConversionSettings& settings, QWidget* owner, const ShowStopBox& show_box) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     show_box(owner, QStringLiteral("Can't open option file for read."));

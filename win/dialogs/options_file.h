@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "win/dialogs/colours.h"
 #include "engine/settings.h"
+#include "win/dialogs/colours.h"
 
 class QWidget;
 
@@ -27,7 +27,6 @@ std::array<std::uint8_t, options_record_size> encode_options(const ConversionSet
 // `path`; failures go to show_box with `owner`.
 void save_options_file(const QString& path, const ConversionSettings& settings, QWidget* owner,
                        const ShowStopBox& show_box);
-void load_options_file(const QString& path, ConversionSettings& settings, QWidget* owner,
-                       const ShowStopBox& show_box);
+void load_options_file(const QString& path, ConversionSettings& settings, QWidget* owner, const ShowStopBox& show_box);
 
 }  // namespace fretwright::win

@@ -63,8 +63,7 @@ PrintFont choose_print_font(PrintJob& job, int area_width, std::size_t widest_li
   return font;
 }
 
-std::vector<PlacedRow> lay_out_rows(const std::vector<std::string>& lines, int columns,
-                                    int lines_per_page) {
+std::vector<PlacedRow> lay_out_rows(const std::vector<std::string>& lines, int columns, int lines_per_page) {
   const auto width = static_cast<std::size_t>(std::max(columns, 1));
   std::vector<PlacedRow> placed;
   int page = 0;

@@ -16,7 +16,7 @@ inline constexpr double smallest_print_points = 6.0;
 struct PrintFont {
   double points = largest_print_points;
   TextMetrics metrics;
-  int columns = 0;   // characters a row holds
+  int columns = 0;  // characters a row holds
 };
 
 // The largest size from 10 points down to 6, in steps of a tenth of a point,
@@ -40,8 +40,7 @@ struct PlacedRow {
 // are not empty: a tab line with its rows, a track header, a chord diagram)
 // that would not fit in what is left of the page starts the next one, when it
 // fits on a page at all; a track header counts together with the block after it.
-std::vector<PlacedRow> lay_out_rows(const std::vector<std::string>& lines, int columns,
-                                    int lines_per_page);
+std::vector<PlacedRow> lay_out_rows(const std::vector<std::string>& lines, int columns, int lines_per_page);
 
 // "Track %d:", the first line of a track's header.
 bool is_track_header(std::string_view line);

@@ -104,8 +104,7 @@ void print_setup(PrinterLayer& printer, const PrintUi& ui) {
   if (code != 0) report_dialog_error(ui, code);
 }
 
-void print_tab_file(PrinterLayer& printer, const PrintUi& ui, const std::string& tab_file_name,
-                    int track_number) {
+void print_tab_file(PrinterLayer& printer, const PrintUi& ui, const std::string& tab_file_name, int track_number) {
   const File file(std::fopen(tab_file_name.c_str(), "r"));
   if (!file) {
     show(ui, "No TAB to Print.");

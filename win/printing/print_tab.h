@@ -14,16 +14,15 @@ class QWidget;
 namespace fretwright::win {
 
 struct PrintUi {
-  std::function<void(const QString& text)> message_box;   // owned by the window passed in
-  std::function<void(bool waiting)> set_wait_cursor;        // true: wait cursor, false: arrow
+  std::function<void(const QString& text)> message_box;  // owned by the window passed in
+  std::function<void(bool waiting)> set_wait_cursor;     // true: wait cursor, false: arrow
 };
 
 inline constexpr char print_job_name[] = "FRETWRIGHT";
 
 // track_number 0 prints the whole file, n >= 1 the part of track n.
 // Every failure is reported through ui.message_box.
-void print_tab_file(PrinterLayer& printer, const PrintUi& ui, const std::string& tab_file_name,
-                    int track_number);
+void print_tab_file(PrinterLayer& printer, const PrintUi& ui, const std::string& tab_file_name, int track_number);
 void print_setup(PrinterLayer& printer, const PrintUi& ui);
 
 // The next line of the part to print, without its CR LF; false at the end of

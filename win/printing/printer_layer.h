@@ -14,7 +14,7 @@ inline constexpr std::uint32_t dialog_failure = 0xFFFF;
 inline constexpr std::uint32_t printer_not_found = 0x100B;
 
 struct TextMetrics {
-  int height = 0;            // ascent + descent
+  int height = 0;  // ascent + descent
   int ascent = 0;
   int external_leading = 0;  // room the font wants between rows
   int advance = 0;           // the width of every character of the monospaced font

@@ -37,8 +37,7 @@ QString printable_text(std::string_view bytes) { return view_text_from_tab(bytes
 class QtPrintJob : public PrintJob {
  public:
   explicit QtPrintJob(QPrinter& printer)
-      : printer_(printer),
-        margin_(static_cast<int>(std::ceil(print_margin_mm / 25.4 * printer.resolution()))) {}
+      : printer_(printer), margin_(static_cast<int>(std::ceil(print_margin_mm / 25.4 * printer.resolution()))) {}
   ~QtPrintJob() override {
     if (painter_.isActive()) {
       printer_.abort();
@@ -123,10 +122,9 @@ void QtPrinterLayer::choose_default_printer() {
   printer_.setOutputFormat(QPrinter::NativeFormat);
   const QPrinterInfo system_default = QPrinterInfo::defaultPrinter();
   printer_.setPrinterName(system_default.printerName());
-  printer_.setPageLayout(system_default.isNull()
-                             ? default_layout_
-                             : QPageLayout(system_default.defaultPageSize(), QPageLayout::Portrait,
-                                           default_layout_.margins(), default_layout_.units()));
+  printer_.setPageLayout(system_default.isNull() ? default_layout_
+                                                 : QPageLayout(system_default.defaultPageSize(), QPageLayout::Portrait,
+                                                               default_layout_.margins(), default_layout_.units()));
   printer_.setCopyCount(1);
   printer_.setCollateCopies(true);
   printer_.setDuplex(QPrinter::DuplexNone);
@@ -156,8 +154,6 @@ std::unique_ptr<PrintJob> QtPrinterLayer::create_job() {
   return std::make_unique<QtPrintJob>(printer_);
 }
 
-std::unique_ptr<PrinterLayer> make_qt_printer_layer(QWidget* owner) {
-  return std::make_unique<QtPrinterLayer>(owner);
-}
+std::unique_ptr<PrinterLayer> make_qt_printer_layer(QWidget* owner) { return std::make_unique<QtPrinterLayer>(owner); }
 
 }  // namespace fretwright::win

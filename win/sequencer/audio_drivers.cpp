@@ -1,10 +1,10 @@
 #include "win/sequencer/audio_drivers.h"
 
+#include <fluidsynth.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-
-#include <fluidsynth.h>
 
 #include "win/sequencer/sequencer_options.h"
 
@@ -49,8 +49,7 @@ std::string fluid_default_audio_driver() {
   if (!settings) return {};
   // A fresh settings object holds the default.
   char* driver = nullptr;
-  if (fluid_settings_dupstr(settings.get(), "audio.driver", &driver) != FLUID_OK || driver == nullptr)
-    return {};
+  if (fluid_settings_dupstr(settings.get(), "audio.driver", &driver) != FLUID_OK || driver == nullptr) return {};
   std::string name(driver);
   fluid_free(driver);
   return name;

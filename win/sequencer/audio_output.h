@@ -2,9 +2,9 @@
 // Where the sequencer's sound goes: a FluidSynth audio driver, or a sound file
 // written at the pace of playing. Both ask the same render callback for their
 // sound, so both go through the limiter.
-#include <memory>
-
 #include <fluidsynth.h>
+
+#include <memory>
 
 namespace fretwright::win {
 

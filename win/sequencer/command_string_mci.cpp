@@ -5,8 +5,7 @@
 
 namespace fretwright::win {
 
-std::uint32_t CommandStringMci::send_command(const char* command, char* return_text,
-                                             unsigned return_length, void*) {
+std::uint32_t CommandStringMci::send_command(const char* command, char* return_text, unsigned return_length, void*) {
   mci_error::copy_text("", return_text, return_length);
   if (command == nullptr) return mci_error::unknown_command;
   SequencerCommand parsed;

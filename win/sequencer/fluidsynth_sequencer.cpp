@@ -8,8 +8,7 @@ namespace fretwright::win {
 std::uint32_t FluidSynthSequencer::open(const std::string& alias, const std::string& file_name) {
   if (devices_.count(alias) != 0) return mci_error::alias_in_use;
   std::unique_ptr<SequencerDevice> opened;
-  if (const std::uint32_t error = SequencerDevice::open(file_name, options_, spare_, opened); error != 0)
-    return error;
+  if (const std::uint32_t error = SequencerDevice::open(file_name, options_, spare_, opened); error != 0) return error;
   devices_[alias] = std::move(opened);
   return 0;
 }

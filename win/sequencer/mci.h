@@ -15,8 +15,8 @@ class MciInterface {
   virtual ~MciInterface() = default;
   // Sends one command string; returns 0 or an error code. return_text receives the
   // device's return text (up to return_length - 1 characters and a zero).
-  virtual std::uint32_t send_command(const char* command, char* return_text,
-                                     unsigned return_length, void* notify_window) = 0;
+  virtual std::uint32_t send_command(const char* command, char* return_text, unsigned return_length,
+                                     void* notify_window) = 0;
   // The error text of a code, up to length - 1 characters and a zero.
   virtual void error_text(std::uint32_t code, char* text, unsigned length) = 0;
 };

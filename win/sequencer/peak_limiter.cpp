@@ -14,8 +14,7 @@ constexpr double release_db_per_second = 5.0;
 }  // namespace
 
 PeakLimiter::PeakLimiter(double sample_rate)
-    : release_step_(static_cast<float>(
-          std::pow(10.0, release_db_per_second / 20.0 / std::max(sample_rate, 1.0)))) {}
+    : release_step_(static_cast<float>(std::pow(10.0, release_db_per_second / 20.0 / std::max(sample_rate, 1.0)))) {}
 
 void PeakLimiter::process(float* const* channels, int channel_count, int frames) {
   for (int frame = 0; frame < frames; ++frame) {

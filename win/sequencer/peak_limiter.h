@@ -21,7 +21,7 @@ class PeakLimiter {
 
  private:
   float gain_ = 1.0f;
-  float release_step_;   // the gain's rise per frame, as a factor
+  float release_step_;  // the gain's rise per frame, as a factor
 };
 
 }  // namespace fretwright::win

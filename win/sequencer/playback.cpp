@@ -12,13 +12,12 @@ constexpr unsigned text_length = 200;
 
 void close_device(MciInterface& mci, void* window) {
   char return_text[text_length];
-  mci.send_command("close fretz", return_text, text_length, window);   // nothing to close is fine
+  mci.send_command("close fretz", return_text, text_length, window);  // nothing to close is fine
 }
 
 }  // namespace
 
-void play_midi_file(MciInterface& mci, const std::string& file_name, void* window,
-                    const ShowErrorBox& show_error_box) {
+void play_midi_file(MciInterface& mci, const std::string& file_name, void* window, const ShowErrorBox& show_error_box) {
   close_device(mci, window);
   // The name goes in quotes, so that blanks or words such as "alias" in it stay part of it.
   const std::string open_command = "open sequencer!" + quote_element(file_name) + " alias fretz";

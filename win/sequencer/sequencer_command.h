@@ -35,7 +35,7 @@ struct SeekCommand {
 };
 struct PlayCommand {
   std::string alias;
-  std::optional<int> from;   // none: from where the device stands
+  std::optional<int> from;  // none: from where the device stands
   bool operator==(const PlayCommand&) const = default;
 };
 struct StopCommand {

@@ -24,8 +24,7 @@ std::uint32_t check_midi_file(const std::string& file_name) {
   if (!in) return mci_error::file_unreadable;
   char tag[4] = {};
   in.read(tag, sizeof tag);
-  if (in.gcount() != sizeof tag || std::memcmp(tag, "MThd", sizeof tag) != 0)
-    return mci_error::not_a_midi_file;
+  if (in.gcount() != sizeof tag || std::memcmp(tag, "MThd", sizeof tag) != 0) return mci_error::not_a_midi_file;
   return 0;
 }
 
@@ -45,15 +44,13 @@ void silence(fluid_synth_t* synth) {
 }  // namespace
 
 std::uint32_t SequencerDevice::open(const std::string& file_name, const SequencerOptions& options,
-                                    std::unique_ptr<Synthesizer>& spare,
-                                    std::unique_ptr<SequencerDevice>& device) {
+                                    std::unique_ptr<Synthesizer>& spare, std::unique_ptr<SequencerDevice>& device) {
   if (const std::uint32_t error = check_midi_file(file_name); error != 0) return error;
 
   std::unique_ptr<SequencerDevice> opened(new SequencerDevice);
   if (spare) {
     opened->synthesizer_ = std::move(spare);
-  } else if (const std::uint32_t error = Synthesizer::create(options, opened->synthesizer_);
-             error != 0) {
+  } else if (const std::uint32_t error = Synthesizer::create(options, opened->synthesizer_); error != 0) {
     return error;
   }
 

@@ -2,12 +2,12 @@
 // One open sequencer device: a MIDI file played by a FluidSynth player on a
 // synthesizer, through an audio output of its own. Playing goes on in
 // FluidSynth's threads.
+#include <fluidsynth.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-
-#include <fluidsynth.h>
 
 #include "win/sequencer/peak_limiter.h"
 #include "win/sequencer/sequencer_options.h"
@@ -21,8 +21,8 @@ class SequencerDevice {
   // none. Gives 0 and the device, or an error code; after a failure `spare` holds
   // the synthesizer again when one could be made.
   [[nodiscard]] static std::uint32_t open(const std::string& file_name, const SequencerOptions& options,
-                            std::unique_ptr<Synthesizer>& spare,
-                            std::unique_ptr<SequencerDevice>& device);
+                                          std::unique_ptr<Synthesizer>& spare,
+                                          std::unique_ptr<SequencerDevice>& device);
   // Stops the music and releases the audio output, the player and the synthesizer.
   ~SequencerDevice();
   SequencerDevice(const SequencerDevice&) = delete;
@@ -44,8 +44,7 @@ class SequencerDevice {
   SequencerDevice() = default;
   void release_player();
   // The audio output's callback.
-  static int render(void* data, int length, int effect_count, float* effects[], int channel_count,
-                    float* out[]);
+  static int render(void* data, int length, int effect_count, float* effects[], int channel_count, float* out[]);
 
   std::unique_ptr<Synthesizer> synthesizer_;
   fluid_player_t* player_ = nullptr;

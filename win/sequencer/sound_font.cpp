@@ -9,14 +9,13 @@ namespace fretwright::win {
 
 std::vector<std::string> default_sound_font_candidates() {
   return {
-      "/usr/share/sounds/sf2/default-GM.sf2",   // Debian's default-GM alternative
+      "/usr/share/sounds/sf2/default-GM.sf2",  // Debian's default-GM alternative
       "/usr/share/sounds/sf3/default-GM.sf3",
-      "/usr/share/sounds/sf2/TimGM6mb.sf2",     // timgm6mb-soundfont
-      "/usr/share/sounds/sf2/FluidR3_GM.sf2",   // fluid-soundfont-gm
+      "/usr/share/sounds/sf2/TimGM6mb.sf2",    // timgm6mb-soundfont
+      "/usr/share/sounds/sf2/FluidR3_GM.sf2",  // fluid-soundfont-gm
       "/usr/share/sounds/sf3/MuseScore_General.sf3",
-      "/usr/share/soundfonts/default.sf2",      // other distributions
-      "/usr/share/soundfonts/FluidR3_GM.sf2",
-      "/usr/share/soundfonts/default.sf3",
+      "/usr/share/soundfonts/default.sf2",  // other distributions
+      "/usr/share/soundfonts/FluidR3_GM.sf2",        "/usr/share/soundfonts/default.sf3",
       "/usr/share/soundfonts/FluidR3_GM.sf3",
   };
 }

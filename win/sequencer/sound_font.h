@@ -1,9 +1,9 @@
 #pragma once
 // Finding and loading the General MIDI sound font.
+#include <fluidsynth.h>
+
 #include <string>
 #include <vector>
-
-#include <fluidsynth.h>
 
 namespace fretwright::win {
 

@@ -14,24 +14,21 @@ constexpr char file_driver[] = "file";
 
 }  // namespace
 
-std::uint32_t Synthesizer::create(const SequencerOptions& options,
-                                  std::unique_ptr<Synthesizer>& synthesizer) {
+std::uint32_t Synthesizer::create(const SequencerOptions& options, std::unique_ptr<Synthesizer>& synthesizer) {
   std::unique_ptr<Synthesizer> created(new Synthesizer);
   created->settings_ = new_fluid_settings();
   if (created->settings_ == nullptr) return mci_error::synthesizer_failed;
   created->audio_drivers_ =
       audio_driver_candidates(options.audio_driver, fluid_default_audio_driver(), fluid_audio_drivers());
   if (!options.audio_file_name.empty() &&
-      fluid_settings_setstr(created->settings_, "audio.file.name",
-                            options.audio_file_name.c_str()) != FLUID_OK)
+      fluid_settings_setstr(created->settings_, "audio.file.name", options.audio_file_name.c_str()) != FLUID_OK)
     return mci_error::no_audio_output;
   if (fluid_settings_setnum(created->settings_, "synth.gain", playback_gain) != FLUID_OK)
     return mci_error::synthesizer_failed;
 
   created->synth_ = new_fluid_synth(created->settings_);
   if (created->synth_ == nullptr) return mci_error::synthesizer_failed;
-  if (!load_first_sound_font(created->synth_, options.sound_font_candidates))
-    return mci_error::no_sound_font;
+  if (!load_first_sound_font(created->synth_, options.sound_font_candidates)) return mci_error::no_sound_font;
   synthesizer = std::move(created);
   return 0;
 }

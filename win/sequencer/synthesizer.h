@@ -1,12 +1,12 @@
 #pragma once
 // A FluidSynth synthesizer with the General MIDI sound font loaded. The layer keeps
 // one between devices, since loading a large sound font takes a noticeable time.
+#include <fluidsynth.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <fluidsynth.h>
 
 #include "win/sequencer/audio_output.h"
 #include "win/sequencer/sequencer_options.h"
@@ -21,8 +21,7 @@ inline constexpr double playback_gain = 1.0;
 class Synthesizer {
  public:
   // Gives 0 and the synthesizer, or an error code.
-  [[nodiscard]] static std::uint32_t create(const SequencerOptions& options,
-                              std::unique_ptr<Synthesizer>& synthesizer);
+  [[nodiscard]] static std::uint32_t create(const SequencerOptions& options, std::unique_ptr<Synthesizer>& synthesizer);
   ~Synthesizer();
   Synthesizer(const Synthesizer&) = delete;
   Synthesizer& operator=(const Synthesizer&) = delete;

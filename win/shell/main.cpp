@@ -3,9 +3,9 @@
 #include <QCommandLineParser>
 #include <QPlainTextEdit>
 
-#include "win/shell/main_window.h"
-#include "win/sequencer/mci.h"
 #include "win/printing/print_tab.h"
+#include "win/sequencer/mci.h"
+#include "win/shell/main_window.h"
 #include "win/shell/qt_platform.h"
 #include "win/shell/quit_on_signal.h"
 #include "win/shell/tab_icon.h"

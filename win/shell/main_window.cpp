@@ -1,16 +1,16 @@
 #include "win/shell/main_window.h"
 
 #include <QCloseEvent>
-#include <QFileInfo>
-#include <QKeyEvent>
-#include <QMimeData>
-#include <QStatusBar>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <algorithm>
 #include <filesystem>
 #include <new>
@@ -18,19 +18,19 @@
 #include <utility>
 
 #include "win/dialogs/chord_dialog.h"
-#include "win/shell/display_fonts.h"
 #include "win/dialogs/export_dialog.h"
-#include "win/shell/file_writer.h"
-#include "win/sequencer/mci.h"
-#include "win/shell/menu_commands.h"
 #include "win/dialogs/option_panel.h"
 #include "win/dialogs/options_file.h"
-#include "win/sequencer/playback.h"
 #include "win/printing/print_tab.h"
 #include "win/printing/printer_layer.h"
+#include "win/sequencer/mci.h"
+#include "win/sequencer/playback.h"
+#include "win/shell/display_fonts.h"
+#include "win/shell/file_writer.h"
+#include "win/shell/menu_commands.h"
 #include "win/shell/tab_icon.h"
-#include "win/tab_file/tab_text.h"
 #include "win/shell/track_items.h"
+#include "win/tab_file/tab_text.h"
 
 namespace fretwright::win {
 
@@ -213,8 +213,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       dropEvent(drop);
       return true;
     }
-    default:
-      break;
+    default: break;
   }
   return QMainWindow::eventFilter(watched, event);
 }
@@ -265,9 +264,15 @@ const std::vector<MainWindow::Command>& MainWindow::commands() {
       {command::save_options, 1, [](W& w, int) { w.save_options(); }},
       {command::load_options, 1, [](W& w, int) { w.load_options(); }},
       {command::paste, 1, [](W& w, int) { w.edit_in_window({EditRequest::paste}); }},
-      {command::cut, 1, [](W& w, int) { w.edit_in_window({EditRequest::empty_undo_buffer, EditRequest::cut}); }},
+      {command::cut, 1,
+       [](W& w, int) {
+         w.edit_in_window({EditRequest::empty_undo_buffer, EditRequest::cut});
+       }},
       {command::select_all, 1, [](W& w, int) { w.edit_in_window({EditRequest::select_all}); }},
-      {command::clear_buffer, 1, [](W& w, int) { w.edit_in_window({EditRequest::select_all, EditRequest::cut}); }},
+      {command::clear_buffer, 1,
+       [](W& w, int) {
+         w.edit_in_window({EditRequest::select_all, EditRequest::cut});
+       }},
       {command::undo, 1, [](W& w, int) { w.edit_in_window({EditRequest::undo}); }},
       {command::save_tabulature, 1, [](W& w, int) { static_cast<void>(w.save_tabulature()); }},
       {command::print_setup, 1, [](W& w, int) { w.show_print_setup(); }},
@@ -339,17 +344,13 @@ void MainWindow::show_box(QWidget* owner, const QString& text, const QString& ca
 }
 
 ShowStopBox MainWindow::stop_box() {
-  return [this](QWidget* owner, const QString& text) {
-    platform_.message_box(owner, text, {}, BoxIcon::stop);
-  };
+  return [this](QWidget* owner, const QString& text) { platform_.message_box(owner, text, {}, BoxIcon::stop); };
 }
 
 PrintUi MainWindow::print_ui() {
   PrintUi ui;
   ui.message_box = [this](const QString& text) { show_box(edit_window_, text); };
-  ui.set_wait_cursor = [this](bool waiting) {
-    platform_.set_cursor(waiting ? CursorShape::wait : CursorShape::arrow);
-  };
+  ui.set_wait_cursor = [this](bool waiting) { platform_.set_cursor(waiting ? CursorShape::wait : CursorShape::arrow); };
   return ui;
 }
 
@@ -393,7 +394,8 @@ void MainWindow::open_midifile() {
 }
 
 void MainWindow::open_at_start(const QString& path) {
-  QMetaObject::invokeMethod(this, [this, path] { open_midi_file(path); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, path] { open_midi_file(path); }, Qt::QueuedConnection);
 }
 
 bool MainWindow::open_midi_file(const QString& path) {
@@ -431,8 +433,8 @@ bool MainWindow::save_tabulature() {
   // Unchanged, the view is saved as the bytes the run wrote.
   const QString shown = view_text();
   TabEncoding encoding = view_encoding_;
-  const char* text = session_.text_to_save(shown == shown_text_ ? std::nullopt
-                                                                 : std::optional(tab_text_from_view(shown, encoding)));
+  const char* text =
+      session_.text_to_save(shown == shown_text_ ? std::nullopt : std::optional(tab_text_from_view(shown, encoding)));
   const FileWriteResult written = write_whole_file(*path, QByteArrayView(text, qstrlen(text)));
   if (written.outcome == WriteOutcome::not_opened) {
     show_box(this, "Can't open tabulature file for write.");

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "win/dialogs/colours.h"
 #include "score/convert.h"
+#include "win/dialogs/colours.h"
 #include "win/shell/display_fonts.h"
 #include "win/shell/platform.h"
 #include "win/shell/recent_files.h"

@@ -30,8 +30,7 @@ class Platform {
   virtual ~Platform() = default;
 
   // An OK box owned by `owner`; an empty caption shows the default one.
-  virtual void message_box(QWidget* owner, const QString& text, const QString& caption,
-                           BoxIcon icon) = 0;
+  virtual void message_box(QWidget* owner, const QString& text, const QString& caption, BoxIcon icon) = 0;
   // Asks whether to save changes first, with the buttons Save, Discard and
   // Cancel; closing the box is Cancel.
   virtual SaveChoice ask_save_changes(QWidget* owner, const QString& text) = 0;

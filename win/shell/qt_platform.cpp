@@ -19,8 +19,7 @@ QString name_filter(const FileDialogSetup& setup) {
   return setup.filter_description + " (" + patterns + ')';
 }
 
-std::optional<QString> run_file_dialog(QWidget* owner, const FileDialogSetup& setup,
-                                       QFileDialog::AcceptMode mode) {
+std::optional<QString> run_file_dialog(QWidget* owner, const FileDialogSetup& setup, QFileDialog::AcceptMode mode) {
   QFileDialog dialog(owner, setup.title, setup.folder.isEmpty() ? QDir::currentPath() : setup.folder);
   dialog.setAcceptMode(mode);
   dialog.setFileMode(QFileDialog::AnyFile);
@@ -40,11 +39,9 @@ QtPlatform::~QtPlatform() {
   delete help_viewer_.data();
 }
 
-void QtPlatform::message_box(QWidget* owner, const QString& text, const QString& caption,
-                             BoxIcon icon) {
+void QtPlatform::message_box(QWidget* owner, const QString& text, const QString& caption, BoxIcon icon) {
   QMessageBox box(icon == BoxIcon::stop ? QMessageBox::Critical : QMessageBox::NoIcon,
-                  caption.isEmpty() ? QString(default_box_caption) : caption, text,
-                  QMessageBox::Ok, owner);
+                  caption.isEmpty() ? QString(default_box_caption) : caption, text, QMessageBox::Ok, owner);
   // A box that comes up during a run is answered with the arrow.
   if (waiting_) QApplication::setOverrideCursor(Qt::ArrowCursor);
   box.exec();
@@ -102,8 +99,6 @@ void QtPlatform::post_quit(int code) {
       QCoreApplication::instance(), [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
 }
 
-bool QtPlatform::open_in_browser(const QString& path) {
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
+bool QtPlatform::open_in_browser(const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
 
 }  // namespace fretwright::win

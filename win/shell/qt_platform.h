@@ -17,8 +17,7 @@ class QtPlatform : public Platform {
  public:
   ~QtPlatform() override;
 
-  void message_box(QWidget* owner, const QString& text, const QString& caption,
-                   BoxIcon icon) override;
+  void message_box(QWidget* owner, const QString& text, const QString& caption, BoxIcon icon) override;
   SaveChoice ask_save_changes(QWidget* owner, const QString& text) override;
   std::optional<QString> open_file_dialog(QWidget* owner, const FileDialogSetup& setup) override;
   std::optional<QString> save_file_dialog(QWidget* owner, const FileDialogSetup& setup) override;

@@ -1,10 +1,11 @@
 #include "win/shell/quit_on_signal.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace fretwright::win {
 

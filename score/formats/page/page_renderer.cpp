@@ -1,6 +1,5 @@
 #include "score/formats/page/page_renderer.h"
 
-
 #include "score/formats/page/page_assets.h"
 
 namespace fretwright::score {
@@ -50,8 +49,8 @@ bool write_renderer_assets(const ByteSink& sink) {
   if (page_assets() == nullptr) return false;
   const PageAssets& assets = *page_assets();
   return sink("window.fretwrightAssets = {\n  musicFont: \"data:font/woff2;base64,") &&
-         write_base64(assets.music_font, sink) && sink("\",\n  soundFont: \"") && write_base64(assets.sound_font, sink) &&
-         sink("\"\n};\n");
+         write_base64(assets.music_font, sink) && sink("\",\n  soundFont: \"") &&
+         write_base64(assets.sound_font, sink) && sink("\"\n};\n");
 }
 
 std::vector<RendererFile> shared_renderer_files() {
@@ -70,8 +69,9 @@ std::vector<RendererFile> shared_renderer_files() {
   write_renderer_assets(collect(files[1].bytes));
   files[2].name = "LICENSES.txt";
   std::string& licences = files[2].bytes;
-  licences += "alphaTab.js holds alphaTab 1.8, under the Mozilla Public License 2.0 (MPL-2.0):\n"
-              "https://github.com/CoderLine/alphaTab\n\n";
+  licences +=
+      "alphaTab.js holds alphaTab 1.8, under the Mozilla Public License 2.0 (MPL-2.0):\n"
+      "https://github.com/CoderLine/alphaTab\n\n";
   licences += assets->alphatab_license;
   licences += "\n\nassets.js holds the Bravura music font, under the SIL Open Font License 1.1:\n\n";
   licences += assets->music_font_license;

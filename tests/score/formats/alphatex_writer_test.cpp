@@ -34,9 +34,11 @@ TEST(AlphaTexWriter, VoicesTiesTripletsCapoAndTempo) {
   FingeredScore score = example_score();
   score.tempo_map.push_back({384, 1000000});
   FingeredPart second = guitar_part("Second", {
-                                                  {0, 576, 1, 2},                             // ties over the bar
-                                                  {0, 768, 6, 0},                             // a bass held longer
-                                                  {576, 32, 2, 1}, {608, 32, 2, 3}, {640, 32, 2, 5},  // triplets
+                                                  {0, 576, 1, 2},  // ties over the bar
+                                                  {0, 768, 6, 0},  // a bass held longer
+                                                  {576, 32, 2, 1},
+                                                  {608, 32, 2, 3},
+                                                  {640, 32, 2, 5},  // triplets
                                               });
   second.instrument.capo = 2;
   score.parts.push_back(second);
@@ -45,7 +47,8 @@ TEST(AlphaTexWriter, VoicesTiesTripletsCapoAndTempo) {
   ASSERT_NE(track, std::string::npos);
   const std::string part = written.substr(track);
   EXPECT_NE(part.find("\\capo 2\n\\voice\n\\ts 4 4 2.1.1 |\n-.1.2 1.2.8{tu 3} 3.2.8{tu 3} 5.2.8{tu 3} r.4 |\n"),
-            std::string::npos) << part;
+            std::string::npos)
+      << part;
   EXPECT_NE(part.find("\\voice\n\\ts 4 4 0.6.1 |\n-.6.1 |\nr.1 |"), std::string::npos) << part;
   // The tempo change is written once, in the first track, at its bar.
   EXPECT_NE(written.find("|\n\\tempo 60 (3.1 0.2"), std::string::npos) << written;

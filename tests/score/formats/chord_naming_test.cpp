@@ -70,21 +70,29 @@ TEST(ChordNaming, NamesTheHarmonyOfEachBeat) {
        "0:Bdim 96:Bm7b5 192:Bdim7 288:Caug 384:Dsus4"},
       {"two pitch classes never name a chord", block(0, 96, {48, 55, 60}), ""},
       {"an arpeggio within a beat is named at the beat",
-       {{0, 24, 45}, {24, 24, 52}, {48, 24, 57}, {72, 24, 60}}, "0:Am"},
+       {{0, 24, 45}, {24, 24, 52}, {48, 24, 57}, {72, 24, 60}},
+       "0:Am"},
       {"a passing note does not turn A into F#m",
-       {{0, 96, 45}, {0, 24, 61}, {24, 24, 64}, {48, 24, 66}, {72, 24, 64}}, "0:A"},
-      {"a held bass gathers its chord over its length",
-       {{0, 192, 45}, {0, 96, 52}, {96, 96, 60}, {96, 96, 64}}, "0:Am"},
-      {"a melody note leaning on the chord over a held bass stays in it",
-       {{0, 288, 45}, {32, 32, 57}, {64, 32, 61}, {96, 96, 66}, {128, 32, 57}, {160, 32, 61}, {192, 96, 64},
-        {224, 32, 57}, {256, 32, 61}},
+       {{0, 96, 45}, {0, 24, 61}, {24, 24, 64}, {48, 24, 66}, {72, 24, 64}},
        "0:A"},
-      {"block chords change over a held bass", joined({{{0, 384, 40}}, block(0, 192, {55, 59, 62}),
-                                                       block(192, 192, {57, 60, 64})}),
-       "0:Em7 192:Am"},
+      {"a held bass gathers its chord over its length",
+       {{0, 192, 45}, {0, 96, 52}, {96, 96, 60}, {96, 96, 64}},
+       "0:Am"},
+      {"a melody note leaning on the chord over a held bass stays in it",
+       {{0, 288, 45},
+        {32, 32, 57},
+        {64, 32, 61},
+        {96, 96, 66},
+        {128, 32, 57},
+        {160, 32, 61},
+        {192, 96, 64},
+        {224, 32, 57},
+        {256, 32, 61}},
+       "0:A"},
+      {"block chords change over a held bass",
+       joined({{{0, 384, 40}}, block(0, 192, {55, 59, 62}), block(192, 192, {57, 60, 64})}), "0:Em7 192:Am"},
       {"a chord that starts after its beat is named at the beat", block(24, 72, {43, 47, 50}), "0:G"},
-      {"a repeated chord is labelled once", joined({block(0, 96, {43, 47, 50}), block(96, 96, {43, 47, 50})}),
-       "0:G"},
+      {"a repeated chord is labelled once", joined({block(0, 96, {43, 47, 50}), block(96, 96, {43, 47, 50})}), "0:G"},
       {"each change on a beat is labelled",
        joined({block(0, 96, {48, 52, 55}), block(96, 96, {43, 47, 50}), block(192, 96, {48, 52, 55})}),
        "0:C 96:G 192:C"},
@@ -92,7 +100,10 @@ TEST(ChordNaming, NamesTheHarmonyOfEachBeat) {
        joined({block(0, 96, {48, 52, 55}), {{96, 96, 62}}, block(192, 96, {48, 52, 55})}), "0:C"},
       {"a scale run names nothing", {{0, 24, 60}, {24, 24, 62}, {48, 24, 64}, {72, 24, 65}}, ""},
       {"6/8 counts dotted quarters: an arpeggio of eighths is one chord",
-       {{0, 48, 48}, {48, 48, 52}, {96, 48, 55}}, "0:C", 6, 8},
+       {{0, 48, 48}, {48, 48, 52}, {96, 48, 55}},
+       "0:C",
+       6,
+       8},
       {"the same eighths in 4/4 name nothing", {{0, 48, 48}, {48, 48, 52}, {96, 48, 55}}, ""},
       {"a root spelled by the key: B-flat in F", block(0, 96, {46, 50, 53, 56}), "0:Bb7", 4, 4, {0, -1, false}},
       {"and A-sharp in E", block(0, 96, {46, 50, 53}), "0:A#", 4, 4, {0, 4, false}},
@@ -134,12 +145,12 @@ TEST(PitchSpelling, ByKeyAndByDirection) {
     const char* expected;
   };
   const std::vector<Case> cases = {
-      {10, -1, false, 0, "Bb"}, {3, -2, false, 0, "Eb"},  {10, 0, false, 0, "Bb"}, {10, 1, false, 0, "Bb"},
-      {10, 1, false, 1, "Bb"},  {8, 0, false, 0, "Ab"},   {8, 0, true, 0, "G#"},   {6, 0, false, 0, "F#"},
-      {1, 0, false, 0, "C#"},   {1, 0, false, -1, "Db"},  {11, -6, false, 0, "Cb"}, {5, 6, false, 0, "E#"},
-      {3, 4, false, 0, "D#"},   {0, 7, false, 0, "B#"},   {4, 0, false, 1, "E"},    {3, 0, false, 1, "Eb"},
-      {3, 0, true, 1, "D#"},    {10, 0, false, 1, "Bb"},  {6, 0, false, -1, "F#"},  {8, 0, false, 1, "G#"},
-      {1, 0, false, 1, "C#"},   {1, 2, false, -1, "C#"},  {7, 6, false, 0, "G"},    {9, -7, false, 0, "A"},
+      {10, -1, false, 0, "Bb"}, {3, -2, false, 0, "Eb"}, {10, 0, false, 0, "Bb"},  {10, 1, false, 0, "Bb"},
+      {10, 1, false, 1, "Bb"},  {8, 0, false, 0, "Ab"},  {8, 0, true, 0, "G#"},    {6, 0, false, 0, "F#"},
+      {1, 0, false, 0, "C#"},   {1, 0, false, -1, "Db"}, {11, -6, false, 0, "Cb"}, {5, 6, false, 0, "E#"},
+      {3, 4, false, 0, "D#"},   {0, 7, false, 0, "B#"},  {4, 0, false, 1, "E"},    {3, 0, false, 1, "Eb"},
+      {3, 0, true, 1, "D#"},    {10, 0, false, 1, "Bb"}, {6, 0, false, -1, "F#"},  {8, 0, false, 1, "G#"},
+      {1, 0, false, 1, "C#"},   {1, 2, false, -1, "C#"}, {7, 6, false, 0, "G"},    {9, -7, false, 0, "A"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(spelling_text(spell_pitch_class(c.pitch_class, {0, c.fifths, c.minor}, c.direction)), c.expected)
@@ -152,8 +163,8 @@ TEST(PitchSpelling, ByKeyAndByDirection) {
 
 TEST(PitchSpelling, ALineLeadsItsChromaticNotes) {
   // G G# A, then A Ab G in C; the second voice's sustained E keeps its name.
-  FingeredPart part = part_of({{0, 96, 67}, {0, 384, 52}, {96, 96, 68}, {192, 96, 69}, {288, 96, 69},
-                               {384, 96, 68}, {480, 96, 67}});
+  FingeredPart part =
+      part_of({{0, 96, 67}, {0, 384, 52}, {96, 96, 68}, {192, 96, 69}, {288, 96, 69}, {384, 96, 68}, {480, 96, 67}});
   part.notes[1].voice = 2;
   std::string text;
   for (const Spelling& s : spell_part(part, {})) text += spelling_text(s) + " ";

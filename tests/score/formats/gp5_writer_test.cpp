@@ -2,19 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
 
 #include "score/convert.h"
+#include "tests/midi_builder.h"
 #include "tests/score/formats/format_fixtures.h"
 #include "tests/score/formats/gp5_reader.h"
-#include "tests/midi_builder.h"
 
 namespace fretwright::score {
 namespace {
@@ -105,9 +105,11 @@ TEST(Gp5Writer, VoicesTiesTripletsCapoAndTempo) {
   FingeredScore score = example_score();
   score.tempo_map.push_back({384, 1000000});
   FingeredPart second = guitar_part("Second", {
-                                                  {0, 576, 1, 2},                                     // tied over the bar
-                                                  {0, 768, 6, 0},                                     // a bass held longer
-                                                  {576, 32, 2, 1}, {608, 32, 2, 3}, {640, 32, 2, 5},  // triplets
+                                                  {0, 576, 1, 2},  // tied over the bar
+                                                  {0, 768, 6, 0},  // a bass held longer
+                                                  {576, 32, 2, 1},
+                                                  {608, 32, 2, 3},
+                                                  {640, 32, 2, 5},  // triplets
                                               });
   second.instrument.capo = 2;
   second.part.channel = 3;
@@ -189,8 +191,10 @@ TEST(Gp5Writer, HostileTextsFitTheirFields) {
 
 TEST(Gp5Writer, LyricsGoToTheBeatsTheyFallOn) {
   FingeredScore score = example_score();
-  score.texts = {{0, TextEvent::Kind::lyric, "Hel"},       {240, TextEvent::Kind::lyric, " lo "},
-                 {288, TextEvent::Kind::lyric, "dear world"}, {300, TextEvent::Kind::lyric, "off the grid"},
+  score.texts = {{0, TextEvent::Kind::lyric, "Hel"},
+                 {240, TextEvent::Kind::lyric, " lo "},
+                 {288, TextEvent::Kind::lyric, "dear world"},
+                 {300, TextEvent::Kind::lyric, "off the grid"},
                  {1920, TextEvent::Kind::lyric, "[end]"}};
   const Gp5File file = read_back(write(score));
   EXPECT_EQ(file.lyric_track, 1);

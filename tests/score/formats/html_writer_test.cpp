@@ -7,11 +7,11 @@
 #include <sstream>
 #include <string>
 
-#include "tests/score/formats/format_fixtures.h"
 #include "score/formats/html_text.h"
 #include "score/formats/page/page_assets.h"
 #include "score/formats/page/page_renderer.h"
 #include "score/text_encoding.h"
+#include "tests/score/formats/format_fixtures.h"
 
 namespace fretwright::score {
 namespace {

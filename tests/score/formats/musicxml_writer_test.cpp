@@ -153,7 +153,8 @@ TEST(MusicXmlWriter, LyricsGoUnderTheirNotesAndMarkersAbove) {
 std::vector<std::string> staff_marks(xmlDocPtr doc, const std::string& staff) {
   std::vector<std::string> marks;
   xmlNodePtr first_measure = nullptr;
-  each_element(xmlDocGetRootElement(doc), "measure", [&](xmlNodePtr m) { first_measure = first_measure ? first_measure : m; });
+  each_element(xmlDocGetRootElement(doc), "measure",
+               [&](xmlNodePtr m) { first_measure = first_measure ? first_measure : m; });
   each_element(first_measure->children, "note", [&](xmlNodePtr note) {
     if (text_of(child(note, "staff")) != staff || child(note, "chord")) return;
     xmlChar* print = xmlGetProp(note, reinterpret_cast<const xmlChar*>("print-object"));

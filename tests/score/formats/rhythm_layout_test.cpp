@@ -52,11 +52,14 @@ std::string describe(const RhythmLayout& layout, std::size_t measure) {
 TEST(RhythmLayout, QuantizesToSixteenthsAndTripletsWithDotsTiesAndRests) {
   // Division 480: a sixteenth is 120 ticks, an eighth-note triplet 160.
   FingeredScoreBuilder score(480);
-  score.note(5, 470, 64)                                      // a quarter played a little late
-      .note(722, 230, 62)                                     // an eighth, a little late
-      .note(960, 160, 60).note(1120, 160, 59).note(1280, 160, 57)  // a beat of triplets
-      .note(1440, 960, 55)                                    // a half across the bar line
-      .note(4 * 1920, 480, 52);                               // after an empty measure
+  score
+      .note(5, 470, 64)    // a quarter played a little late
+      .note(722, 230, 62)  // an eighth, a little late
+      .note(960, 160, 60)
+      .note(1120, 160, 59)
+      .note(1280, 160, 57)       // a beat of triplets
+      .note(1440, 960, 55)       // a half across the bar line
+      .note(4 * 1920, 480, 52);  // after an empty measure
   const FingeredScore built = score.build();
   const RhythmGrid grid(built, 16);
   EXPECT_EQ(grid.divisions(), 12);
@@ -95,15 +98,27 @@ const RhythmCase rhythm_cases[] = {
     {"6/8: a quarter over the middle", 6, 8, {{480, 480, 64}}, "v1: rq e~ e rq"},
     {"6/8: the whole bar", 6, 8, {{0, 1440, 64}}, "v1: h."},
     {"12/8: two beats from the second", 12, 8, {{720, 1440, 64}}, "v1: rq. q.~ q. rq."},
-    {"4/4: eighth, three quarters off the beat, eighth", 4, 4,
-     {{0, 240, 64}, {240, 480, 65}, {720, 480, 67}, {1200, 480, 69}, {1680, 240, 71}}, "v1: e e~ e e~ e e~ e e"},
-    {"4/4: quarter, half over the middle, quarter", 4, 4, {{0, 480, 64}, {480, 960, 65}, {1440, 480, 67}},
+    {"4/4: eighth, three quarters off the beat, eighth",
+     4,
+     4,
+     {{0, 240, 64}, {240, 480, 65}, {720, 480, 67}, {1200, 480, 69}, {1680, 240, 71}},
+     "v1: e e~ e e~ e e~ e e"},
+    {"4/4: quarter, half over the middle, quarter",
+     4,
+     4,
+     {{0, 480, 64}, {480, 960, 65}, {1440, 480, 67}},
      "v1: q q~ q q"},
     {"3/4: quarter, half", 3, 4, {{0, 480, 64}, {480, 960, 65}}, "v1: q h"},
-    {"4/4: dotted quarters from the beat", 4, 4, {{0, 720, 64}, {720, 240, 65}, {960, 720, 67}, {1680, 240, 69}},
+    {"4/4: dotted quarters from the beat",
+     4,
+     4,
+     {{0, 720, 64}, {720, 240, 65}, {960, 720, 67}, {1680, 240, 69}},
      "v1: q. e q. e"},
-    {"4/4: dotted eighth and sixteenth, sixteenth and dotted eighth", 4, 4,
-     {{0, 360, 64}, {360, 120, 65}, {480, 120, 67}, {600, 360, 69}, {960, 960, 71}}, "v1: e. s s e. h"},
+    {"4/4: dotted eighth and sixteenth, sixteenth and dotted eighth",
+     4,
+     4,
+     {{0, 360, 64}, {360, 120, 65}, {480, 120, 67}, {600, 360, 69}, {960, 960, 71}},
+     "v1: e. s s e. h"},
     {"4/4: a tremolo in 32nds, played a little unevenly", 4, 4,
      joined(joined(repeated(0, 60, 4, 64, 55), repeated(243, 60, 4, 64, 50)), {{480, 1440, 65}}),
      "v1: t t t t t t t t q~ h"},
@@ -144,9 +159,10 @@ TEST(RhythmLayout, EighthsAreBeamedByBeat) {
 
 TEST(RhythmLayout, DottedValuesAndBeatsStayVisible) {
   FingeredScoreBuilder score(96);
-  score.note(0, 144, 64)      // dotted quarter
-      .note(144, 48, 62)      // eighth
-      .note(216, 168, 60);    // from the second sixteenth of beat 3 to the end
+  score
+      .note(0, 144, 64)     // dotted quarter
+      .note(144, 48, 62)    // eighth
+      .note(216, 168, 60);  // from the second sixteenth of beat 3 to the end
   const FingeredScore built = score.build();
   const RhythmLayout layout = lay_out_part(built.parts[0], RhythmGrid(built, 16));
   EXPECT_EQ(describe(layout, 0), "v1: q. e rs e.~ q");
@@ -154,7 +170,11 @@ TEST(RhythmLayout, DottedValuesAndBeatsStayVisible) {
 
 TEST(RhythmLayout, HeldNotesUnderAMelodyGoToTheSecondVoice) {
   FingeredScoreBuilder score(480);
-  score.note(0, 1920, 40).note(0, 480, 64).note(0, 480, 59).note(480, 480, 62).note(960, 960, 60)
+  score.note(0, 1920, 40)
+      .note(0, 480, 64)
+      .note(0, 480, 59)
+      .note(480, 480, 62)
+      .note(960, 960, 60)
       .note(1440, 480, 45);  // a third line where both voices sound: cuts the melody note
   const FingeredScore built = score.build();
   const RhythmLayout layout = lay_out_part(built.parts[0], RhythmGrid(built, 16));

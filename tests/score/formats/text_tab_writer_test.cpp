@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/score/formats/format_fixtures.h"
 #include "score/text_encoding.h"
+#include "tests/score/formats/format_fixtures.h"
 
 namespace fretwright::score {
 namespace {
@@ -34,7 +34,8 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 bool is_tab_row(const std::string& line) {
   const std::size_t bar = line.find('|');
-  return bar != std::string::npos && bar > 0 && bar <= 3 && line.find_first_not_of("-|0123456789", bar) == std::string::npos;
+  return bar != std::string::npos && bar > 0 && bar <= 3 &&
+         line.find_first_not_of("-|0123456789", bar) == std::string::npos;
 }
 
 // Golden file; FRETWRIGHT_UPDATE_GOLDEN=1 rewrites it after a deliberate change.
@@ -133,8 +134,8 @@ TEST(TextTabWriter, BarNumbersAndTheTimeSignatureWhereItChanges) {
   FingeredScore score = example_score();
   score.meter_map = {{0, 3, 4}, {2 * 288, 6, 8}};
   // Bars of 288 ticks, 6/8 from bar 3; bars 5 to 7 are empty and drawn as one.
-  score.parts = {guitar_part("G", {{0, 96, 1, 0}, {288, 96, 1, 1}, {576, 96, 1, 3}, {864, 96, 1, 5},
-                                   {2016, 96, 1, 7}, {2304, 288, 1, 8}})};
+  score.parts = {guitar_part(
+      "G", {{0, 96, 1, 0}, {288, 96, 1, 1}, {576, 96, 1, 3}, {864, 96, 1, 5}, {2016, 96, 1, 7}, {2304, 288, 1, 8}})};
   FormatOptions wide;
   wide.width = 200;
   const std::vector<std::string> lines = lines_of(write_text_tab(score, wide));

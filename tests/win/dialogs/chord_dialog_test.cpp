@@ -24,8 +24,7 @@ QFont medium_font() {
 class ChordDialogTest : public ::testing::Test {
  protected:
   StopBoxRecorder boxes;
-  std::unique_ptr<ChordDialog> dialog =
-      std::make_unique<ChordDialog>(nullptr, medium_font(), Colours{}, boxes.box());
+  std::unique_ptr<ChordDialog> dialog = std::make_unique<ChordDialog>(nullptr, medium_font(), Colours{}, boxes.box());
 
   void SetUp() override { dialog->show(); }
   QLineEdit* name() const { return control<QLineEdit>(*dialog, 131); }
@@ -127,8 +126,8 @@ TEST_F(ChordDialogTest, TheNameFieldTakesOnlyWhatItsWidthShows) {
 // The emptied name field keeps a visible border on a dark background, and so
 // does the diagram field.
 TEST_F(ChordDialogTest, FieldBordersShowInTheTextColourOnAnyBackground) {
-  for (const Colours& colours : {Colours{0xFFFFFF, 0x000000}, Colours{0x00FFFF, 0x000000},
-                                 Colours{0x000000, 0xB3DEF5}}) {
+  for (const Colours& colours :
+       {Colours{0xFFFFFF, 0x000000}, Colours{0x00FFFF, 0x000000}, Colours{0x000000, 0xB3DEF5}}) {
     dialog = std::make_unique<ChordDialog>(nullptr, medium_font(), colours, boxes.box());
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));

@@ -2,8 +2,8 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QImage>
-#include <QRect>
 #include <QLineEdit>
+#include <QRect>
 #include <QString>
 #include <QTest>
 #include <QWidget>

@@ -12,9 +12,9 @@
 #include <memory>
 #include <optional>
 
-#include "win/dialogs/dialog_template.h"
 #include "tests/win/dialogs/dialog_test_support.h"
 #include "tests/win/dialogs/stop_box_recorder.h"
+#include "win/dialogs/dialog_template.h"
 
 using fretwright::ConversionSettings;
 using namespace fretwright::win;
@@ -55,13 +55,12 @@ int text_width(const QWidget& widget) {
     return 0;
   }();
   if (qobject_cast<const QCheckBox*>(&widget))
-    return style->pixelMetric(QStyle::PM_IndicatorWidth) +
-           style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing) + advance;
+    return style->pixelMetric(QStyle::PM_IndicatorWidth) + style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing) +
+           advance;
   if (qobject_cast<const QRadioButton*>(&widget))
     return style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) +
            style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing) + advance;
-  if (qobject_cast<const QPushButton*>(&widget))
-    return 2 * style->pixelMetric(QStyle::PM_ButtonMargin) + advance;
+  if (qobject_cast<const QPushButton*>(&widget)) return 2 * style->pixelMetric(QStyle::PM_ButtonMargin) + advance;
   return advance;
 }
 
@@ -119,10 +118,14 @@ TEST_F(OptionPanelTest, ClicksSetTheirSettingAtOnce) {
     std::int16_t after_click;
   };
   const Box boxes_and_settings[] = {
-      {109, &ConversionSettings::show_channel_line, 1}, {103, &ConversionSettings::print_tab, 0},
-      {105, &ConversionSettings::debug, 1},             {106, &ConversionSettings::force_fit, 1},
-      {108, &ConversionSettings::show_special_line, 1}, {104, &ConversionSettings::suggest_transpose, 1},
-      {107, &ConversionSettings::override_errors, 1},   {110, &ConversionSettings::show_chord_line, 1},
+      {109, &ConversionSettings::show_channel_line, 1},
+      {103, &ConversionSettings::print_tab, 0},
+      {105, &ConversionSettings::debug, 1},
+      {106, &ConversionSettings::force_fit, 1},
+      {108, &ConversionSettings::show_special_line, 1},
+      {104, &ConversionSettings::suggest_transpose, 1},
+      {107, &ConversionSettings::override_errors, 1},
+      {110, &ConversionSettings::show_chord_line, 1},
   };
   for (const Box& box : boxes_and_settings) {
     click(button(box.id));
@@ -359,8 +362,7 @@ TEST_F(OptionPanelTest, PaintsInTheMainWindowsColours) {
 // and radio buttons and the borders of the fields stand out in the text
 // colour, also while unchecked, unselected or empty.
 TEST_F(OptionPanelTest, IndicatorsAndFieldBordersShowInTheTextColour) {
-  const Colours pairs[] = {{0xFFFFFF, 0x000000}, {0x00FFFF, 0x000000}, {0x000000, 0xFFFF00},
-                           {0x000000, 0xFFFFFF}};
+  const Colours pairs[] = {{0xFFFFFF, 0x000000}, {0x00FFFF, 0x000000}, {0x000000, 0xFFFF00}, {0x000000, 0xFFFFFF}};
   for (const Colours& colours : pairs) {
     panel = std::make_unique<OptionPanel>(nullptr, settings, colours, boxes.box());
     panel->show();

@@ -20,13 +20,11 @@ std::vector<std::uint8_t> bytes_of(const ConversionSettings& settings) {
 }
 
 bool same_settings(const ConversionSettings& a, const ConversionSettings& b) {
-  return a.debug == b.debug && a.suggest_transpose == b.suggest_transpose &&
-         a.raw_track_only == b.raw_track_only && a.show_version == b.show_version &&
-         a.print_tab == b.print_tab && a.force_fit == b.force_fit &&
+  return a.debug == b.debug && a.suggest_transpose == b.suggest_transpose && a.raw_track_only == b.raw_track_only &&
+         a.show_version == b.show_version && a.print_tab == b.print_tab && a.force_fit == b.force_fit &&
          a.override_errors == b.override_errors && a.show_channel_line == b.show_channel_line &&
-         a.show_special_line == b.show_special_line && a.show_chord_line == b.show_chord_line &&
-         a.tuning == b.tuning && a.tab_line_count == b.tab_line_count &&
-         a.wait_for_return == b.wait_for_return && a.transpose == b.transpose &&
+         a.show_special_line == b.show_special_line && a.show_chord_line == b.show_chord_line && a.tuning == b.tuning &&
+         a.tab_line_count == b.tab_line_count && a.wait_for_return == b.wait_for_return && a.transpose == b.transpose &&
          std::memcmp(a.custom_deltas, b.custom_deltas, sizeof a.custom_deltas) == 0;
 }
 
@@ -59,13 +57,13 @@ void write_file(const QString& path, const std::vector<std::uint8_t>& bytes) {
 }  // namespace
 
 TEST(OptionsRecord, DefaultSettingsGiveTheDocumentedBytes) {
-  const std::vector<std::uint8_t> expected = {
-      'F', 'R', 'E', 'T', 'Z', 'V', '2', '.', '1', 0,          // signature
-      0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // ten flags, print_tab on
-      0,                                                       // transpose
-      0x1A, 0,                                                 // tab_line_count 26
-      0, 0,                                                    // tuning
-      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};                     // custom deltas
+  const std::vector<std::uint8_t> expected = {'F',  'R', 'E', 'T', 'Z', 'V', '2', '.', '1', 0,  // signature
+                                              0,    0,   0,   0,   0,   0,   0,   0,   1,   0, 0, 0,
+                                              0,    0,   0,   0,   0,   0,   0,   0,  // ten flags, print_tab on
+                                              0,                                      // transpose
+                                              0x1A, 0,                                // tab_line_count 26
+                                              0,    0,                                // tuning
+                                              0,    0,   0,   0,   0,   0,   0,   0,   0,   0, 0, 0};  // custom deltas
   EXPECT_EQ(bytes_of(ConversionSettings{}), expected);
 }
 
@@ -185,8 +183,7 @@ TEST_F(OptionsFileTest, FailuresShowTheirMessageOwnedByTheMainWindow) {
   write_file(path("v22.cfg"), other_version);
   load_options_file(path("v22.cfg"), settings, &owner, boxes.box());
 
-  EXPECT_EQ(boxes.texts, QStringList({"Can't open options file for write.",
-                                      "Can't open option file for read.",
+  EXPECT_EQ(boxes.texts, QStringList({"Can't open options file for write.", "Can't open option file for read.",
                                       "Not a valid options file.", "Not a valid options file."}));
   for (QWidget* box_owner : boxes.owners) EXPECT_EQ(box_owner, &owner);
   EXPECT_TRUE(same_settings(settings, changed_settings()));

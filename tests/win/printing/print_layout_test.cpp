@@ -27,11 +27,11 @@ TEST(LayOutRows, BlocksMoveWholeToTheNextPage) {
     const char* what;
     std::vector<std::string> lines;
     int lines_per_page;
-    std::size_t line;   // the line to look at
+    std::size_t line;  // the line to look at
     std::pair<int, int> place;
   };
   std::vector<std::string> header = {"Track 12:", "Name: Bass.", "Time Signature: 3/4.", ""};
-  std::vector<std::string> header_late = blocks(2, 6);   // rows 1 to 14
+  std::vector<std::string> header_late = blocks(2, 6);  // rows 1 to 14
   header_late.insert(header_late.end(), header.begin(), header.end());
   for (int r = 0; r < 6; ++r) header_late.push_back("tab" + std::to_string(r));
   std::vector<std::string> too_long = blocks(1, 5);
@@ -71,10 +71,15 @@ TEST(LayOutRows, LongLinesTakeSeveralRowsOfOneBlock) {
 
 TEST(LayOutRows, WrappingKeepsAUtf8CharacterWhole) {
   // "ab", then "é" (two bytes) with "c", then "d": three bytes a row at the most.
-  const std::vector<std::string> lines = {"ab\xc3\xa9" "cd"};
+  const std::vector<std::string> lines = {
+      "ab\xc3\xa9"
+      "cd"};
   std::vector<std::string> rows;
   for (const PlacedRow& row : lay_out_rows(lines, 3, 20)) rows.push_back(lines[0].substr(row.offset, row.length));
-  EXPECT_EQ(rows, (std::vector<std::string>{"ab", "\xc3\xa9" "c", "d"}));
+  EXPECT_EQ(rows, (std::vector<std::string>{"ab",
+                                            "\xc3\xa9"
+                                            "c",
+                                            "d"}));
 }
 
 TEST(IsTrackHeader, OnlyTheFirstLineOfAHeader) {

@@ -1,9 +1,10 @@
+#include "win/printing/print_tab.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 
-#include "win/printing/print_tab.h"
 #include "tests/win/printing/print_test_files.h"
 #include "tests/win/printing/recording_printer_layer.h"
 
@@ -56,8 +57,7 @@ class PrintTab : public ::testing::Test {
     if (printer.jobs.empty()) return result;
     const RecordedJob& job = printer.jobs.front();
     // The recording printer's metrics in proportion to the job's font size.
-    const int height = static_cast<int>(std::lround(job.points)) +
-                       static_cast<int>(std::lround(job.points / 5.0));
+    const int height = static_cast<int>(std::lround(job.points)) + static_cast<int>(std::lround(job.points / 5.0));
     for (std::size_t page = 0; page < job.pages.size(); ++page) {
       for (const PrintedText& text : job.pages[page]) {
         EXPECT_EQ(text.x, 0);
@@ -123,10 +123,10 @@ TEST_F(PrintTab, EmptyLineNearTheFootEndsThePage) {
   };
   // Line k of the first page stands on row k; line 20 + k on row k of page 2.
   const Case cases[] = {
-      {11, {0, 11, ""}, {0, 12, "line 12"}},   // row L - 9: printed as an empty row
-      {12, {0, 20, ""}, {1, 0, "line 13"}},    // row L - 8: ends the page
-      {19, {0, 20, ""}, {1, 0, "line 20"}},    // last row
-      {31, {1, 11, ""}, {1, 12, "line 32"}},   // the same on a later page
+      {11, {0, 11, ""}, {0, 12, "line 12"}},  // row L - 9: printed as an empty row
+      {12, {0, 20, ""}, {1, 0, "line 13"}},   // row L - 8: ends the page
+      {19, {0, 20, ""}, {1, 0, "line 20"}},   // last row
+      {31, {1, 11, ""}, {1, 12, "line 32"}},  // the same on a later page
       {32, {1, 20, ""}, {2, 0, "line 33"}},
   };
   for (const Case& c : cases) {
@@ -145,9 +145,8 @@ TEST_F(PrintTab, EmptyLineNearTheFootEndsThePage) {
 }
 
 TEST_F(PrintTab, WholeFileOrOneTrack) {
-  const std::string file = crlf_lines({"File report"}) + separator + crlf_lines({"Track 1", "t1 tab"}) +
-                           separator + crlf_lines({"Track 2", "t2 tab", "Chords:", "Note analysis"}) +
-                           "unterminated";
+  const std::string file = crlf_lines({"File report"}) + separator + crlf_lines({"Track 1", "t1 tab"}) + separator +
+                           crlf_lines({"Track 2", "t2 tab", "Chords:", "Note analysis"}) + "unterminated";
   struct Case {
     int track_number;
     std::vector<std::string> texts;
@@ -324,8 +323,7 @@ TEST_F(PrintTab, JobThatCannotBeMade) {
 }
 
 TEST_F(PrintTab, SetupCancelIsSilentFailureIsReported) {
-  printer.dialog_scripts = {{DialogScript::Outcome::cancel, 0, {}},
-                            {DialogScript::Outcome::fail, dialog_failure, {}}};
+  printer.dialog_scripts = {{DialogScript::Outcome::cancel, 0, {}}, {DialogScript::Outcome::fail, dialog_failure, {}}};
   print_setup(printer, ui);
   EXPECT_TRUE(messages.empty());
   print_setup(printer, ui);
@@ -354,13 +352,13 @@ TEST_F(PrintTab, SetupChoiceIsReusedByTheNextPrint) {
 
   const std::vector<DialogCall>& calls = printer.dialog_calls;
   ASSERT_EQ(calls.size(), 6u);
-  EXPECT_FALSE(calls[0].names);        // setup starts from the default printer
-  EXPECT_EQ(calls[1].names, office);   // the print dialog opens on the setup choice
+  EXPECT_FALSE(calls[0].names);       // setup starts from the default printer
+  EXPECT_EQ(calls[1].names, office);  // the print dialog opens on the setup choice
   EXPECT_EQ(calls[1].form, PrintDialogForm::print);
-  EXPECT_EQ(calls[2].names, office);   // and then on the last print's choice
+  EXPECT_EQ(calls[2].names, office);  // and then on the last print's choice
   EXPECT_EQ(calls[3].names, pdf);
-  EXPECT_FALSE(calls[4].names);        // every setup starts again from the default
-  EXPECT_FALSE(calls[5].names);        // a cancelled setup has cleared the choice
+  EXPECT_FALSE(calls[4].names);  // every setup starts again from the default
+  EXPECT_FALSE(calls[5].names);  // a cancelled setup has cleared the choice
   ASSERT_EQ(printer.jobs.size(), 4u);
   EXPECT_EQ(printer.jobs[0].names, office);
   EXPECT_EQ(printer.jobs[2].names, pdf);

@@ -1,12 +1,12 @@
 #pragma once
 // Temporary tab files for the printing tests, built from lines.
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace fretwright::win::testing {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "win/printing/print_tab.h"
 #include "tests/win/printing/print_test_files.h"
+#include "win/printing/print_tab.h"
 #include "win/printing/qt_printer_layer.h"
 
 namespace fretwright::win {
@@ -254,7 +254,7 @@ TEST_F(QtPrinter, WideLinesFitInsideMarginsOf15Millimetres) {
     const std::vector<Word> words = pdf_words(pdf, width, height);
     ASSERT_FALSE(words.empty());
     ASSERT_GT(width, 0);
-    const double margin = 15.0 / 25.4 * 72.0 - 0.5;   // in points, less what rounding takes
+    const double margin = 15.0 / 25.4 * 72.0 - 0.5;  // in points, less what rounding takes
     for (const Word& word : words) {
       EXPECT_GE(word.x_min, margin) << word.text;
       EXPECT_GE(word.y_min, margin) << word.text;
@@ -269,8 +269,10 @@ TEST_F(QtPrinter, NamesPrintAsTheSystemSpellsThem) {
   const std::string pdf = folder.file("names.pdf");
   QtPrinterLayer layer(nullptr, choose_pdf(pdf));
   // A UTF-8 folder name, and a Latin-1 byte that is no UTF-8.
-  print_tab_file(layer, ui, folder.write("fretzxx.tmp", crlf_lines({"Filename:     /music/Mes chansons \xc3\xa9 \xc3\xbc/a.mid",
-                                                                     "Name: Caf\xe9."})), 0);
+  print_tab_file(layer, ui,
+                 folder.write("fretzxx.tmp", crlf_lines({"Filename:     /music/Mes chansons \xc3\xa9 \xc3\xbc/a.mid",
+                                                         "Name: Caf\xe9."})),
+                 0);
   ASSERT_TRUE(messages.empty());
   const std::string text = pdf_text(pdf);
   EXPECT_NE(text.find("Mes chansons \xc3\xa9 \xc3\xbc/a.mid"), std::string::npos) << text;

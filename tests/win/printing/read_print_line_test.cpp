@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "win/printing/print_tab.h"
 #include "tests/win/printing/print_test_files.h"
+#include "win/printing/print_tab.h"
 
 namespace fretwright::win {
 namespace {

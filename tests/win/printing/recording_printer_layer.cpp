@@ -5,14 +5,11 @@
 namespace fretwright::win {
 namespace {
 
-int scaled(int value, double points) {
-  return static_cast<int>(std::lround(value * points / 10.0));
-}
+int scaled(int value, double points) { return static_cast<int>(std::lround(value * points / 10.0)); }
 
 class RecordingJob : public PrintJob {
  public:
-  RecordingJob(RecordingPrinterLayer& layer, std::size_t job)
-      : layer_(layer), job_(job), faults_(layer.faults) {
+  RecordingJob(RecordingPrinterLayer& layer, std::size_t job) : layer_(layer), job_(job), faults_(layer.faults) {
     ++layer_.live_jobs;
   }
   ~RecordingJob() override { --layer_.live_jobs; }
@@ -77,13 +74,9 @@ bool RecordingPrinterLayer::show_dialog(PrintDialogForm form) {
   }
   last_error_ = 0;
   switch (script.outcome) {
-    case DialogScript::Outcome::cancel:
-      return false;
-    case DialogScript::Outcome::fail:
-      last_error_ = script.error;
-      return false;
-    case DialogScript::Outcome::confirm:
-      break;
+    case DialogScript::Outcome::cancel: return false;
+    case DialogScript::Outcome::fail: last_error_ = script.error; return false;
+    case DialogScript::Outcome::confirm: break;
   }
   choice_ = script.names;
   return true;

@@ -21,7 +21,10 @@ TEST(AudioDriverCandidates, DefaultFirstThenTheDesktopDriversBuiltIn) {
   const std::vector<std::string> debian = {"alsa", "file", "jack", "oss", "pulseaudio", "sdl2"};
   const Case cases[] = {
       {"Debian's build", "", "alsa", debian, {"alsa", "pulseaudio", "jack"}},
-      {"a build with PipeWire", "", "pipewire", {"pipewire", "alsa", "jack", "pulseaudio"},
+      {"a build with PipeWire",
+       "",
+       "pipewire",
+       {"pipewire", "alsa", "jack", "pulseaudio"},
        {"pipewire", "pulseaudio", "alsa", "jack"}},
       {"a default off the list", "", "sdl2", debian, {"sdl2", "pulseaudio", "alsa", "jack"}},
       {"no default", "", "", {"jack"}, {"jack"}},

@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "tests/midi_builder.h"
 #include "win/sequencer/mci.h"
 #include "win/sequencer/mci_errors.h"
-#include "tests/midi_builder.h"
 #include "win/sequencer/playback.h"
 
 namespace fretwright::win {
@@ -67,18 +67,15 @@ std::uint32_t le(const std::vector<unsigned char>& bytes, std::size_t at, int co
 struct Wav {
   std::uint32_t channels = 0;
   std::uint32_t rate = 0;
-  std::vector<std::int16_t> samples;   // all channels, interleaved
-  double seconds_at(std::size_t sample) const {
-    return static_cast<double>(sample) / channels / rate;
-  }
+  std::vector<std::int16_t> samples;  // all channels, interleaved
+  double seconds_at(std::size_t sample) const { return static_cast<double>(sample) / channels / rate; }
 };
 
 // A 16-bit WAV file; no samples when it is not one.
 Wav read_wav(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
-  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
-      std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
     return {};
   std::size_t at = 12;
   std::uint32_t bits = 0;
@@ -94,8 +91,7 @@ Wav read_wav(const std::string& path) {
     if (std::memcmp(bytes.data() + at, "data", 4) == 0) {
       if (bits != 16 || wav.channels == 0 || wav.rate == 0) return {};
       const std::size_t end = std::min(bytes.size(), body + size);
-      for (std::size_t i = body; i + 1 < end; i += 2)
-        wav.samples.push_back(static_cast<std::int16_t>(le(bytes, i, 2)));
+      for (std::size_t i = body; i + 1 < end; i += 2) wav.samples.push_back(static_cast<std::int16_t>(le(bytes, i, 2)));
       return wav;
     }
     at = body + size + (size & 1);
@@ -123,19 +119,19 @@ TEST(FluidSynthMci, PlaysTheNotesOfTheFileIntoTheAudioOutput) {
     play_midi_file(*mci, midi.path(), nullptr, boxes.callback());
     EXPECT_TRUE(boxes.texts.empty()) << (boxes.texts.empty() ? "" : boxes.texts[0]);
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    stop_midi_file(*mci, nullptr);   // closing the device ends the output file
+    stop_midi_file(*mci, nullptr);  // closing the device ends the output file
 
     const Wav wav = read_wav(wav_file);
     ASSERT_GT(wav.samples.size(), 0u);
     ASSERT_GT(wav.seconds_at(wav.samples.size()), 0.4);
     if (kind == Song::rest) {
-      EXPECT_LT(peak(wav.samples), 10);   // silence, with a little dither
+      EXPECT_LT(peak(wav.samples), 10);  // silence, with a little dither
       continue;
     }
-    EXPECT_GT(peak(wav.samples), 200);    // this quiet note peaks near 1000
+    EXPECT_GT(peak(wav.samples), 200);  // this quiet note peaks near 1000
     // The note starts a quarter of a second in: the file's own tempo, from its start.
-    const auto onset = std::find_if(wav.samples.begin(), wav.samples.end(),
-                                    [](std::int16_t s) { return std::abs(s) > 100; });
+    const auto onset =
+        std::find_if(wav.samples.begin(), wav.samples.end(), [](std::int16_t s) { return std::abs(s) > 100; });
     EXPECT_NEAR(wav.seconds_at(static_cast<std::size_t>(onset - wav.samples.begin())), 0.25, 0.03);
   }
 }
@@ -177,22 +173,22 @@ TEST(FluidSynthMci, FailuresShowTheirCauseAndCure) {
     std::string file;
     SequencerOptions options;
     std::uint32_t code;
-    const char* words;   // what the text must tell the user
+    const char* words;  // what the text must tell the user
   };
   SequencerOptions no_sound_font = file_output(midi.dir() + "/out.wav");
   no_sound_font.sound_font_candidates = {"/nonexistent/default-GM.sf2", midi.path(), midi.dir()};
   const Case cases[] = {
-      {"deleted file", midi.dir() + "/gone.mid", file_output(midi.dir() + "/out.wav"),
-       mci_error::file_not_found, "cannot be found"},
-      {"not a MIDI file", not_midi.path(), file_output(midi.dir() + "/out.wav"),
-       mci_error::not_a_midi_file, "not a Standard MIDI File"},
-      {"a folder", midi.dir(), file_output(midi.dir() + "/out.wav"), mci_error::file_unreadable,
-       "cannot be read"},
+      {"deleted file", midi.dir() + "/gone.mid", file_output(midi.dir() + "/out.wav"), mci_error::file_not_found,
+       "cannot be found"},
+      {"not a MIDI file", not_midi.path(), file_output(midi.dir() + "/out.wav"), mci_error::not_a_midi_file,
+       "not a Standard MIDI File"},
+      {"a folder", midi.dir(), file_output(midi.dir() + "/out.wav"), mci_error::file_unreadable, "cannot be read"},
       {"no sound font", midi.path(), no_sound_font, mci_error::no_sound_font,
        "Install the package timgm6mb-soundfont or fluid-soundfont-gm."},
       {"output cannot be opened", midi.path(), file_output(midi.dir() + "/no/such/dir/out.wav"),
        mci_error::audio_driver_failed, "FRETWRIGHT_AUDIO_DRIVER"},
-      {"unknown audio driver", midi.path(), [] {
+      {"unknown audio driver", midi.path(),
+       [] {
          SequencerOptions options;
          options.audio_driver = "no-such-driver";
          return options;
@@ -232,7 +228,7 @@ TEST_F(OpenDevice, PlayTwiceRestartsAndStopClosesTheDevice) {
   EXPECT_EQ(send(*mci, "seek fretz to start"), 0u) << "open after the second play";
   stop_midi_file(*mci, nullptr);
   EXPECT_EQ(send(*mci, "play fretz from 0"), mci_error::unknown_alias);
-  stop_midi_file(*mci, nullptr);   // closing what is not open does no harm
+  stop_midi_file(*mci, nullptr);  // closing what is not open does no harm
   play_midi_file(*mci, midi.path(), nullptr, boxes.callback());
   EXPECT_TRUE(boxes.texts.empty());
 }
@@ -274,9 +270,7 @@ TEST_F(OpenDevice, CommandsAndTheirResults) {
   };
   for (const Case& c : cases) {
     char return_text[200] = "untouched";
-    EXPECT_EQ(mci->send_command(c.command.c_str(), return_text, sizeof return_text, nullptr),
-              c.result)
-        << c.command;
+    EXPECT_EQ(mci->send_command(c.command.c_str(), return_text, sizeof return_text, nullptr), c.result) << c.command;
     EXPECT_STREQ(return_text, "") << c.command;
   }
   EXPECT_EQ(mci->send_command(nullptr, nullptr, 0, nullptr), mci_error::unknown_command);

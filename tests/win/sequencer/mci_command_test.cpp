@@ -23,8 +23,7 @@ TEST(SplitCommand, TakesQuotedStretchesWhole) {
       {"  set\tfretz  tempo 100 ", {"set", "fretz", "tempo", "100"}},
       {"open sequencer!\"/tmp/my song alias x.mid\" alias fretz",
        {"open", "sequencer!/tmp/my song alias x.mid", "alias", "fretz"}},
-      {"open sequencer!\"say \"\"hi\"\".mid\" alias fretz",
-       {"open", "sequencer!say \"hi\".mid", "alias", "fretz"}},
+      {"open sequencer!\"say \"\"hi\"\".mid\" alias fretz", {"open", "sequencer!say \"hi\".mid", "alias", "fretz"}},
       {"play \"\"", {"play", ""}},
       {"", {}},
   };

@@ -1,6 +1,7 @@
 // The level of playback: a guitar piece of a few voices, rendered with FluidSynth's
 // file renderer at the gain the sequencer sets, peaks between -9 and -3 dBFS; a
 // piece far denser than that stays under full scale on its way to the audio output.
+#include <fluidsynth.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,10 +15,8 @@
 #include <string>
 #include <vector>
 
-#include <fluidsynth.h>
-
-#include "win/sequencer/limited_render.h"
 #include "tests/midi_builder.h"
+#include "win/sequencer/limited_render.h"
 #include "win/sequencer/peak_limiter.h"
 #include "win/sequencer/synthesizer.h"
 
@@ -28,7 +27,7 @@ using namespace fretwright::testing;
 
 struct TimedEvent {
   std::uint32_t tick;
-  Bytes bytes;   // status and data
+  Bytes bytes;  // status and data
 };
 
 // One track of channel events at absolute ticks, 96 ticks a quarter, 100 beats a minute.
@@ -46,12 +45,12 @@ Bytes song(std::vector<TimedEvent> events) {
   return midi_file({track_events}, 0);
 }
 
-void add_note(std::vector<TimedEvent>& events, int channel, std::uint32_t start, std::uint32_t length,
-              int pitch, int velocity) {
-  events.push_back({start, {static_cast<std::uint8_t>(0x90 | channel), static_cast<std::uint8_t>(pitch),
-                            static_cast<std::uint8_t>(velocity)}});
-  events.push_back({start + length, {static_cast<std::uint8_t>(0x90 | channel),
-                                     static_cast<std::uint8_t>(pitch), 0}});
+void add_note(std::vector<TimedEvent>& events, int channel, std::uint32_t start, std::uint32_t length, int pitch,
+              int velocity) {
+  events.push_back({start,
+                    {static_cast<std::uint8_t>(0x90 | channel), static_cast<std::uint8_t>(pitch),
+                     static_cast<std::uint8_t>(velocity)}});
+  events.push_back({start + length, {static_cast<std::uint8_t>(0x90 | channel), static_cast<std::uint8_t>(pitch), 0}});
 }
 
 // Four bars on a nylon-string guitar: a bass on each beat, a broken chord of
@@ -59,7 +58,7 @@ void add_note(std::vector<TimedEvent>& events, int channel, std::uint32_t start,
 // of three voices is played.
 Bytes guitar_piece() {
   std::vector<TimedEvent> events{{0, {0xC0, 24}}};
-  const int basses[] = {40, 45, 43, 40};                  // E2 A2 G2 E2
+  const int basses[] = {40, 45, 43, 40};  // E2 A2 G2 E2
   const int chords[][3] = {{59, 64, 67}, {57, 60, 64}, {59, 62, 67}, {56, 59, 64}};
   const int melody[][4] = {{71, 72, 74, 76}, {76, 74, 72, 71}, {74, 71, 67, 71}, {68, 71, 76, 76}};
   for (std::uint32_t bar = 0; bar < 4; ++bar) {
@@ -79,11 +78,10 @@ Bytes guitar_piece() {
 Bytes dense_piece() {
   std::vector<TimedEvent> events;
   for (int channel = 0; channel < 10; ++channel) {
-    if (channel == 9) continue;   // the drum channel
+    if (channel == 9) continue;  // the drum channel
     events.push_back({0, {static_cast<std::uint8_t>(0xC0 | channel), static_cast<std::uint8_t>(channel * 8)}});
     for (std::uint32_t bar = 0; bar < 2; ++bar) {
-      for (const int pitch : {48, 55, 60, 64})
-        add_note(events, channel, bar * 384, 384, pitch + channel, 127);
+      for (const int pitch : {48, 55, 60, 64}) add_note(events, channel, bar * 384, 384, pitch + channel, 127);
     }
   }
   return song(events);
@@ -174,7 +172,7 @@ TEST(PeakLimiter, PassesQuietSoundAndTurnsLoudSoundDown) {
   std::vector<float> left(4000);
   std::vector<float> right(4000);
   for (std::size_t i = 0; i < left.size(); ++i) {
-    const float loud = i >= 1000 && i < 1500 ? 3.0f : 0.5f;   // half a second three times full scale
+    const float loud = i >= 1000 && i < 1500 ? 3.0f : 0.5f;  // half a second three times full scale
     left[i] = loud * std::sin(static_cast<float>(i));
     right[i] = -left[i];
   }

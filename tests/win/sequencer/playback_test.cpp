@@ -32,9 +32,8 @@ class RecordingMci : public MciInterface {
   std::vector<std::string> commands;
 };
 
-const std::vector<std::string> all_commands = {
-    "close fretz", "open sequencer!\"/music/song.mid\" alias fretz", "set fretz tempo 100",
-    "seek fretz to start", "play fretz from 0"};
+const std::vector<std::string> all_commands = {"close fretz", "open sequencer!\"/music/song.mid\" alias fretz",
+                                               "set fretz tempo 100", "seek fretz to start", "play fretz from 0"};
 
 struct Boxes {
   std::vector<std::string> texts;
@@ -61,8 +60,7 @@ TEST(PlayMidiFile, StopsAtTheFirstFailingCommandAndShowsItsText) {
     mci.results[c.failing_verb] = 308;
     Boxes boxes;
     play_midi_file(mci, "/music/song.mid", mci.window, boxes.callback());
-    EXPECT_EQ(mci.commands, std::vector<std::string>(all_commands.begin(),
-                                                     all_commands.begin() + c.commands_sent))
+    EXPECT_EQ(mci.commands, std::vector<std::string>(all_commands.begin(), all_commands.begin() + c.commands_sent))
         << c.failing_verb;
     EXPECT_EQ(boxes.texts, std::vector<std::string>{"text of 308"}) << c.failing_verb;
   }

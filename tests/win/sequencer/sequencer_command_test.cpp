@@ -21,7 +21,7 @@ TEST(ParseSequencerCommand, CommandStringsBecomeTypedCommands) {
       {"open sequencer!\"/my music/a alias b.mid\" alias fretz", OpenCommand{"fretz", "/my music/a alias b.mid"}},
       {"OPEN Sequencer!/tmp/x.mid ALIAS Fretz", OpenCommand{"fretz", "/tmp/x.mid"}},
       {"set fretz tempo 100", SetTempoCommand{"fretz", 100}},
-      {"set fretz tempo 0", SetTempoCommand{"fretz", 0}},   // the device judges the range
+      {"set fretz tempo 0", SetTempoCommand{"fretz", 0}},  // the device judges the range
       {"seek fretz to start", SeekCommand{"fretz", 0}},
       {"seek FRETZ to 48", SeekCommand{"fretz", 48}},
       {"play fretz", PlayCommand{"fretz", std::nullopt}},
@@ -121,8 +121,7 @@ TEST_F(CommandStrings, EachStringBecomesItsCallsOnTheSequencer) {
                               "seek fretz to start", "play fretz from 0", "play fretz", "stop fretz", "close fretz"})
     EXPECT_EQ(send(command), 0u) << command;
   EXPECT_EQ(calls, (std::vector<std::string>{"open fretz /my music/song.mid", "set_tempo fretz 100", "seek fretz 0",
-                                             "seek fretz 0", "play fretz", "play fretz", "stop fretz",
-                                             "close fretz"}));
+                                             "seek fretz 0", "play fretz", "play fretz", "stop fretz", "close fretz"}));
 }
 
 TEST_F(CommandStrings, FailuresComeBackAndABadStringReachesNothing) {

@@ -48,7 +48,8 @@ TEST_F(ShellTest, ADroppedMidiFileOpensAndOtherDropsAreRefused) {
   write_file(folder_ / "notes.txt", "just words");
   write_file(folder_ / "fake.mid", "not MIDI at all");
   const std::string unnamed = write_midi(three_track_song(), "song.bin");  // MThd, whatever its name
-  EXPECT_FALSE(drag_and_drop(*window_, {QUrl::fromLocalFile(QString::fromStdString((folder_ / "notes.txt").string()))}));
+  EXPECT_FALSE(
+      drag_and_drop(*window_, {QUrl::fromLocalFile(QString::fromStdString((folder_ / "notes.txt").string()))}));
   EXPECT_FALSE(drag_and_drop(*window_, {QUrl("https://example.org/song.mid")}));
   EXPECT_FALSE(drag_and_drop(*window_, {QUrl::fromLocalFile(QString::fromStdString(unnamed)),
                                         QUrl::fromLocalFile(QString::fromStdString(unnamed))}));

@@ -7,8 +7,8 @@
 #include <QStatusBar>
 #include <QTest>
 
-#include "win/dialogs/export_dialog.h"
 #include "tests/win/shell/shell_fixture.h"
+#include "win/dialogs/export_dialog.h"
 
 namespace fretwright::win::testing {
 namespace {
@@ -36,9 +36,11 @@ TEST_F(ExportTest, WritesWhatTheLibraryMakesOfTheFileInEachFormat) {
   const std::string midi = write_midi(three_track_song());
   open(midi);
   platform_.boxes.clear();
-  const std::pair<const char*, Format> formats[] = {
-      {"MusicXML", Format::musicxml}, {"alphaTex", Format::alphatex}, {"Text tab", Format::text}, {"JSON", Format::json},
-      {"Guitar Pro 5", Format::gp5}};
+  const std::pair<const char*, Format> formats[] = {{"MusicXML", Format::musicxml},
+                                                    {"alphaTex", Format::alphatex},
+                                                    {"Text tab", Format::text},
+                                                    {"JSON", Format::json},
+                                                    {"Guitar Pro 5", Format::gp5}};
   for (const auto& [format, value] : formats) {
     SCOPED_TRACE(format);
     const std::string out = (folder_ / (std::string("song-") + format)).string();
@@ -60,7 +62,8 @@ TEST_F(ExportTest, WritesWhatTheLibraryMakesOfTheFileInEachFormat) {
     EXPECT_TRUE(save.save);
     EXPECT_EQ(save.setup.title, "Export");
     EXPECT_EQ(save.setup.filter_description, format);
-    const std::string pattern = value == Format::musicxml ? "*.musicxml *.xml" : "*" + std::string(score::format_suffix(value));
+    const std::string pattern =
+        value == Format::musicxml ? "*.musicxml *.xml" : "*" + std::string(score::format_suffix(value));
     EXPECT_EQ(save.setup.filter_pattern.toStdString(), pattern);
     if (expected.empty()) {  // a document that could not be made
       ASSERT_FALSE(platform_.boxes.empty());
@@ -71,7 +74,8 @@ TEST_F(ExportTest, WritesWhatTheLibraryMakesOfTheFileInEachFormat) {
     }
     EXPECT_TRUE(platform_.boxes.empty());
     EXPECT_EQ(read_file(out), expected);
-    EXPECT_EQ(window_->statusBar()->currentMessage(), QString("Exported %1 to %2.").arg(format, QString::fromStdString(out)));
+    EXPECT_EQ(window_->statusBar()->currentMessage(),
+              QString("Exported %1 to %2.").arg(format, QString::fromStdString(out)));
   }
 }
 
@@ -146,9 +150,10 @@ TEST_F(ExportTest, ATypedSuffixDecidesTheFormat) {
     EXPECT_TRUE(score::convert_file(midi, options, written).status);
     return written;
   };
-  const std::pair<const char*, Format> cases[] = {
-      {"typed.json", Format::json}, {"typed.XML", Format::musicxml}, {"typed.txt", Format::text},
-      {"typed.song", Format::musicxml}};
+  const std::pair<const char*, Format> cases[] = {{"typed.json", Format::json},
+                                                  {"typed.XML", Format::musicxml},
+                                                  {"typed.txt", Format::text},
+                                                  {"typed.song", Format::musicxml}};
   for (const auto& [name, format] : cases) {
     SCOPED_TRACE(name);
     const std::string out = (folder_ / name).string();

@@ -6,8 +6,8 @@
 #include <QTest>
 #include <QTextBrowser>
 
-#include "win/shell/help_viewer.h"
 #include "tests/win/shell/shell_fixture.h"
+#include "win/shell/help_viewer.h"
 
 namespace fretwright::win::testing {
 namespace {

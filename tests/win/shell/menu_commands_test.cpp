@@ -7,9 +7,9 @@
 #include <map>
 #include <tuple>
 
+#include "tests/win/shell/shell_fixture.h"
 #include "win/dialogs/chord_dialog.h"
 #include "win/dialogs/option_panel.h"
-#include "tests/win/shell/shell_fixture.h"
 
 namespace fretwright::win::testing {
 namespace {
@@ -32,27 +32,48 @@ TEST_F(ShellTest, StartsWithTheMenuBarTitleFontAndColours) {
   EXPECT_EQ(window_->windowIcon().pixmap(32, 32).size(), QSize(32, 32));
   QStringList menus;
   for (QAction* action : window_->menuBar()->actions()) menus << action->text();
-  EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&Tracks", "&Display", "&Options", "&Chords", "Co&lors",
-                                "&Help"}));
+  EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&Tracks", "&Display", "&Options", "&Chords", "Co&lors", "&Help"}));
 
   std::map<QString, int> items;
   for (QAction* action : window_->menuBar()->actions()) collect(action->menu(), action->text() + "/", items);
   const std::map<QString, int> expected = {
-      {"&File/&Open Midifile", 500}, {"&File/&Save Tabulature", 513}, {"&File/&Export…", 600},
-      {"&File/&View Exported Page", 601}, {"&File/&Close Tabulature", 535},
-      {"&File/Print &All Tab", 501}, {"&File/Print &Track Tab", 502}, {"&File/&Print Setup", 514},
-      {"&File/Play &Midifile", 533}, {"&File/Stop Mi&difile", 534},   {"&File/&Quit", 504},
-      {"&Edit/&Undo", 512},          {"&Edit/&Copy", 503},            {"&Edit/&Paste", 508},
-      {"&Edit/Cu&t", 509},           {"&Edit/&Select All", 510},      {"&Edit/Clear &Buffer", 511},
-      {"&Tracks/&All Tracks", 515},  {"&Display/&Small", 516},        {"&Display/&Medium", 517},
-      {"&Display/&Huge", 518},       {"&Options/&Option Panel", 505}, {"&Options/&Load Options", 507},
-      {"&Options/&Save Options", 506}, {"&Chords/&Display Chord", 519},
-      {"Co&lors/&Foreground/&Black", 520}, {"Co&lors/&Foreground/&White", 521},
-      {"Co&lors/&Foreground/&Cyan", 522},  {"Co&lors/&Foreground/W&heat", 523},
-      {"Co&lors/&Foreground/&Yellow", 524}, {"Co&lors/&Background/&Black", 525},
-      {"Co&lors/&Background/&White", 526}, {"Co&lors/&Background/&Cyan", 527},
-      {"Co&lors/&Background/W&heat", 528}, {"Co&lors/&Background/&Yellow", 529},
-      {"Co&lors/&Invert", 530},      {"&Help/&FRETWRIGHT", 531},
+      {"&File/&Open Midifile", 500},
+      {"&File/&Save Tabulature", 513},
+      {"&File/&Export…", 600},
+      {"&File/&View Exported Page", 601},
+      {"&File/&Close Tabulature", 535},
+      {"&File/Print &All Tab", 501},
+      {"&File/Print &Track Tab", 502},
+      {"&File/&Print Setup", 514},
+      {"&File/Play &Midifile", 533},
+      {"&File/Stop Mi&difile", 534},
+      {"&File/&Quit", 504},
+      {"&Edit/&Undo", 512},
+      {"&Edit/&Copy", 503},
+      {"&Edit/&Paste", 508},
+      {"&Edit/Cu&t", 509},
+      {"&Edit/&Select All", 510},
+      {"&Edit/Clear &Buffer", 511},
+      {"&Tracks/&All Tracks", 515},
+      {"&Display/&Small", 516},
+      {"&Display/&Medium", 517},
+      {"&Display/&Huge", 518},
+      {"&Options/&Option Panel", 505},
+      {"&Options/&Load Options", 507},
+      {"&Options/&Save Options", 506},
+      {"&Chords/&Display Chord", 519},
+      {"Co&lors/&Foreground/&Black", 520},
+      {"Co&lors/&Foreground/&White", 521},
+      {"Co&lors/&Foreground/&Cyan", 522},
+      {"Co&lors/&Foreground/W&heat", 523},
+      {"Co&lors/&Foreground/&Yellow", 524},
+      {"Co&lors/&Background/&Black", 525},
+      {"Co&lors/&Background/&White", 526},
+      {"Co&lors/&Background/&Cyan", 527},
+      {"Co&lors/&Background/W&heat", 528},
+      {"Co&lors/&Background/&Yellow", 529},
+      {"Co&lors/&Invert", 530},
+      {"&Help/&FRETWRIGHT", 531},
   };
   EXPECT_EQ(items, expected);
 

@@ -53,8 +53,8 @@ TEST_F(ShellTest, OpenMidifileShowsAllTracksAndListsThem) {
   EXPECT_EQ(platform_.boxes[0].owner, window_.get());
   EXPECT_EQ(platform_.boxes[0].icon, BoxIcon::stop);
 
-  EXPECT_EQ(track_items(), (QStringList{"&All Tracks", "Track 1 (e)", "Track 2 (E:Drums)",
-                                        "Track 3 (Lead Guitar)", "Track 4 ()"}));
+  EXPECT_EQ(track_items(),
+            (QStringList{"&All Tracks", "Track 1 (e)", "Track 2 (E:Drums)", "Track 3 (Lead Guitar)", "Track 4 ()"}));
   const QList<QAction*> items = window_->tracks_menu()->actions();
   for (int i = 1; i < items.size(); ++i) EXPECT_EQ(items[i]->data().toInt(), 999 + i);
 }

@@ -1,5 +1,7 @@
 // The Qt platform: its boxes, file dialogs, cursor and quit, answered from a
 // timer while they run modally.
+#include "win/shell/qt_platform.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,8 +12,6 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <functional>
-
-#include "win/shell/qt_platform.h"
 
 namespace fretwright::win {
 namespace {

@@ -33,8 +33,7 @@ struct RecordedHelp {
 
 class ScriptedPlatform : public Platform {
  public:
-  void message_box(QWidget* owner, const QString& text, const QString& caption,
-                   BoxIcon icon) override {
+  void message_box(QWidget* owner, const QString& text, const QString& caption, BoxIcon icon) override {
     boxes.push_back({owner, text, caption, icon});
     if (on_box) on_box(boxes.back());
   }
@@ -51,9 +50,7 @@ class ScriptedPlatform : public Platform {
   std::optional<QString> save_file_dialog(QWidget* owner, const FileDialogSetup& setup) override {
     return answer(true, owner, setup);
   }
-  void show_help_index(QWidget* owner, const QString& help_file) override {
-    help.push_back({owner, help_file});
-  }
+  void show_help_index(QWidget* owner, const QString& help_file) override { help.push_back({owner, help_file}); }
   void set_cursor(CursorShape shape) override { cursors.push_back(shape); }
   int run_modal(QDialog& dialog) override {
     modal_dialogs.push_back(dialog.metaObject()->className());

@@ -2,6 +2,7 @@
 // The real main window on the scripted platform, run in a fresh current
 // folder of its own that holds the test's MIDI and saved files.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QCoreApplication>
@@ -14,12 +15,11 @@
 #include <iterator>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
-#include "win/shell/main_window.h"
 #include "tests/midi_builder.h"
 #include "tests/win/printing/recording_printer_layer.h"
 #include "tests/win/shell/scripted_platform.h"
+#include "win/shell/main_window.h"
 
 namespace fretwright::win::testing {
 

@@ -1,4 +1,6 @@
 // load_tab_file and show_single_track on temporary tab files written here.
+#include "win/shell/tab_buffer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "tests/win/shell/shell_fixture.h"
-#include "win/shell/tab_buffer.h"
 
 namespace fretwright::win::testing {
 namespace {
@@ -98,8 +99,8 @@ TEST_F(TabBufferTest, LoadFailsWithoutAFileOrABuffer) {
 }
 
 TEST_F(TabBufferTest, SingleTrackShowsItsPartAlone) {
-  const std::string file = "Filename: x\r\n" + sep + "Track 1:\r\n|--|\r\n\r\n" + sep + " \r\n\r\n" + sep +
-                           "Track 3:\r\n\r\nNotes:\r\n";
+  const std::string file =
+      "Filename: x\r\n" + sep + "Track 1:\r\n|--|\r\n\r\n" + sep + " \r\n\r\n" + sep + "Track 3:\r\n\r\nNotes:\r\n";
   ASSERT_EQ(load(file), 1);
   struct Case {
     int track;
@@ -123,7 +124,8 @@ TEST_F(TabBufferTest, SingleTrackIsCutToTheLimitAndTheBuffer) {
   EXPECT_TRUE(boxes_.empty());
   ASSERT_EQ(show(sep + std::string(50010, 't'), 1), 1);
   EXPECT_EQ(std::string(buffer_.text()), std::string(tab_load_limit, 't'));
-  EXPECT_EQ(boxes_, std::vector<std::string>{"Edit Buffer|Track truncated.  Only its first 50000 characters are shown.\n"});
+  EXPECT_EQ(boxes_,
+            std::vector<std::string>{"Edit Buffer|Track truncated.  Only its first 50000 characters are shown.\n"});
 
   ASSERT_EQ(load("small"), 1);
   ASSERT_EQ(show(sep + std::string(500, 't'), 1), 1);

@@ -55,7 +55,9 @@ TEST_F(ShellTest, NamesShowAsTheSystemSpellsThemAndSaveAsTheRunWroteThem) {
       {"Mes chansons \xC3\xA9 \xC3\xBC \xE6\x97\xA5\xE6\x9C\xAC", "Lead", TabEncoding::utf8,
        QString::fromUtf8("Mes chansons \u00e9 \u00fc \u65e5\u672c")},
       // A no-break space that the view must keep.
-      {"Caf\xC3\xA9\xC2\xA0" "Bar", "Lead", TabEncoding::utf8, QString::fromUtf8("Caf\u00e9\u00a0Bar")},
+      {"Caf\xC3\xA9\xC2\xA0"
+       "Bar",
+       "Lead", TabEncoding::utf8, QString::fromUtf8("Caf\u00e9\u00a0Bar")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);
@@ -86,7 +88,6 @@ TEST_F(ShellTest, AFailedSaveIsReportedWithTheSystemsReason) {
   EXPECT_EQ(platform_.boxes[0].text, "Can't write tabulature file /dev/full: No space left on device.");
   EXPECT_EQ(platform_.boxes[0].owner, window_.get());
   EXPECT_EQ(platform_.boxes[0].icon, BoxIcon::stop);
-
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The session without a window: what a conversion replaces, what a failure
 // leaves, and the temporary folder's life.
+#include "win/shell/tab_session.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 
 #include "tests/midi_builder.h"
 #include "tests/win/shell/shell_fixture.h"
-#include "win/shell/tab_session.h"
 
 namespace fretwright::win::testing {
 namespace {

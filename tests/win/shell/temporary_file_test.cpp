@@ -20,7 +20,8 @@ TEST_F(ShellTest, TwoWindowsOverOneFolderKeepTheirOwnTabulature) {
   ScriptedPlatform other_platform;
   MainWindow other(other_platform);
   open(write_midi(one_track_song("First Song"), "first.mid"));
-  other_platform.file_answers.push_back(QString::fromStdString(write_midi(one_track_song("Second Song"), "second.mid")));
+  other_platform.file_answers.push_back(
+      QString::fromStdString(write_midi(one_track_song("Second Song"), "second.mid")));
   other.dispatch(500);
 
   EXPECT_NE(other.temporary_file_name(), window_->temporary_file_name());
@@ -93,8 +94,8 @@ TEST_F(ShellTest, AFailedWriteOfTheTemporaryFileIsReportedAndKeepsWhatWasThere) 
 
   open(write_midi(one_track_song("Other"), "other.mid"));
   ASSERT_EQ(platform_.boxes.size(), 1u);
-  EXPECT_EQ(platform_.boxes[0].text, QString::fromStdString("Can't write to '" + fresh.string() +
-                                                            "': No space left on device."));
+  EXPECT_EQ(platform_.boxes[0].text,
+            QString::fromStdString("Can't write to '" + fresh.string() + "': No space left on device."));
   EXPECT_EQ(platform_.boxes[0].owner, window_->edit_window());
   EXPECT_EQ(view_text(), shown);
   EXPECT_EQ(temporary_file(), tab);

@@ -32,24 +32,29 @@ struct Command {
 
 const std::vector<Command>& commands() {
   static const std::vector<Command> table = {
-      {"track item", [](ShellTest&, MainWindow& w, ScriptedPlatform&) {
+      {"track item",
+       [](ShellTest&, MainWindow& w, ScriptedPlatform&) {
          w.dispatch(1001);
          return w.selected_track() == 2;
        }},
-      {"All Tracks", [](ShellTest&, MainWindow& w, ScriptedPlatform&) {
+      {"All Tracks",
+       [](ShellTest&, MainWindow& w, ScriptedPlatform&) {
          w.dispatch(515);
          return !w.edit_window()->toPlainText().contains("typed");
        }},
-      {"Open Midifile", [](ShellTest&, MainWindow& w, ScriptedPlatform& p) {
+      {"Open Midifile",
+       [](ShellTest&, MainWindow& w, ScriptedPlatform& p) {
          const std::size_t dialogs = p.file_dialogs.size();
          w.dispatch(500);  // its dialog is cancelled
          return p.file_dialogs.size() > dialogs && !p.file_dialogs.back().save;
        }},
-      {"Close Tabulature", [](ShellTest&, MainWindow& w, ScriptedPlatform&) {
+      {"Close Tabulature",
+       [](ShellTest&, MainWindow& w, ScriptedPlatform&) {
          w.dispatch(535);
          return !w.tab_buffer().exists();
        }},
-      {"Quit", [](ShellTest&, MainWindow& w, ScriptedPlatform& p) {
+      {"Quit",
+       [](ShellTest&, MainWindow& w, ScriptedPlatform& p) {
          w.dispatch(504);
          return !p.quits.empty();
        }},
