@@ -137,6 +137,22 @@ FittedPart shifted(const Part& part, const PlayableTable& table, int shift) {
   return out;
 }
 
+// The pitch below which half the notes lie.
+int median_pitch(const PitchCounts& counts) {
+  long total = 0;
+  for (long count : counts) total += count;
+  long below = 0;
+  for (int pitch = 0; pitch < 128; ++pitch) {
+    below += counts[static_cast<std::size_t>(pitch)];
+    if (2 * below >= total) return pitch;
+  }
+  return 0;
+}
+
+// Guitar music is written an octave above its sound, and many MIDI files keep the written pitch:
+// a part whose middle lies a minor third above the open top string or higher is taken for one.
+constexpr int written_pitch_margin = 3;
+
 }  // namespace
 
 std::string note_name(int pitch) { return midi::pitch_name(pitch, midi::OctaveNumbering::middle_c_4); }
@@ -161,6 +177,12 @@ int choose_shift(const std::vector<Part>& parts, const Instrument& instrument, c
         best_shift = shift;
       }
     }
+  }
+  if (best_shift == 0 && !instrument.open_pitches.empty()) {
+    const int top = *std::max_element(instrument.open_pitches.begin(), instrument.open_pitches.end());
+    if (median_pitch(counts) >= top + written_pitch_margin &&
+        count_with_dropped_string(counts, table, lowest, -12) == best_count)
+      best_shift = -12;
   }
   return best_shift;
 }

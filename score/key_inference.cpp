@@ -43,6 +43,20 @@ double correlation(const std::array<double, 12>& weights, const std::array<doubl
 
 // Fifths of a key signature: majors from D-flat to F-sharp, minors from
 // E-flat to G-sharp.
+// A key whose scale holds a note the part never plays is less likely than one
+// that explains every note it hears: C major over G major for music without
+// an F sharp. Paid each measure, for each such note.
+constexpr double unheard_scale_note_penalty = 0.05;
+
+// How many of the seven notes of `key`'s scale (its relative major's) never sound in `heard`.
+int unheard_scale_notes(int key, const std::array<double, 12>& heard) {
+  constexpr std::array<int, 7> major_scale = {0, 2, 4, 5, 7, 9, 11};
+  const int major_tonic = key >= 12 ? (key % 12 + 3) % 12 : key;
+  int unheard = 0;
+  for (int step : major_scale) unheard += heard[static_cast<std::size_t>((major_tonic + step) % 12)] <= 0.0 ? 1 : 0;
+  return unheard;
+}
+
 KeyChange key_of(int key) {
   const bool minor = key >= 12;
   const int tonic = key % 12;
@@ -92,7 +106,9 @@ std::vector<KeyChange> KeyEvidence::keys() const {
     const std::size_t last = std::min(count, m + window + 1);
     std::array<double, 12> heard{};
     for (std::size_t pc = 0; pc < 12; ++pc) heard[pc] = sums[last][pc] - sums[first][pc];
-    const std::array<double, key_count> scores = key_scores(heard);
+    std::array<double, key_count> scores = key_scores(heard);
+    for (std::size_t k = 0; k < key_count; ++k)
+      scores[k] -= unheard_scale_note_penalty * unheard_scale_notes(static_cast<int>(k), sums[count]);
     std::size_t best_before = 0;
     for (std::size_t k = 1; k < key_count; ++k) {
       if (total[k] > total[best_before]) best_before = k;

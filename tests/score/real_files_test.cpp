@@ -1,6 +1,7 @@
 // Invariants of the fingering on every real MIDI file beside the project.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -58,7 +59,7 @@ TEST(RealFiles, EveryNotePlacedOnItsPitchAndTheOptimumNeverCostsMore) {
         options.strategy = strategies[s];
         costs[s] = finger_notes(notes, guitar, options);
         ASSERT_EQ(notes.size(), fitted.notes.size());
-        EXPECT_NEAR(costs[s], fingering_cost(notes, guitar, options), 1e-9 * (1 + costs[s])) << file;
+        EXPECT_NEAR(costs[s], fingering_cost(notes, guitar, options), 1e-9 * (1 + std::abs(costs[s]))) << file;
         for (const FingeredNote& note : notes) {
           ASSERT_TRUE(note.string >= 1 && note.string <= 6) << file;
           ASSERT_EQ(guitar.open_pitches[static_cast<std::size_t>(6 - note.string)] + guitar.capo + note.fret,
