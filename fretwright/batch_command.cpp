@@ -235,6 +235,74 @@ std::string without_name(const std::string& message, const std::string& name) {
 
 }  // namespace
 
+namespace {
+
+// The conversion each file gets: the cores the workers leave finger its parts, and each worker has
+// its share of the memory.
+score::ConvertOptions conversion_options(BatchArguments& parsed) {
+  const int cores = usable_cores();
+  if (parsed.jobs == 0) parsed.jobs = std::min(cores, max_jobs);
+  score::ConvertOptions convert = parsed.options.convert;
+  convert.threads = std::max(1, cores / parsed.jobs);
+  convert.memory_budget =
+      parsed.memory_mb > 0 ? static_cast<std::size_t>(parsed.memory_mb) << 20 : default_memory_per_job(parsed.jobs);
+  return convert;
+}
+
+bool make_output_folder(const fs::path& out_dir) {
+  std::error_code folder_error;
+  fs::create_directories(out_dir, folder_error);
+  if (!folder_error && fs::is_directory(out_dir)) return true;
+  std::fprintf(stderr, "fretwright batch: cannot create output folder %s: %s\n", batch::printable(out_dir).c_str(),
+               folder_error.message().c_str());
+  return false;
+}
+
+// One file of the batch: fingered, counted into `outcome`, its document handed to `output`.
+bool convert_one(const score::ConvertOptions& convert, batch::BatchPages* pages, const fs::path& input,
+                 const batch::DocumentOutput& output, batch::FileOutcome& outcome) {
+  const std::string name = input.string();
+  const score::ConvertResult result = score::finger_file(name, convert);
+  if (pages != nullptr && result.status) pages->converted(outcome.output, result.score);
+  outcome.warnings = static_cast<long>(result.score.warnings.size());
+  if (!result.status) {
+    outcome.message = without_name(result.status.message(), name);
+    return false;
+  }
+  outcome.parts = static_cast<long>(result.score.parts.size());
+  for (const score::FingeredPart& part : result.score.parts) {
+    outcome.notes += part.playability.notes;
+    outcome.hard_violations += part.playability.hard_violations;
+    outcome.avoidable_violations += part.playability.avoidable_violations;
+  }
+  return output([&](const score::ByteSink& sink) {
+    try {
+      const score::FormatOptions layout =
+          pages != nullptr ? pages->layout_for(convert.layout, outcome.output) : convert.layout;
+      return score::write_document(result.score, convert.format, layout, sink);
+    } catch (const std::bad_alloc&) {
+      return false;  // reported as a document that could not be made
+    }
+  });
+}
+
+// The line a terminal gets at the end, and the batch's status.
+int end_of_batch(const batch::BatchSummary& summary, std::size_t items, bool terminal,
+                 std::chrono::steady_clock::time_point start, bool written) {
+  if (terminal) {
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::fprintf(stderr, "%ld converted, %ld failed, %ld skipped in %.1f s\n", summary.ok, summary.failed,
+                 summary.skipped, seconds);
+  }
+  if (stop_requested.load()) {
+    std::fprintf(stderr, "fretwright batch: stopped; %ld of %zu files not converted\n", summary.not_started, items);
+    return 128 + stop_signal.load();
+  }
+  return summary.failed > 0 || !written ? status_failed : status_ok;
+}
+
+}  // namespace
+
 int run_batch(const std::vector<std::string>& args) {
   BatchArguments parsed;
   if (const int status = parse_batch_arguments(args, parsed); status != 0) return status;
@@ -243,21 +311,8 @@ int run_batch(const std::vector<std::string>& args) {
     std::fputs(convert_options_usage().data(), stdout);
     return status_ok;
   }
-  const int cores = usable_cores();
-  if (parsed.jobs == 0) parsed.jobs = std::min(cores, max_jobs);
-  score::ConvertOptions convert = parsed.options.convert;
-  // The cores left over by the workers finger the parts of each file.
-  convert.threads = std::max(1, cores / parsed.jobs);
-  convert.memory_budget =
-      parsed.memory_mb > 0 ? static_cast<std::size_t>(parsed.memory_mb) << 20 : default_memory_per_job(parsed.jobs);
-
-  std::error_code folder_error;
-  fs::create_directories(parsed.out_dir, folder_error);
-  if (folder_error || !fs::is_directory(parsed.out_dir)) {
-    std::fprintf(stderr, "fretwright batch: cannot create output folder %s: %s\n",
-                 batch::printable(parsed.out_dir).c_str(), folder_error.message().c_str());
-    return status_failed;
-  }
+  const score::ConvertOptions convert = conversion_options(parsed);
+  if (!make_output_folder(parsed.out_dir)) return status_failed;
 
   batch::SourceOptions source_options;
   source_options.suffix = score::format_suffix(convert.format);
@@ -291,39 +346,15 @@ int run_batch(const std::vector<std::string>& args) {
     std::fprintf(stderr, "fretwright batch: %s\n", batch::printable(report_error).c_str());
     return status_failed;
   }
-
   const batch::Converter converter = [&](const fs::path& input, const batch::DocumentOutput& output,
                                          batch::FileOutcome& outcome) {
-    const std::string name = input.string();
-    const score::ConvertResult result = score::finger_file(name, convert);
-    if (pages && result.status) page_set.converted(outcome.output, result.score);
-    outcome.warnings = static_cast<long>(result.score.warnings.size());
-    if (!result.status) {
-      outcome.message = without_name(result.status.message(), name);
-      return false;
-    }
-    outcome.parts = static_cast<long>(result.score.parts.size());
-    for (const score::FingeredPart& part : result.score.parts) {
-      outcome.notes += part.playability.notes;
-      outcome.hard_violations += part.playability.hard_violations;
-      outcome.avoidable_violations += part.playability.avoidable_violations;
-    }
-    return output([&](const score::ByteSink& sink) {
-      try {
-        const score::FormatOptions layout =
-            pages ? page_set.layout_for(convert.layout, outcome.output) : convert.layout;
-        return score::write_document(result.score, convert.format, layout, sink);
-      } catch (const std::bad_alloc&) {
-        return false;  // reported as a document that could not be made
-      }
-    });
+    return convert_one(convert, pages ? &page_set : nullptr, input, output, outcome);
   };
 
   batch::RunSettings settings;
   settings.out_dir = parsed.out_dir;
   settings.jobs = parsed.jobs;
   settings.resume = parsed.resume;
-
   const auto start = std::chrono::steady_clock::now();
   const batch::BatchSummary summary = batch::convert_all(
       items, settings, converter, stop_requested, pages ? static_cast<batch::BatchObserver&>(page_set) : progress);
@@ -333,18 +364,7 @@ int run_batch(const std::vector<std::string>& args) {
   std::string index_error;
   const bool index_written = !pages || page_set.write_index(index_error);
   if (!index_written) std::fprintf(stderr, "fretwright batch: %s\n", batch::printable(index_error).c_str());
-
-  if (terminal) {
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::fprintf(stderr, "%ld converted, %ld failed, %ld skipped in %.1f s\n", summary.ok, summary.failed,
-                 summary.skipped, seconds);
-  }
-  if (stop_requested.load()) {
-    std::fprintf(stderr, "fretwright batch: stopped; %ld of %zu files not converted\n", summary.not_started,
-                 items.size());
-    return 128 + stop_signal.load();
-  }
-  return summary.failed > 0 || !report_written || !index_written ? status_failed : status_ok;
+  return end_of_batch(summary, items.size(), terminal, start, report_written && index_written);
 }
 
 }  // namespace fretwright::program

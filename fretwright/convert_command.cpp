@@ -37,51 +37,61 @@ constexpr const char* convert_usage =
     "  -j, --threads N   parts fingered at once (default: the number of cores)\n"
     "\n";
 
-}  // namespace
-
-int run_convert(const std::vector<std::string>& args) {
+// What the command line of one conversion asks for.
+struct ConvertRequest {
   CommandOptions options;
   std::string input;
   std::string output;
   bool have_output = false;
   bool quiet = false;
   int threads = 0;
+};
+
+// The value of -j N, -jN, --threads N or --threads=N, or the usage error.
+std::optional<int> read_threads(const std::vector<std::string>& args, std::size_t& i, int& threads) {
+  const std::string& arg = args[i];
+  std::string value;
+  if (arg == "-j" || arg == "--threads") {
+    if (i + 1 >= args.size()) return usage_error("convert", arg + " needs a number of threads");
+    value = args[++i];
+  } else {
+    value = arg.substr(arg[1] == 'j' ? 2 : 10);
+  }
+  if (!parse_thread_count(value, threads))
+    return usage_error("convert",
+                       "bad value \"" + value + "\" for --threads (1 to " + std::to_string(max_threads) + ")");
+  return std::nullopt;
+}
+
+// Reads the arguments into `request`; a status to end with when they say to stop (help, an error).
+std::optional<int> read_arguments(const std::vector<std::string>& args, ConvertRequest& request) {
   const ArgumentStep operand = [&](std::size_t& i) -> std::optional<int> {
-    if (!input.empty())
-      return usage_error("convert", "one MIDI file at a time (\"" + input + "\" and \"" + args[i] + "\")");
-    input = args[i];
+    if (!request.input.empty())
+      return usage_error("convert", "one MIDI file at a time (\"" + request.input + "\" and \"" + args[i] + "\")");
+    request.input = args[i];
     return std::nullopt;
   };
   const ArgumentStep own_option = [&](std::size_t& i) -> std::optional<int> {
     const std::string& arg = args[i];
     if (arg == "-o" || arg == "--output") {
       if (i + 1 >= args.size()) return usage_error("convert", arg + " needs a file name (or - for standard output)");
-      output = args[++i];
-      have_output = true;
+      request.output = args[++i];
+      request.have_output = true;
     } else if (arg.rfind("--output=", 0) == 0) {
-      output = arg.substr(9);
-      have_output = true;
+      request.output = arg.substr(9);
+      request.have_output = true;
     } else if (arg == "-q" || arg == "--quiet") {
-      quiet = true;
+      request.quiet = true;
     } else if (arg == "-j" || arg == "--threads" || arg.rfind("--threads=", 0) == 0 ||
                (arg.size() > 2 && arg.rfind("-j", 0) == 0)) {
-      std::string value;
-      if (arg == "-j" || arg == "--threads") {
-        if (i + 1 >= args.size()) return usage_error("convert", arg + " needs a number of threads");
-        value = args[++i];
-      } else {
-        value = arg.substr(arg[1] == 'j' ? 2 : 10);
-      }
-      if (!parse_thread_count(value, threads))
-        return usage_error("convert",
-                           "bad value \"" + value + "\" for --threads (1 to " + std::to_string(max_threads) + ")");
+      return read_threads(args, i, request.threads);
     } else {
       return usage_error("convert", "unknown option \"" + arg + "\"");
     }
     return std::nullopt;
   };
   int status_to_end = status_ok;
-  switch (walk_arguments(args, "convert", options, operand, own_option, status_to_end)) {
+  switch (walk_arguments(args, "convert", request.options, operand, own_option, status_to_end)) {
     case ArgumentsEnd::help:
       std::fputs(convert_usage, stdout);
       std::fputs(convert_options_usage().data(), stdout);
@@ -89,21 +99,24 @@ int run_convert(const std::vector<std::string>& args) {
     case ArgumentsEnd::stopped: return status_to_end;
     case ArgumentsEnd::read: break;
   }
-  if (input.empty()) return usage_error("convert", "no MIDI file given");
-  if (!have_output || output.empty())
-    return usage_error("convert", "no output given (-o OUT, or -o - for standard output)");
-  if (!options.format_given) {
-    const auto format = score::format_for_path(output);
-    if (!format) {
-      if (output != "-")
-        return usage_error("convert", "cannot tell the format from \"" + output + "\"; name it with --format");
-      options.convert.format = score::Format::json;
-    } else {
-      options.convert.format = *format;
-    }
-  }
+  return std::nullopt;
+}
 
-  if (options.convert.format == score::Format::html && score::page_assets() == nullptr) {
+// Completes the request (the format from the output's name) and refuses what cannot be done.
+std::optional<int> check_request(ConvertRequest& request) {
+  const std::string& input = request.input;
+  const std::string& output = request.output;
+  score::ConvertOptions& convert = request.options.convert;
+  if (input.empty()) return usage_error("convert", "no MIDI file given");
+  if (!request.have_output || output.empty())
+    return usage_error("convert", "no output given (-o OUT, or -o - for standard output)");
+  if (!request.options.format_given) {
+    const auto format = score::format_for_path(output);
+    if (!format && output != "-")
+      return usage_error("convert", "cannot tell the format from \"" + output + "\"; name it with --format");
+    convert.format = format.value_or(score::Format::json);
+  }
+  if (convert.format == score::Format::html && score::page_assets() == nullptr) {
     std::fprintf(stderr, "fretwright: %s\n", std::string(score::page_assets_missing()).c_str());
     return status_failed;
   }
@@ -111,50 +124,61 @@ int run_convert(const std::vector<std::string>& args) {
     std::fprintf(stderr, "fretwright: %s is the input file %s; it is left as it is\n", output.c_str(), input.c_str());
     return status_failed;
   }
+  convert.threads = request.threads > 0 ? request.threads : usable_cores();
+  return std::nullopt;
+}
 
-  options.convert.threads = threads > 0 ? threads : usable_cores();
-  const score::ConvertResult result = score::finger_file(input, options.convert);
-  if (!result.status) {
-    std::fprintf(stderr, "fretwright: %s\n", result.status.message().c_str());
-    return status_failed;
-  }
-  if (!quiet) {
-    // A few on the terminal; a JSON document holds them all.
-    constexpr std::size_t shown = 20;
-    const auto& warnings = result.score.warnings;
-    for (std::size_t i = 0; i < warnings.size() && i < shown; ++i)
-      std::fprintf(stderr, "%s: warning: %s\n", input.c_str(), score::text_to_utf8(warnings[i]).c_str());
-    if (warnings.size() > shown)
-      std::fprintf(stderr, "%s: %zu more warnings\n", input.c_str(), warnings.size() - shown);
-  }
-  // The document goes out piece by piece as it is made: a long score's is never held whole.
+// A few warnings on the terminal; a JSON document holds them all.
+void show_warnings(const std::string& input, const std::vector<std::string>& warnings) {
+  constexpr std::size_t shown = 20;
+  for (std::size_t i = 0; i < warnings.size() && i < shown; ++i)
+    std::fprintf(stderr, "%s: warning: %s\n", input.c_str(), score::text_to_utf8(warnings[i]).c_str());
+  if (warnings.size() > shown) std::fprintf(stderr, "%s: %zu more warnings\n", input.c_str(), warnings.size() - shown);
+}
+
+// Writes the document piece by piece as it is made: a long score's is never held whole.
+int write_document_out(const ConvertRequest& request, const score::FingeredScore& score) {
+  const score::ConvertOptions& convert = request.options.convert;
   std::string error;
   bool refused = false;        // the output refused a piece
   bool writer_failed = false;  // the writer gave up on its own
   const bool written = write_output(
-      output,
+      request.output,
       [&](const ByteSink& sink) {
         bool made = false;
         try {
-          made = score::write_document(result.score, options.convert.format, options.convert.layout,
+          made = score::write_document(score, convert.format, convert.layout,
                                        [&](std::string_view bytes) { return sink(bytes) || (refused = true, false); });
         } catch (const std::bad_alloc&) {}
         writer_failed = !made && !refused;
         return made;
       },
       error);
-  if (!written) {
-    if (!writer_failed) {
-      std::fprintf(stderr, "fretwright: %s\n", error.c_str());
-    } else {
-      const bool xml = options.convert.format == score::Format::musicxml;
-      std::fprintf(stderr, "fretwright: %s: out of memory writing the %s document%s\n", input.c_str(),
-                   std::string(score::format_info(options.convert.format).name).c_str(),
-                   xml ? " (or libxml2 could not be loaded)" : "");
-    }
+  if (written) return status_ok;
+  if (!writer_failed) {
+    std::fprintf(stderr, "fretwright: %s\n", error.c_str());
+  } else {
+    const bool xml = convert.format == score::Format::musicxml;
+    std::fprintf(stderr, "fretwright: %s: out of memory writing the %s document%s\n", request.input.c_str(),
+                 std::string(score::format_info(convert.format).name).c_str(),
+                 xml ? " (or libxml2 could not be loaded)" : "");
+  }
+  return status_failed;
+}
+
+}  // namespace
+
+int run_convert(const std::vector<std::string>& args) {
+  ConvertRequest request;
+  if (const std::optional<int> end = read_arguments(args, request)) return *end;
+  if (const std::optional<int> end = check_request(request)) return *end;
+  const score::ConvertResult result = score::finger_file(request.input, request.options.convert);
+  if (!result.status) {
+    std::fprintf(stderr, "fretwright: %s\n", result.status.message().c_str());
     return status_failed;
   }
-  return status_ok;
+  if (!request.quiet) show_warnings(request.input, result.score.warnings);
+  return write_document_out(request, result.score);
 }
 
 }  // namespace fretwright::program

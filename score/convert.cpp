@@ -159,27 +159,13 @@ Status check_tracks(const Score& score, const std::vector<int>& tracks, std::vec
   return {};
 }
 
-ConvertResult convert_score(Score&& score, const std::string& name, const ConvertOptions& options,
-                            std::size_t file_bytes, std::string* document) {
-  ConvertResult result;
-  FingeredScore& out = result.score;
-  out.file = name;
-  out.title = title_of(score);
-  out.composer = composer_of(score);
-  out.division = score.division;
-  out.warnings = std::move(score.warnings);
-
-  const FingeringOptions fingering{options.fingering, options.span, score.division};
-  const FitOptions fit{options.fit, options.transpose};
-  if (const Status checked = check_tracks(score, options.tracks, out.warnings); !checked)
-    return failed(name + ": " + checked.message());
-  Parts parts = build_parts(score, PartOptions{options.merge_voices, options.tracks});
-  // The parts hold their own notes; the tracks' copies are not needed again.
-  for (Track& track : score.tracks) std::vector<Note>().swap(track.notes);
+// Cuts a document in measures where it would grow past its bound, and refuses a file whose
+// conversion would need more memory than the budget.
+Status bound_parts(Parts& parts, const Score& score, const ConvertOptions& options, std::size_t file_bytes,
+                   FingeredScore& out, DocumentCut& cut) {
   std::size_t notes = 0;
   for (const Part& part : parts.parts) notes += part.notes.size();
   std::size_t part_measures = 0;
-  DocumentCut cut;
   if (options.format != Format::json) {
     cut = find_cut(parts.parts, score.meter_map, score.division, options.bound, part_measures);
     if (cut.cut) {
@@ -190,34 +176,42 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
   if (options.memory_budget > 0) {
     const std::size_t needed = estimated_memory(options.format, file_bytes, notes, part_measures);
     if (needed > options.memory_budget) {
-      return failed(name + ": would need about " + std::to_string(needed >> 20) + " MiB of memory, more than the " +
-                    std::to_string(options.memory_budget >> 20) + " MiB allowed");
+      return Status::failure("would need about " + std::to_string(needed >> 20) + " MiB of memory, more than the " +
+                             std::to_string(options.memory_budget >> 20) + " MiB allowed");
     }
   }
-  out.skipped = std::move(parts.skipped);
+  return {};
+}
 
-  Instrument instrument;
+// The instrument the parts are fingered on and the octave shift they take, with the warnings that
+// name a tuning chosen or one that would hold the low notes.
+Status choose_instrument(const Parts& parts, const ConvertOptions& options, const FitOptions& fit,
+                         Instrument& instrument, int& shift, std::vector<std::string>& warnings) {
   const bool automatic = options.tuning == auto_tuning;
   const std::string tuning = automatic ? choose_tuning(parts.parts, options.frets, options.capo, fit) : options.tuning;
-  if (const Status made = make_instrument(tuning, options.frets, options.capo, instrument); !made)
-    return failed(name + ": " + made.message());
+  if (const Status made = make_instrument(tuning, options.frets, options.capo, instrument); !made) return made;
   if (options.format == Format::gp5 && instrument.open_pitches.size() > gp5_max_strings)
-    return failed(name + ": Guitar Pro 5 holds at most " + std::to_string(gp5_max_strings) +
-                  " strings, the tuning has " + std::to_string(instrument.open_pitches.size()));
-  const int shift = choose_shift(parts.parts, instrument, fit);
+    return Status::failure("Guitar Pro 5 holds at most " + std::to_string(gp5_max_strings) +
+                           " strings, the tuning has " + std::to_string(instrument.open_pitches.size()));
+  shift = choose_shift(parts.parts, instrument, fit);
   if (automatic) {
-    out.warnings.push_back("tuning " + tuning + " (" + tuning_notes(instrument) + ") chosen for the notes");
+    warnings.push_back("tuning " + tuning + " (" + tuning_notes(instrument) + ") chosen for the notes");
   } else if (const std::string low = tuning_for_low_notes(parts.parts, instrument, shift); !low.empty()) {
     Instrument suggested;
     if (!make_instrument(low, options.frets, options.capo, suggested)) suggested = instrument;
-    out.warnings.push_back("notes below the lowest string (" + note_name(instrument.open_pitches.front()) +
-                           ") are on the strings of " + low + " (" + tuning_notes(suggested) + "): --tuning " + low +
-                           " or --tuning auto plays them where written");
+    warnings.push_back("notes below the lowest string (" + note_name(instrument.open_pitches.front()) +
+                       ") are on the strings of " + low + " (" + tuning_notes(suggested) + "): --tuning " + low +
+                       " or --tuning auto plays them where written");
   }
+  return {};
+}
 
+// Fits and fingers every part, on up to `threads` threads; the parts move into `out` in their order.
+void finger_parts(Parts& parts, const Instrument& instrument, int shift, const FingeringOptions& fingering, int threads,
+                  FingeredScore& out) {
   out.parts.resize(parts.parts.size());
   std::vector<std::vector<std::string>> reports(parts.parts.size());
-  for_each_part(parts.parts, options.threads, [&](std::size_t i) {
+  for_each_part(parts.parts, threads, [&](std::size_t i) {
     FingeredPart& fingered = out.parts[i];
     fingered.instrument = instrument;
     FittedPart fitted = fit_part(parts.parts[i], instrument, shift);
@@ -241,12 +235,14 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
     for (std::string& report : reports[i]) out.warnings.push_back(label + report);
     out.parts[i].part = std::move(parts.parts[i]);
   }
-
   std::vector<Playability> each;
   each.reserve(out.parts.size());
   for (const FingeredPart& part : out.parts) each.push_back(part.playability);
   out.playability = add_up(each);
+}
 
+// The maps and texts of the file go with the score, the keys inferred where the file has none.
+void take_maps_and_texts(Score& score, const DocumentCut& cut, FingeredScore& out) {
   out.tempo_map = std::move(score.tempo_map);
   out.meter_map = std::move(score.meter_map);
   out.key_map = std::move(score.key_map);
@@ -256,6 +252,36 @@ ConvertResult convert_score(Score&& score, const std::string& name, const Conver
   std::stable_sort(out.texts.begin(), out.texts.end(),
                    [](const TextEvent& a, const TextEvent& b) { return a.tick < b.tick; });
   if (cut.cut) drop_from(out, cut.tick);
+}
+
+ConvertResult convert_score(Score&& score, const std::string& name, const ConvertOptions& options,
+                            std::size_t file_bytes, std::string* document) {
+  ConvertResult result;
+  FingeredScore& out = result.score;
+  out.file = name;
+  out.title = title_of(score);
+  out.composer = composer_of(score);
+  out.division = score.division;
+  out.warnings = std::move(score.warnings);
+
+  const FingeringOptions fingering{options.fingering, options.span, score.division};
+  const FitOptions fit{options.fit, options.transpose};
+  if (const Status checked = check_tracks(score, options.tracks, out.warnings); !checked)
+    return failed(name + ": " + checked.message());
+  Parts parts = build_parts(score, PartOptions{options.merge_voices, options.tracks});
+  // The parts hold their own notes; the tracks' copies are not needed again.
+  for (Track& track : score.tracks) std::vector<Note>().swap(track.notes);
+  DocumentCut cut;
+  if (const Status bounded = bound_parts(parts, score, options, file_bytes, out, cut); !bounded)
+    return failed(name + ": " + bounded.message());
+  out.skipped = std::move(parts.skipped);
+
+  Instrument instrument;
+  int shift = 0;
+  if (const Status chosen = choose_instrument(parts, options, fit, instrument, shift, out.warnings); !chosen)
+    return failed(name + ": " + chosen.message());
+  finger_parts(parts, instrument, shift, fingering, options.threads, out);
+  take_maps_and_texts(score, cut, out);
 
   if (document != nullptr) {
     if (options.format == Format::html && page_assets() == nullptr)
