@@ -39,72 +39,78 @@ int EventDecoder::read_event() {
       reporter_.reportf("Unknown note type '%x'.", status);
       return 0;
     }
-  } else {
-    switch (status >> 4) {
-      case 0x8: {
-        int n = reader_.read_byte();
-        int v = reader_.read_byte();
-        if (settings_.debug) output_.print_line("MIDI: NOTE Off: chan %d: %d,%d.", channel, n, v);
-        break;
-      }
-      case 0x9: {
-        std::uint8_t n = reader_.read_byte();
-        std::uint8_t v = reader_.read_byte();
-        if (settings_.debug)
-          output_.print_line("MIDI: NOTE On: chan %d: n=%d,v=%d,dt=%ld.", channel, n, v,
-                             static_cast<long>(pending_delta_));
-        if (v != 0) {
-          builder_.add_note(pending_delta_, n, static_cast<std::uint8_t>(channel));
-          pending_delta_ = 0;
-        }
-        break;
-      }
-      case 0xA:
-        reader_.read_byte();
-        reader_.read_byte();
-        if (settings_.debug) output_.print_line("After touch.");
-        builder_.mark_last_note('A');
-        break;
-      case 0xB: {
-        int c = reader_.read_byte();
-        int v = reader_.read_byte();
-        if (settings_.debug) output_.print_line("MIDI: Control change: c=%d, %x,%x.", channel, c, v);
-        builder_.mark_last_note('C');
-        break;
-      }
-      case 0xC: {
-        std::uint8_t p = reader_.read_byte();
-        last_program_ = p;
-        if (settings_.debug) output_.print_line("MIDI: Program change: %d,%d.", channel, p);
-        builder_.mark_last_note('P');
-        break;
-      }
-      case 0xD: {
-        int v = reader_.read_byte();
-        if (settings_.debug) output_.print_line("MIDI: pressure: %d,%d.", channel, v);
-        builder_.mark_last_note('V');
-        break;
-      }
-      case 0xE: {
-        long l = reader_.read_byte();
-        long m = reader_.read_byte();
-        if (settings_.debug) output_.print_line("MIDI: Pitch wheel: %d,%ld.", channel, l + 128 * m);
-        builder_.mark_last_note('W');
-        break;
-      }
-      default:
-        if (status == 0xF0) {
-          std::uint32_t length = reader_.read_var_len();
-          std::uint8_t last = reader_.skip_bytes(length, 0xF7);
-          if (settings_.debug && last != 0xF7) output_.print_line("SYSTEM EXCULSIVE: ended with %x!", last);
-        } else if (status == 0xFF) {
-          return read_meta_event();
-        }
-        break;
-    }
+  } else if (status == 0xFF) {
+    return read_meta_event();
+  } else if (status == 0xF0) {
+    read_sysex();
+  } else if (status < 0xF0) {
+    read_channel_message(status, channel);
   }
   if (settings_.debug) output_.print_line("Done reading note.");
   return 1;
+}
+
+void EventDecoder::read_channel_message(unsigned status, int channel) {
+  switch (status >> 4) {
+    case 0x8: {
+      int n = reader_.read_byte();
+      int v = reader_.read_byte();
+      if (settings_.debug) output_.print_line("MIDI: NOTE Off: chan %d: %d,%d.", channel, n, v);
+      break;
+    }
+    case 0x9: {
+      std::uint8_t n = reader_.read_byte();
+      std::uint8_t v = reader_.read_byte();
+      if (settings_.debug)
+        output_.print_line("MIDI: NOTE On: chan %d: n=%d,v=%d,dt=%ld.", channel, n, v,
+                           static_cast<long>(pending_delta_));
+      if (v != 0) {
+        builder_.add_note(pending_delta_, n, static_cast<std::uint8_t>(channel));
+        pending_delta_ = 0;
+      }
+      break;
+    }
+    case 0xA:
+      reader_.read_byte();
+      reader_.read_byte();
+      if (settings_.debug) output_.print_line("After touch.");
+      builder_.mark_last_note('A');
+      break;
+    case 0xB: {
+      int c = reader_.read_byte();
+      int v = reader_.read_byte();
+      if (settings_.debug) output_.print_line("MIDI: Control change: c=%d, %x,%x.", channel, c, v);
+      builder_.mark_last_note('C');
+      break;
+    }
+    case 0xC: {
+      std::uint8_t p = reader_.read_byte();
+      last_program_ = p;
+      if (settings_.debug) output_.print_line("MIDI: Program change: %d,%d.", channel, p);
+      builder_.mark_last_note('P');
+      break;
+    }
+    case 0xD: {
+      int v = reader_.read_byte();
+      if (settings_.debug) output_.print_line("MIDI: pressure: %d,%d.", channel, v);
+      builder_.mark_last_note('V');
+      break;
+    }
+    case 0xE: {
+      long l = reader_.read_byte();
+      long m = reader_.read_byte();
+      if (settings_.debug) output_.print_line("MIDI: Pitch wheel: %d,%ld.", channel, l + 128 * m);
+      builder_.mark_last_note('W');
+      break;
+    }
+    default: break;
+  }
+}
+
+void EventDecoder::read_sysex() {
+  std::uint32_t length = reader_.read_var_len();
+  std::uint8_t last = reader_.skip_bytes(length, 0xF7);
+  if (settings_.debug && last != 0xF7) output_.print_line("SYSTEM EXCULSIVE: ended with %x!", last);
 }
 
 void EventDecoder::read_text_event(std::uint8_t type, char* field) {

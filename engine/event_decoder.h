@@ -31,6 +31,8 @@ class EventDecoder {
 
  private:
   [[nodiscard]] int read_meta_event();
+  void read_channel_message(unsigned status, int channel);
+  void read_sysex();
   void read_text_event(std::uint8_t type, char* field);
 
   MidiReader& reader_;
