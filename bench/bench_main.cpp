@@ -179,6 +179,34 @@ std::string cpu_model() {
 
 }  // namespace
 
+// A row of figures a conversion.
+void print_conversions(const std::vector<Conversion>& conversions) {
+  std::printf("%-18s %10s %7s  %-12s %8s %8s %8s %12s %8s %8s %8s\n", "input", "notes", "in MB", "flags", "out MB",
+              "seconds", "cpu s", "notes/s", "in MB/s", "out MB/s", "peak MB");
+  for (const Conversion& c : conversions) {
+    double s = c.best.wall_seconds;
+    std::printf("%-18s %10s %7.2f  %-12s %8.2f %8.3f %8.3f %12s %8.1f %8.1f %8.1f\n", c.input->path.filename().c_str(),
+                grouped(static_cast<double>(c.input->notes)).c_str(), static_cast<double>(c.input->bytes) / mega,
+                c.flags->label, static_cast<double>(c.output_bytes) / mega, s, c.best.cpu_seconds,
+                grouped(static_cast<double>(c.input->notes) / s).c_str(),
+                static_cast<double>(c.input->bytes) / mega / s, static_cast<double>(c.output_bytes) / mega / s,
+                static_cast<double>(c.peak_kib) * 1024 / mega);
+  }
+}
+
+// The same number of bytes written in one call, the floor the conversions stand against.
+void print_write_reference(const Options& o, const std::vector<Conversion>& conversions) {
+  std::printf("\n\nreference: one write() of as many bytes to the same kind of file\n");
+  for (const Conversion& c : conversions) {
+    double s = time_one_write(o.data / "write-reference.out", c.output_bytes, o.runs);
+    std::printf("  %8.2f MB  %8.4f s  %8.1f MB/s   (output of %s %s: fretzdos %.1f MB/s)\n",
+                static_cast<double>(c.output_bytes) / mega, s, static_cast<double>(c.output_bytes) / mega / s,
+                c.input->path.filename().c_str(), c.flags->label,
+                static_cast<double>(c.output_bytes) / mega / c.best.wall_seconds);
+  }
+  fs::remove(o.data / "write-reference.out");
+}
+
 int main(int argc, char** argv) {
   Options o = parse_options(argc, argv);
   if (o.cpu < 0) o.cpu = last_allowed_cpu();
@@ -196,17 +224,7 @@ int main(int argc, char** argv) {
   std::printf("FRETWRIGHT benchmark: %s\n", o.fretzdos.c_str());
   std::printf("on CPU %d alone (%s), best of %d or more runs; MB = 1,000,000 bytes\n\n", o.cpu, cpu_model().c_str(),
               o.runs);
-  std::printf("%-18s %10s %7s  %-12s %8s %8s %8s %12s %8s %8s %8s\n", "input", "notes", "in MB", "flags", "out MB",
-              "seconds", "cpu s", "notes/s", "in MB/s", "out MB/s", "peak MB");
-  for (const Conversion& c : conversions) {
-    double s = c.best.wall_seconds;
-    std::printf("%-18s %10s %7.2f  %-12s %8.2f %8.3f %8.3f %12s %8.1f %8.1f %8.1f\n", c.input->path.filename().c_str(),
-                grouped(static_cast<double>(c.input->notes)).c_str(), static_cast<double>(c.input->bytes) / mega,
-                c.flags->label, static_cast<double>(c.output_bytes) / mega, s, c.best.cpu_seconds,
-                grouped(static_cast<double>(c.input->notes) / s).c_str(),
-                static_cast<double>(c.input->bytes) / mega / s, static_cast<double>(c.output_bytes) / mega / s,
-                static_cast<double>(c.peak_kib) * 1024 / mega);
-  }
+  print_conversions(conversions);
 
   auto find = [&](std::size_t input, std::size_t flags) -> const Conversion& {
     return conversions[input * flag_sets.size() + flags];
@@ -217,15 +235,7 @@ int main(int argc, char** argv) {
     ratios.push_back(find(1, f).best.wall_seconds / find(0, f).best.wall_seconds);
     std::printf("%s %s %.2f", f == 0 ? "" : ",", flag_sets[f].label, ratios.back());
   }
-  std::printf("\n\nreference: one write() of as many bytes to the same kind of file\n");
-  for (const Conversion& c : conversions) {
-    double s = time_one_write(o.data / "write-reference.out", c.output_bytes, o.runs);
-    std::printf("  %8.2f MB  %8.4f s  %8.1f MB/s   (output of %s %s: fretzdos %.1f MB/s)\n",
-                static_cast<double>(c.output_bytes) / mega, s, static_cast<double>(c.output_bytes) / mega / s,
-                c.input->path.filename().c_str(), c.flags->label,
-                static_cast<double>(c.output_bytes) / mega / c.best.wall_seconds);
-  }
-  fs::remove(o.data / "write-reference.out");
+  print_write_reference(o, conversions);
 
   std::vector<double> mido_seconds(inputs.size(), -1);
   if (o.mido) {
