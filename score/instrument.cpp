@@ -107,4 +107,15 @@ Status make_instrument(std::string_view tuning, int frets, int capo, Instrument&
   return {};
 }
 
+Instrument standard_guitar() {
+  Instrument guitar;
+  guitar.tuning_name = "standard";
+  guitar.open_pitches = {40, 45, 50, 55, 59, 64};
+  return guitar;
+}
+
+bool is_standard_guitar(const Instrument& instrument) {
+  return instrument.capo == 0 && instrument.open_pitches == standard_guitar().open_pitches;
+}
+
 }  // namespace fretwright::score

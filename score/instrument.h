@@ -28,6 +28,11 @@ const std::vector<std::string_view>& tuning_preset_names();
 // separated by blanks or commas; a failure when it is neither.
 Status parse_tuning(std::string_view tuning, std::vector<std::uint8_t>& open_pitches);
 
+// A six-string guitar in standard tuning, no capo: what a score without parts
+// of its own is written for, and what the chord table's diagrams are drawn on.
+Instrument standard_guitar();
+bool is_standard_guitar(const Instrument& instrument);
+
 // A whole instrument; `frets` 0..24, `capo` 0..frets.
 Status make_instrument(std::string_view tuning, int frets, int capo, Instrument& instrument);
 

@@ -10,6 +10,7 @@
 #include "score/formats/chord_naming.h"
 #include "score/formats/piece_out.h"
 #include "score/formats/rhythm_layout.h"
+#include "score/formats/tempo.h"
 #include "score/text_encoding.h"
 
 namespace fretwright::score {
@@ -47,9 +48,7 @@ void append_note_name(std::string& out, int pitch) {
   append_number(out, pitch / 12 - 1);
 }
 
-long per_minute(std::uint32_t microseconds_per_quarter) {
-  return std::max(1L, std::lround(6e7 / std::max<std::uint32_t>(1, microseconds_per_quarter)));
-}
+long per_minute(std::uint32_t microseconds_per_quarter) { return beats_per_minute(microseconds_per_quarter); }
 
 // The duration numbers alphaTex knows: 1 a whole, 2 a half, ..., -2 a breve.
 void append_duration(std::string& out, int type) {

@@ -11,6 +11,8 @@
 #include "midi/chord_table.h"
 #include "score/formats/chord_naming.h"
 #include "score/formats/rhythm_layout.h"
+#include "score/formats/tempo.h"
+#include "score/instrument.h"
 #include "score/text_encoding.h"
 
 namespace fretwright::score {
@@ -192,7 +194,7 @@ class Gp5Writer {
 
  private:
   static std::uint32_t per_minute(std::uint32_t microseconds_per_quarter) {
-    return static_cast<std::uint32_t>(std::clamp(std::lround(6e7 / microseconds_per_quarter), 1L, 999L));
+    return static_cast<std::uint32_t>(std::min(999L, beats_per_minute(microseconds_per_quarter)));
   }
 
   // Parts keep their channel unless another part with another program holds
@@ -621,11 +623,7 @@ class Gp5Writer {
 
   // The chord's name; its diagram from the chord table on a standard guitar.
   void write_chord_diagram(const FingeredPart& part, const ChordLabel& chord) {
-    static constexpr std::array<std::uint8_t, 6> standard = {40, 45, 50, 55, 59, 64};
-    const Instrument& instrument = part.instrument;
-    const bool diagram =
-        instrument.capo == 0 &&
-        std::equal(instrument.open_pitches.begin(), instrument.open_pitches.end(), standard.begin(), standard.end());
+    const bool diagram = is_standard_guitar(part.instrument);
     const std::string name = chord_display_name(chord);
     const int frame = diagram ? chord_frame(chord) : -1;
     out_.byte(1);  // the format's own chord layout
@@ -698,8 +696,7 @@ bool write_gp5(const FingeredScore& score, const FormatOptions& layout, const By
     empty_guitar.key_map = score.key_map;
     empty_guitar.texts = score.texts;
     FingeredPart part;
-    part.instrument.tuning_name = "standard";
-    part.instrument.open_pitches = {40, 45, 50, 55, 59, 64};
+    part.instrument = standard_guitar();
     empty_guitar.parts.push_back(part);
     source = &empty_guitar;
   }

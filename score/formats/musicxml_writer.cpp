@@ -14,6 +14,7 @@
 #include "score/formats/pitch_spelling.h"
 #include "score/formats/rhythm_layout.h"
 #include "score/formats/xml_library.h"
+#include "score/instrument.h"
 #include "score/text_encoding.h"
 
 namespace fretwright::score {
@@ -289,12 +290,6 @@ struct Mark {
   Kind kind = Kind::tempo;
   std::uint32_t value = 0;  // microseconds a quarter, the chord index, or the index of a text
 };
-
-bool is_standard_guitar(const Instrument& instrument) {
-  static constexpr std::array<std::uint8_t, 6> standard = {40, 45, 50, 55, 59, 64};
-  return instrument.capo == 0 &&
-         std::equal(instrument.open_pitches.begin(), instrument.open_pitches.end(), standard.begin(), standard.end());
-}
 
 class PartWriter {
  public:
@@ -810,8 +805,7 @@ bool write_musicxml(const FingeredScore& score, const FormatOptions& layout, con
   if (score.parts.empty()) {
     empty_guitar = score;
     FingeredPart part;
-    part.instrument.tuning_name = "standard";
-    part.instrument.open_pitches = {40, 45, 50, 55, 59, 64};
+    part.instrument = standard_guitar();
     empty_guitar.parts.push_back(part);
     source = &empty_guitar;
   }

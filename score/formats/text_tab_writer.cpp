@@ -10,6 +10,7 @@
 #include "score/fit.h"
 #include "score/formats/chord_naming.h"
 #include "score/formats/piece_out.h"
+#include "score/formats/tempo.h"
 #include "score/formats/text_tab_layout.h"
 #include "score/measures.h"
 #include "score/text_encoding.h"
@@ -204,7 +205,7 @@ bool write_text_tab(const FingeredScore& score, const FormatOptions& layout, con
   }
   if (!score.tempo_map.empty() && score.tempo_map.front().microseconds_per_quarter > 0) {
     out += "Tempo: ";
-    append_number(out, std::llround(60e6 / score.tempo_map.front().microseconds_per_quarter));
+    append_number(out, beats_per_minute(score.tempo_map.front().microseconds_per_quarter));
     out += '\n';
   }
   if (!out.empty()) out += '\n';
