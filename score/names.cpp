@@ -103,4 +103,11 @@ std::string without_voice_suffix(std::string_view name) {
   return std::string(family);
 }
 
+std::string_view file_stem(std::string_view path) {
+  if (const std::size_t slash = path.find_last_of("/\\"); slash != std::string_view::npos)
+    path.remove_prefix(slash + 1);
+  if (const std::size_t dot = path.rfind('.'); dot != std::string_view::npos && dot > 0) path = path.substr(0, dot);
+  return path;
+}
+
 }  // namespace fretwright::score

@@ -14,6 +14,9 @@ namespace fretwright::score {
 // an address or a copyright line. File bytes, trimmed; empty for none.
 std::string title_of(const Score& score);
 
+// The file's name without its folder and suffix: the title of a file that names no piece.
+std::string_view file_stem(std::string_view path);
+
 // The composer where a text or copyright event says so in as many words
 // ("Composer: ...", "Music by ..."); empty otherwise.
 std::string composer_of(const Score& score);

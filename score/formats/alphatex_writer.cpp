@@ -7,10 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "midi/pitch_names.h"
 #include "score/formats/chord_naming.h"
 #include "score/formats/piece_out.h"
 #include "score/formats/rhythm_layout.h"
 #include "score/formats/tempo.h"
+#include "score/names.h"
 #include "score/text_encoding.h"
 
 namespace fretwright::score {
@@ -34,18 +36,8 @@ void append_quoted(std::string& out, std::string_view file_bytes) {
   out += '"';
 }
 
-std::string_view stem_of(std::string_view path) {
-  if (const std::size_t slash = path.find_last_of("/\\"); slash != std::string_view::npos)
-    path.remove_prefix(slash + 1);
-  if (const std::size_t dot = path.rfind('.'); dot != std::string_view::npos && dot > 0) path = path.substr(0, dot);
-  return path;
-}
-
 void append_note_name(std::string& out, int pitch) {
-  static constexpr std::array<const char*, 12> names = {"C",  "C#", "D",  "D#", "E",  "F",
-                                                        "F#", "G",  "G#", "A",  "A#", "B"};
-  out += names[static_cast<std::size_t>(pitch % 12)];
-  append_number(out, pitch / 12 - 1);
+  out += midi::pitch_name(pitch, midi::OctaveNumbering::middle_c_4);
 }
 
 long per_minute(std::uint32_t microseconds_per_quarter) { return beats_per_minute(microseconds_per_quarter); }
@@ -276,7 +268,7 @@ bool write_alphatex(const FingeredScore& score, const FormatOptions& layout, con
   PieceOut pieces(sink);
   std::string& out = pieces.text();
   out += "\\title ";
-  append_quoted(out, text_to_utf8(score.title).empty() ? stem_of(score.file) : std::string_view(score.title));
+  append_quoted(out, text_to_utf8(score.title).empty() ? file_stem(score.file) : std::string_view(score.title));
   out += '\n';
   if (!text_to_utf8(score.composer).empty()) {
     out += "\\music ";

@@ -13,6 +13,7 @@
 #include "score/formats/rhythm_layout.h"
 #include "score/formats/tempo.h"
 #include "score/instrument.h"
+#include "score/names.h"
 #include "score/text_encoding.h"
 
 namespace fretwright::score {
@@ -83,14 +84,6 @@ std::string_view cut_utf8(std::string_view text, std::size_t limit) {
   std::size_t end = limit;
   while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
   return text.substr(0, end);
-}
-
-std::string file_stem(const std::string& path) {
-  std::string_view name = path;
-  if (const std::size_t slash = name.find_last_of("/\\"); slash != std::string_view::npos)
-    name.remove_prefix(slash + 1);
-  if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
-  return text_to_utf8(name);
 }
 
 // The file's bytes in little-endian fields, handed to the sink in large pieces.
@@ -226,7 +219,7 @@ class Gp5Writer {
   void write_header() {
     out_.field_text("FICHIER GUITAR PRO v5.10", 30);
     // Title, subtitle, artist, album, words, music, copyright, tab, instructions.
-    out_.short_text(file_stem(score_.file));
+    out_.short_text(text_to_utf8(file_stem(score_.file)));
     for (int i = 0; i < 5; ++i) out_.short_text("");
     std::string copyright;
     std::vector<std::string> notices;

@@ -6,6 +6,7 @@
 #include "score/formats/page/page_assets.h"
 #include "score/formats/page/page_renderer.h"
 #include "score/formats/rhythm_layout.h"
+#include "score/names.h"
 #include "score/text_encoding.h"
 
 namespace fretwright::score {
@@ -14,13 +15,6 @@ namespace {
 
 // The file texts shown under the score; a file may hold thousands.
 constexpr std::size_t shown_texts = 50;
-
-std::string_view stem_of(std::string_view path) {
-  if (const std::size_t slash = path.find_last_of("/\\"); slash != std::string_view::npos)
-    path.remove_prefix(slash + 1);
-  if (const std::size_t dot = path.rfind('.'); dot != std::string_view::npos && dot > 0) path = path.substr(0, dot);
-  return path;
-}
 
 std::string_view part_name(const FingeredPart& part) {
   return part.part.name.empty() ? std::string_view("Guitar") : std::string_view(part.part.name);
@@ -128,7 +122,7 @@ bool write_html(const FingeredScore& score, const FormatOptions& layout, const B
   if (assets == nullptr) return false;
   // As the alphaTex names it: the file's own title, else the file's name.
   const std::string_view title =
-      text_to_utf8(score.title).empty() ? stem_of(score.file) : std::string_view(score.title);
+      text_to_utf8(score.title).empty() ? file_stem(score.file) : std::string_view(score.title);
   std::string out;
   append_header(out, score, title, *assets);
   append_controls(out, score);

@@ -15,6 +15,7 @@
 #include "score/formats/rhythm_layout.h"
 #include "score/formats/xml_library.h"
 #include "score/instrument.h"
+#include "score/names.h"
 #include "score/text_encoding.h"
 
 namespace fretwright::score {
@@ -273,14 +274,6 @@ std::string tempo_text(std::uint32_t microseconds_per_quarter) {
   while (text.back() == '0') text.pop_back();
   if (text.back() == '.') text.pop_back();
   return text;
-}
-
-std::string file_stem(const std::string& path) {
-  std::string_view name = path;
-  if (const std::size_t slash = name.find_last_of("/\\"); slash != std::string_view::npos)
-    name.remove_prefix(slash + 1);
-  if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
-  return text_to_utf8(name);
 }
 
 // Something placed at a position of a measure above the first staff.
@@ -721,7 +714,7 @@ std::string part_name(const FingeredPart& part) {
 void write_header(XmlOut& out, const FingeredScore& score) {
   const std::string title = text_to_utf8(score.title);
   out.open_line("work");
-  out.element("work-title", title.empty() ? file_stem(score.file) : title);
+  out.element("work-title", title.empty() ? text_to_utf8(file_stem(score.file)) : title);
   out.close();
   out.open_line("identification");
   if (const std::string composer = text_to_utf8(score.composer); !composer.empty()) {
