@@ -2,6 +2,7 @@
 // The fingerings of each chord that the search weighs against each other.
 // Internal to the fingering.
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "score/fingering_cost.h"
@@ -33,5 +34,18 @@ Candidates placed_candidates(const ChordLayout& layout, const Placement& placeme
 
 // True when the pitches (highest first, at most 8) can be fingered within the limits.
 bool fits_limits(const int* pitches, int count, const Fretboard& board, int span);
+
+// fits_limits of pitches in any order, remembered for the next time the
+// same pitches come.
+class LimitCheck {
+ public:
+  LimitCheck(const Fretboard& board, int span) : board_(board), span_(span) {}
+  bool fits(const int* pitches, int count);
+
+ private:
+  const Fretboard& board_;
+  int span_;
+  std::unordered_map<std::uint64_t, bool> known_;
+};
 
 }  // namespace fretwright::score::fingering

@@ -125,9 +125,11 @@ class HandSearch {
       ++fingers;
     }
     std::uint8_t released = 0;
+    if (kept_fretted != 0 && high - low <= span_ && fingers > max_fingers)
+      fingers = fingers_holding(from, held & ~shape.used, chord, k);
     if (kept_fretted != 0 && (high - low > span_ || fingers > max_fingers)) {
       released = kept_fretted;
-      cost += release_penalty * count_bits(released);
+      cost += release_cost(from, chord, shape, released);
       low = shape.min_fret;
       high = shape.max_fret;
     }
@@ -151,6 +153,42 @@ class HandSearch {
     double move_cost = 0;
     const int q = next_position(from.position, low, high, timing_.factor[chord], w_, move_cost);
     offer(from, chord, k, {cost + move_cost + w_.open_high * shape.opens * q, q, released});
+  }
+
+  // Fingers candidate `k` takes with the notes held on the strings `kept`,
+  // a barre at the lowest fret serving several (it may not cross a held
+  // open string).
+  int fingers_holding(const Hand& from, std::uint32_t kept, std::size_t chord, std::uint32_t k) const {
+    std::array<std::int8_t, 8> strings{};
+    std::array<std::int8_t, 8> frets{};
+    const auto count = static_cast<int>(std::min<std::uint32_t>(layout_.size_of(chord), std::uint32_t{8}));
+    std::copy_n(candidates_.strings.begin() + candidates_.offset[k], count, strings.begin());
+    std::copy_n(candidates_.frets.begin() + candidates_.offset[k], count, frets.begin());
+    int n = count;
+    for (; kept != 0 && n < 8; kept &= kept - 1, ++n) {
+      const int s = std::countr_zero(kept);
+      strings[static_cast<std::size_t>(n)] = static_cast<std::int8_t>(s);
+      frets[static_cast<std::size_t>(n)] = from.fret[static_cast<std::size_t>(s)];
+    }
+    return shape_of(strings.data(), frets.data(), n, span_).fingers;
+  }
+
+  // Held notes let go: a violation besides when the chord could have been
+  // played with them held.
+  double release_cost(const Hand& from, std::size_t chord, const ChordShape& shape, std::uint32_t released) {
+    const int count = static_cast<int>(layout_.size_of(chord));
+    const int let_go = count_bits(released);
+    double cost = release_penalty * let_go;
+    if (shape.violation || count + let_go > 8) return cost;
+    std::array<int, 8> pitches{};
+    for (int i = 0; i < count; ++i)
+      pitches[static_cast<std::size_t>(i)] = timing_.pitch[layout_.first[chord] + static_cast<std::uint32_t>(i)];
+    int n = count;
+    for (std::uint32_t gone = released; gone != 0; gone &= gone - 1) {
+      const auto s = static_cast<std::size_t>(std::countr_zero(gone));
+      pitches[static_cast<std::size_t>(n++)] = board_.open[s] + from.fret[s];
+    }
+    return limits_.fits(pitches.data(), n) ? cost + violation_penalty : cost;
   }
 
   // Of the held notes on the strings of candidate `k`, those it stops: a
@@ -214,12 +252,27 @@ class HandSearch {
     }
   }
 
+  // The cheapest hand of every candidate (a fingering dearer now may be
+  // the one that holds what a later chord needs), then the cheapest others.
   void keep_layer() {
     if (current_.size() > max_hands) {
-      std::nth_element(
-          current_.begin(), current_.begin() + max_hands, current_.end(),
-          [](const Hand& a, const Hand& b) { return a.cost != b.cost ? a.cost < b.cost : a.candidate < b.candidate; });
-      current_.resize(max_hands);
+      std::size_t kept = 0;
+      for (std::size_t begin = 0; begin < current_.size();) {
+        std::size_t end = begin + 1;
+        std::size_t best = begin;
+        for (; end < current_.size() && current_[end].candidate == current_[begin].candidate; ++end)
+          if (current_[end].cost < current_[best].cost) best = end;
+        std::swap(current_[kept++], current_[best]);
+        begin = end;
+      }
+      const std::size_t keep = std::max(kept, max_hands);
+      if (current_.size() > keep)
+        std::nth_element(current_.begin() + static_cast<std::ptrdiff_t>(kept),
+                         current_.begin() + static_cast<std::ptrdiff_t>(keep), current_.end(),
+                         [](const Hand& a, const Hand& b) {
+                           return a.cost != b.cost ? a.cost < b.cost : a.candidate < b.candidate;
+                         });
+      current_.resize(std::min(keep, current_.size()));
     }
     for (Hand& hand : current_) {
       hand.record = static_cast<std::int32_t>(records_.size());
@@ -251,6 +304,7 @@ class HandSearch {
   std::vector<HandView> views_;
   std::vector<Record> records_;
   std::size_t candidate_start_ = 0;
+  LimitCheck limits_{board_, span_};
 };
 
 }  // namespace
