@@ -134,7 +134,11 @@ class HandSearch {
       high = shape.max_fret;
     }
     if (from.centroid >= 0) cost += w_.crossing * std::fabs(from.centroid - shape.centroid);
-    if (layout_.size_of(chord) == 1 && from.single == candidates_.strings[candidates_.offset[k]]) cost += w_.string_run;
+    if (layout_.size_of(chord) == 1 && from.single == candidates_.strings[candidates_.offset[k]]) {
+      const auto s = static_cast<std::size_t>(from.single);
+      const int step = std::abs(timing_.pitch[layout_.first[chord]] - (board_.open[s] + from.fret[s]));
+      cost += step <= max_run_step ? w_.string_run : w_.string_leap;
+    }
     if (high < 0) {
       offer(from, chord, k,
             {cost + position_cost(from.position, w_) + w_.open_high * shape.opens * from.position, from.position,

@@ -235,7 +235,7 @@ TEST_P(Boxes, KeepTheirPosition) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Boxes,
     ::testing::Values(
-        BoxCase{"riff on strings 3 to 1 at frets 12 to 15", {{78}, {69}, {76}, {69}, {74}}, 30, 10},
+        BoxCase{"riff on strings 3 to 1 at frets 12 to 15", {{78}, {69}, {76}, {69}, {74}}, 30, 12},
         BoxCase{"blues lick in A minor", {{69}, {67}, {64}, {62}, {60}, {57}, {55}, {57}, {60}, {62}, {64}}, 27, 2}),
     [](const ::testing::TestParamInfo<BoxCase>& param) { return "case" + std::to_string(param.index); });
 
