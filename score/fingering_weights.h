@@ -16,22 +16,22 @@
 namespace fretwright::score {
 
 struct FingeringWeights {
-  double move = 0.0;        // each fret the index finger moves, scaled by the time for it
-  double shift = 0.0;       // any change of position, scaled by the time for it
-  double position = 0.0;    // each fret between the position and `home`, for every chord
-  double home = 0.0;        // the position the guitar is mostly played in (0: the nut)
-  double fret = 0.0;        // each fret of every fretted note
-  double stretch = 0.0;     // each fret a note lies outside the four frets of the position
-  double open_high = 0.0;   // each open note, per fret of the position the hand is in
-  double crossing = 0.0;    // each string the mean string of a chord moves
-  double cut = 0.0;         // a note stopped by the next note on its string while it should sound
-  double melody_cut = 0.0;  // on top of `cut`, when the stopped note is the top of its chord
-  double barre = 0.0;       // a finger laid across strings at one fret
-  double string_run = 0.0;  // a single note on the string of the single note before it, a step of at most
-                            // `max_run_step` semitones from it (a bonus when negative)
+  double move = 0.0;         // each fret the index finger moves, scaled by the time for it
+  double shift = 0.0;        // any change of position, scaled by the time for it
+  double position = 0.0;     // each fret between the position and `home`, for every chord
+  double home = 0.0;         // the position the guitar is mostly played in (0: the nut)
+  double fret = 0.0;         // each fret of every fretted note
+  double stretch = 0.0;      // each fret a note lies outside the four frets of the position
+  double open_high = 0.0;    // each open note, per fret of the position the hand is in
+  double crossing = 0.0;     // each string the mean string of a chord moves
+  double cut = 0.0;          // a note stopped by the next note on its string while it should sound
+  double melody_cut = 0.0;   // on top of `cut`, when the stopped note is the top of its chord
+  double barre = 0.0;        // a finger laid across strings at one fret
+  double string_run = 0.0;   // a single note on the string of the single note before it, a step of at most
+                             // `max_run_step` semitones from it (a bonus when negative)
   double string_leap = 0.0;  // the same, a leap further away (an arpeggio crosses the strings and rings)
-  double ring = 0.0;        // a string struck again at another fret within `ring_quarters` of its last note,
-                            // in full at once, less the later (a guitarist lets an arpeggio ring)
+  double ring = 0.0;         // a string struck again at another fret within `ring_quarters` of its last note,
+                             // in full at once, less the later (a guitarist lets an arpeggio ring)
   double ring_quarters = 1.0;
   double moved_pitch = 0.0;  // a pitch struck again on another string than the one it last sounded on
 };
