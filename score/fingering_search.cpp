@@ -13,19 +13,77 @@ constexpr std::size_t max_hands = 12;
 
 // What a hand holds after a chord, whatever its position.
 struct Held {
-  std::array<Tick, 8> until{};            // per string: when its note stops sounding
+  std::array<Tick, 8> until{};            // per string: when its note stops sounding; 0: none yet
   std::array<std::uint32_t, 8> struck{};  // per string: the chord of that note
+  std::array<int, 8> sounding{};          // per string: the pitch of that note (open string and fret)
   std::array<std::int8_t, 8> fret{};      // per string: the fret of that note
+  std::uint8_t fretted = 0;               // strings whose fret is above 0
   std::uint8_t melody = 0;                // strings sounding a melody note
   std::int8_t single = -1;                // the string of the chord before when it was one note
   float centroid = -1;                    // mean string of the chord before; -1 before the first
 };
 
+// The chord about to be placed, as every hand's view of it needs it.
+struct ChordAt {
+  std::size_t chord = 0;
+  std::uint32_t first = 0;  // its first position in the chord order
+  std::uint32_t count = 0;
+  Tick held_after = 0;  // notes sounding past this are held
+  bool ringing = false;
+  std::array<int, 8> pitch{};             // of its first eight notes, distinct
+  std::array<std::uint64_t, 4> pitches{};  // the same as a set
+};
+
 // What the chord about to be placed sees of a hand, the same for every candidate.
 struct HandView {
-  std::uint8_t held = 0;                // strings whose note still sounds
-  std::array<std::uint8_t, 8> moved{};  // per note of the chord: the strings its pitch last sounded on
-  std::array<float, 8> ring{};          // per string: what striking it again at another fret costs
+  std::uint8_t held = 0;    // strings whose note still sounds
+  std::uint8_t sounds = 0;  // strings that have sounded
+  std::uint8_t kept = 0;    // held strings that are fretted
+  int repeats = 0;          // of the chord's first eight pitches, the strings each last sounded on
+  std::array<float, 8> ring{};  // per string: what striking it again at another fret costs
+};
+
+// What striking a string again costs, by the chord its note was struck
+// in: the same for every hand, so the last few chords' are worked out once
+// a chord.
+class Rings {
+ public:
+  Rings(const ChordTiming& timing, const FingeringWeights& weights)
+      : timing_(timing), ring_(weights.ring), window_(weights.ring_quarters * timing.division) {}
+
+  bool any() const { return window_ > 0; }
+
+  void begin(std::size_t chord) {
+    chord_ = chord;
+    horizon_ = 1;
+    // The time since a chord only grows with the distance to it.
+    while (horizon_ < values_.size() && horizon_ <= chord) {
+      const double elapsed = elapsed_since(static_cast<std::uint32_t>(chord - horizon_));
+      if (!(elapsed < window_)) break;
+      values_[horizon_++] = static_cast<float>(ring_ * (1.0 - elapsed / window_));
+    }
+  }
+
+  // For a string whose note sounded in chord `struck`, before this one.
+  float at(std::uint32_t struck) const {
+    const std::size_t distance = chord_ - struck;
+    if (distance < horizon_) return values_[distance];
+    if (horizon_ < values_.size()) return 0.0f;
+    const double elapsed = elapsed_since(struck);
+    return elapsed < window_ ? static_cast<float>(ring_ * (1.0 - elapsed / window_)) : 0.0f;
+  }
+
+ private:
+  double elapsed_since(std::uint32_t struck) const {
+    return static_cast<double>(timing_.onset[chord_] - timing_.onset[struck]);
+  }
+
+  const ChordTiming& timing_;
+  double ring_;
+  double window_;
+  std::size_t chord_ = 0;
+  std::size_t horizon_ = 1;  // distances below it are in values_; past the window beyond it, unless it is the end
+  std::array<float, 8> values_{};
 };
 
 // One fingering of a chord.
@@ -59,49 +117,58 @@ class HandModel {
             const FingeringWeights& weights)
       : board_(board), layout_(layout), timing_(timing), span_(span), w_(weights) {}
 
-  void view(const Held& hand, std::size_t chord, HandView& out) const {
-    const Tick onset = timing_.onset[chord];
-    const Tick held_after = onset + legato_ticks(timing_.division);
-    const double window = w_.ring_quarters * timing_.division;
-    out.held = 0;
-    for (std::size_t s = 0; s < static_cast<std::size_t>(board_.strings); ++s) {
-      if (hand.until[s] > held_after) out.held = static_cast<std::uint8_t>(out.held | (1u << s));
-      out.ring[s] = 0;
-      if (hand.until[s] == 0 || chord == 0 || window <= 0) continue;
-      const double elapsed = static_cast<double>(onset - timing_.onset[hand.struck[s]]);
-      if (elapsed < window) out.ring[s] = static_cast<float>(w_.ring * (1.0 - elapsed / window));
-    }
+  ChordAt chord_at(std::size_t chord, const Rings& rings) const {
+    ChordAt at;
+    at.chord = chord;
+    at.first = layout_.first[chord];
+    at.count = layout_.size_of(chord);
+    at.held_after = timing_.onset[chord] + legato_ticks(timing_.division);
+    at.ringing = chord != 0 && rings.any();
     // A chord of more notes than strings breaks the limits anyway: its
     // first eight are looked at.
-    const std::uint32_t first = layout_.first[chord];
-    const std::uint32_t count = std::min<std::uint32_t>(layout_.size_of(chord), std::uint32_t{8});
-    for (std::uint32_t i = 0; i < count; ++i) {
-      std::uint8_t moved = 0;
-      for (std::size_t s = 0; s < static_cast<std::size_t>(board_.strings); ++s)
-        if (hand.until[s] != 0 && board_.open[s] + hand.fret[s] == timing_.pitch[first + i])
-          moved = static_cast<std::uint8_t>(moved | (1u << s));
-      out.moved[i] = moved;
+    for (std::uint32_t i = 0; i < std::min<std::uint32_t>(at.count, 8); ++i) {
+      const int pitch = timing_.pitch[at.first + i];
+      at.pitch[i] = pitch;
+      at.pitches[static_cast<std::size_t>(pitch) >> 6] |= std::uint64_t{1} << (pitch & 63);
     }
+    return at;
   }
 
-  Step step(const Held& from, const HandView& view, std::size_t chord, const Pick& pick) const {
+  // `rings` begun at the chord.
+  void view(const Held& hand, const ChordAt& at, const Rings& rings, HandView& out) const {
+    unsigned held = 0;
+    unsigned sounds = 0;
+    int repeats = 0;
+    for (std::size_t s = 0; s < static_cast<std::size_t>(board_.strings); ++s) {
+      const bool sounded = hand.until[s] != 0;
+      sounds |= static_cast<unsigned>(sounded) << s;
+      held |= static_cast<unsigned>(hand.until[s] > at.held_after) << s;
+      const float ring = at.ringing ? rings.at(hand.struck[s]) : 0.0f;
+      out.ring[s] = sounded ? ring : 0.0f;
+      const auto pitch = static_cast<unsigned>(hand.sounding[s]) & 0xFFu;
+      repeats += static_cast<int>(sounded && static_cast<unsigned>(hand.sounding[s]) < 256 &&
+                                  (at.pitches[pitch >> 6] >> (pitch & 63) & 1u) != 0);
+    }
+    out.held = static_cast<std::uint8_t>(held);
+    out.sounds = static_cast<std::uint8_t>(sounds);
+    out.repeats = repeats;
+    out.kept = out.held & hand.fretted;
+  }
+
+  Step step(const Held& from, const HandView& view, const ChordAt& at, const Pick& pick) const {
     Step step;
     const ChordShape& shape = *pick.shape;
-    const std::uint32_t count = layout_.size_of(chord);
-    const std::uint8_t held = view.held;
-    const std::uint32_t cut = restruck_kept(from, held & shape.used, pick, count);
-    step.struck_again = struck_again_cost(from, view, pick, count);
+    const std::uint32_t count = at.count;
+    const std::uint32_t cut = restruck_kept(from, view.held & shape.used, pick, count);
+    step.struck_again = struck_again_cost(from, view, at, pick);
     step.cuts = cut != 0;
     if (step.cuts) step.cut = w_.cut * count_bits(cut) + w_.melody_cut * count_bits(cut & from.melody);
     int low = shape.min_fret;
     int high = shape.max_fret;
     int fingers = shape.fingers;
-    std::uint8_t kept_fretted = 0;
-    for (std::uint32_t kept = held & ~shape.used & 0xFFu; kept != 0; kept &= kept - 1) {
-      const int s = std::countr_zero(kept);
-      const int fret = from.fret[static_cast<std::size_t>(s)];
-      if (fret <= 0) continue;
-      kept_fretted = static_cast<std::uint8_t>(kept_fretted | (1u << s));
+    const auto kept_fretted = static_cast<std::uint8_t>(view.kept & ~shape.used);
+    for (std::uint32_t kept = kept_fretted; kept != 0; kept &= kept - 1) {
+      const int fret = from.fret[static_cast<std::size_t>(std::countr_zero(kept))];
       low = low < 0 ? fret : std::min(low, fret);
       high = std::max(high, fret);
       ++fingers;
@@ -128,47 +195,59 @@ class HandModel {
     if (step.cuts) cost += step.cut;
     if (step.releases) cost += step.release;
     if (step.crosses) cost += step.crossing;
-    if (step.runs) cost += w_.string_run;
+    cost += w_.string_run * static_cast<double>(step.runs);  // 0 or the term: the cost is never -0
     return cost;
   }
 
   // Every position a hand at `from` takes for the step: one, or one per
   // position that reaches the first fretted chord; offer(cost, position).
   template <class Offer>
-  void place(int from, double cost, const Step& step, const ChordShape& shape, std::size_t chord,
+  void place(int from, double cost, const Step& step, const ChordShape& shape, const ChordAt& at,
              Offer&& offer) const {
     const double open_cost = w_.open_high * shape.opens;
-    if (step.high < 0) {
-      offer(cost + position_cost(from, w_) + open_cost * from, from);
-      return;
-    }
-    if (from == 0) {
+    if (from == 0 && step.high >= 0) {
       const int reach_low = std::max(1, step.high - (position_frets - 1));
       for (int q = std::min(reach_low, step.low); q <= step.low; ++q)
         offer(cost + position_cost(q, w_) + w_.stretch * stretch_at(q, step.low, step.high) + open_cost * q, q);
       return;
     }
-    double move_cost = 0;
-    const int q = next_position(from, step.low, step.high, timing_.factor[chord], w_, move_cost);
-    offer(cost + move_cost + open_cost * q, q);
+    const Landing landed = landing(from, step.low, step.high, open_cost, at);
+    offer(cost + landed.move + landed.open, landed.position);
   }
 
+  // Where a placed hand at `from` goes for fretted notes low..high (none:
+  // high < 0), and what that adds: cost + move + open.
+  struct Landing {
+    int position;
+    double move;
+    double open;
+  };
+  Landing landing(int from, int low, int high, double open_cost, const ChordAt& at) const {
+    if (high < 0) return {from, position_cost(from, w_), open_cost * from};
+    double move_cost = 0;
+    const int q = next_position(from, low, high, timing_.factor[at.chord], w_, move_cost);
+    return {q, move_cost, open_cost * q};
+  }
+
+
   // `hand` after it plays the chord.
-  void land(Held& hand, std::size_t chord, const Pick& pick, std::uint8_t released) const {
+  void land(Held& hand, const ChordAt& at, const Pick& pick, std::uint8_t released) const {
     const ChordShape& shape = *pick.shape;
-    const std::uint32_t count = layout_.size_of(chord);
+    const std::uint32_t count = at.count;
     hand.centroid = shape.centroid;
     hand.single = count == 1 ? pick.strings[0] : std::int8_t{-1};
     hand.melody = static_cast<std::uint8_t>(hand.melody & ~shape.used & ~released);
     for (std::uint32_t gone = released; gone != 0; gone &= gone - 1)
       hand.until[static_cast<std::size_t>(std::countr_zero(gone))] = 0;
-    const std::uint32_t first = layout_.first[chord];
     for (std::uint32_t i = 0; i < count; ++i) {
       const auto s = static_cast<std::size_t>(pick.strings[i]);
-      hand.until[s] = timing_.end[first + i];
+      const auto bit = static_cast<std::uint8_t>(1u << s);
+      hand.until[s] = timing_.end[at.first + i];
       hand.fret[s] = pick.frets[i];
-      hand.struck[s] = static_cast<std::uint32_t>(chord);
-      if (timing_.melody[first + i]) hand.melody = static_cast<std::uint8_t>(hand.melody | (1u << s));
+      hand.sounding[s] = board_.open[s] + pick.frets[i];
+      hand.fretted = static_cast<std::uint8_t>(pick.frets[i] > 0 ? hand.fretted | bit : hand.fretted & ~bit);
+      hand.struck[s] = static_cast<std::uint32_t>(at.chord);
+      if (timing_.melody[at.first + i]) hand.melody |= bit;
     }
   }
 
@@ -189,15 +268,15 @@ class HandModel {
   // Of the notes of the fingering: those on a string struck at another fret
   // soon before (the ring term) and those whose pitch last sounded on
   // another string (the moved_pitch term).
-  double struck_again_cost(const Held& from, const HandView& view, const Pick& pick, std::uint32_t count) const {
+  double struck_again_cost(const Held& from, const HandView& view, const ChordAt& at, const Pick& pick) const {
     double cost = 0;
-    int moved = 0;
-    for (std::uint32_t i = 0; i < count; ++i) {
+    int in_place = 0;  // of view.repeats, those on the string the fingering gives the pitch
+    for (std::uint32_t i = 0; i < at.count; ++i) {
       const auto s = static_cast<std::size_t>(pick.strings[i]);
       if (from.fret[s] != pick.frets[i]) cost += view.ring[s];
-      if (i < view.moved.size()) moved += count_bits(view.moved[i] & ~(1u << s));
+      if (i < at.pitch.size() && (view.sounds >> s & 1u) != 0 && from.sounding[s] == at.pitch[i]) ++in_place;
     }
-    return cost + w_.moved_pitch * moved;
+    return cost + w_.moved_pitch * (view.repeats - in_place);
   }
 
   const Fretboard& board_;
@@ -226,8 +305,8 @@ struct Hand {
 struct Move {
   double cost;
   std::uint32_t candidate;
+  int position;
   std::uint8_t from;  // the hand it starts from
-  std::int8_t position;
   std::uint8_t released;
 };
 
@@ -238,7 +317,8 @@ struct Record {
 
 class HandSearch {
  public:
-  HandSearch(const HandModel& model, const Candidates& candidates) : model_(model), candidates_(candidates) {}
+  HandSearch(const HandModel& model, const Candidates& candidates, Rings& rings)
+      : model_(model), candidates_(candidates), rings_(rings) {}
 
   SearchResult run() {
     const ChordLayout& layout = model_.layout();
@@ -257,38 +337,52 @@ class HandSearch {
 
  private:
   void advance(std::size_t chord) {
+    rings_.begin(chord);
+    const ChordAt at = model_.chord_at(chord, rings_);
     views_.resize(previous_.size());
-    for (std::size_t j = 0; j < previous_.size(); ++j) model_.view(previous_[j].held, chord, views_[j]);
+    for (std::size_t j = 0; j < previous_.size(); ++j) model_.view(previous_[j].held, at, rings_, views_[j]);
     moves_.clear();
     for (std::uint32_t k = candidates_.first[chord]; k < candidates_.first[chord + 1]; ++k) {
       const Pick pick = pick_of(candidates_, k);
-      const std::size_t candidate_start = moves_.size();
+      ++offering_;
       for (std::size_t j = 0; j < previous_.size(); ++j) {
         const Hand& from = previous_[j];
-        const Step step = model_.step(from.held, views_[j], chord, pick);
-        model_.place(from.position, model_.stepped(from.cost, pick, step), step, *pick.shape, chord,
+        const Step step = model_.step(from.held, views_[j], at, pick);
+        model_.place(from.position, model_.stepped(from.cost, pick, step), step, *pick.shape, at,
                      [&](double cost, int position) {
-                       offer(candidate_start, {cost, k, static_cast<std::uint8_t>(j),
-                                               static_cast<std::int8_t>(position), step.released});
+                       offer({cost, k, position, static_cast<std::uint8_t>(j), step.released});
                      });
       }
     }
-    keep_layer(chord);
+    keep_layer(at);
   }
 
   // The move, unless a cheaper one of the same candidate and position is
   // there already; it takes the place of a dearer one.
-  void offer(std::size_t candidate_start, const Move& move) {
-    for (std::size_t i = candidate_start; i < moves_.size(); ++i) {
-      if (moves_[i].position != move.position) continue;
-      if (moves_[i].cost <= move.cost) return;
-      moves_[i] = move;
+  void offer(const Move& move) {
+    // Positions lie within a fret of the frets' range; others are looked for one by one.
+    const auto key = static_cast<std::size_t>(move.position + 256);
+    if (key >= slots_.size()) return offer_outside(move);
+    Slot& slot = slots_[key];
+    if (slot.offering != offering_) {
+      slot = {offering_, static_cast<std::uint32_t>(moves_.size())};
+      moves_.push_back(move);
+      return;
+    }
+    Move& there = moves_[slot.move];
+    if (!(there.cost <= move.cost)) there = move;
+  }
+
+  void offer_outside(const Move& move) {
+    for (Move& there : moves_) {
+      if (there.candidate != move.candidate || there.position != move.position) continue;
+      if (!(there.cost <= move.cost)) there = move;
       return;
     }
     moves_.push_back(move);
   }
 
-  void keep_layer(std::size_t chord) {
+  void keep_layer(const ChordAt& at) {
     if (moves_.size() > max_hands) {
       std::nth_element(
           moves_.begin(), moves_.begin() + max_hands, moves_.end(),
@@ -301,9 +395,9 @@ class HandSearch {
       const Hand& from = previous_[move.from];
       Hand& next = current_[i];
       next.held = from.held;
-      model_.land(next.held, chord, pick_of(candidates_, move.candidate), move.released);
+      model_.land(next.held, at, pick_of(candidates_, move.candidate), move.released);
       next.cost = move.cost;
-      next.position = move.position;
+      next.position = static_cast<std::int8_t>(move.position);
       next.record = static_cast<std::int32_t>(records_.size());
       records_.push_back({from.record, move.candidate});
     }
@@ -327,11 +421,19 @@ class HandSearch {
 
   const HandModel& model_;
   const Candidates& candidates_;
+  Rings& rings_;
   std::vector<Hand> previous_;
   std::vector<Hand> current_;
   std::vector<HandView> views_;
   std::vector<Move> moves_;
   std::vector<Record> records_;
+  // Per position: the move of the candidate being offered, if any.
+  struct Slot {
+    std::uint32_t offering = 0;
+    std::uint32_t move = 0;
+  };
+  std::array<Slot, 512> slots_{};
+  std::uint32_t offering_ = 0;  // counts the candidates offered
 };
 
 // The search over one fingering a chord: every hand holds the same notes,
@@ -340,7 +442,7 @@ class HandSearch {
 // most position_frets positions; the others move to one position each, so
 // there are never more hands than that.
 template <class PickOf>
-double cheapest_positions(const HandModel& model, PickOf&& pick_of_chord) {
+double cheapest_positions(const HandModel& model, Rings& rings, PickOf&& pick_of_chord) {
   struct At {
     double cost;
     int position;
@@ -355,11 +457,13 @@ double cheapest_positions(const HandModel& model, PickOf&& pick_of_chord) {
   HandView view;
   for (std::size_t c = 0; c < chords; ++c) {
     const Pick pick = pick_of_chord(c);
-    model.view(held, c, view);
-    const Step step = model.step(held, view, c, pick);
+    rings.begin(c);
+    const ChordAt at = model.chord_at(c, rings);
+    model.view(held, at, rings, view);
+    const Step step = model.step(held, view, at, pick);
     std::size_t next_count = 0;
     for (std::size_t i = 0; i < count; ++i) {
-      model.place(hands[i].position, model.stepped(hands[i].cost, pick, step), step, *pick.shape, c,
+      model.place(hands[i].position, model.stepped(hands[i].cost, pick, step), step, *pick.shape, at,
                   [&](double cost, int position) {
                     for (std::size_t j = 0; j < next_count; ++j) {
                       if (next[j].position != position) continue;
@@ -370,7 +474,7 @@ double cheapest_positions(const HandModel& model, PickOf&& pick_of_chord) {
                     if (next_count < next.size()) next[next_count++] = {cost, position};
                   });
     }
-    model.land(held, c, pick, step.released);
+    model.land(held, at, pick, step.released);
     hands.swap(next);
     count = next_count;
   }
@@ -384,21 +488,24 @@ double cheapest_positions(const HandModel& model, PickOf&& pick_of_chord) {
 SearchResult search_hands(const Fretboard& board, const ChordLayout& layout, const ChordTiming& timing,
                           const Candidates& candidates, int span, const FingeringWeights& weights) {
   const HandModel model(board, layout, timing, span, weights);
-  return HandSearch(model, candidates).run();
+  Rings rings(timing, weights);
+  return HandSearch(model, candidates, rings).run();
 }
 
 double chosen_cost(const Fretboard& board, const ChordLayout& layout, const ChordTiming& timing,
                    const Candidates& candidates, const std::vector<std::uint32_t>& chosen, int span,
                    const FingeringWeights& weights) {
   const HandModel model(board, layout, timing, span, weights);
-  return cheapest_positions(model, [&](std::size_t c) { return pick_of(candidates, chosen[c]); });
+  Rings rings(timing, weights);
+  return cheapest_positions(model, rings, [&](std::size_t c) { return pick_of(candidates, chosen[c]); });
 }
 
 double placement_cost(const Fretboard& board, const ChordLayout& layout, const ChordTiming& timing,
                       const Placement& placement, int span, const FingeringWeights& weights) {
   const HandModel model(board, layout, timing, span, weights);
+  Rings rings(timing, weights);
   ChordShape shape;
-  return cheapest_positions(model, [&](std::size_t c) {
+  return cheapest_positions(model, rings, [&](std::size_t c) {
     const std::uint32_t first = layout.first[c];
     const std::int8_t* strings = placement.strings.data() + first;
     const std::int8_t* frets = placement.frets.data() + first;
