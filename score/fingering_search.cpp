@@ -55,20 +55,22 @@ class Rings {
 
   void begin(std::size_t chord) {
     chord_ = chord;
-    horizon_ = 1;
     // The time since a chord only grows with the distance to it.
-    while (horizon_ < values_.size() && horizon_ <= chord) {
-      const double elapsed = elapsed_since(static_cast<std::uint32_t>(chord - horizon_));
+    std::size_t distance = 1;
+    for (; distance < values_.size() && distance <= chord; ++distance) {
+      const double elapsed = elapsed_since(static_cast<std::uint32_t>(chord - distance));
       if (!(elapsed < window_)) break;
-      values_[horizon_++] = static_cast<float>(ring_ * (1.0 - elapsed / window_));
+      values_[distance] = static_cast<float>(ring_ * (1.0 - elapsed / window_));
     }
+    far_ = distance == values_.size();
+    for (; distance < values_.size(); ++distance) values_[distance] = 0.0f;
   }
 
   // For a string whose note sounded in chord `struck`, before this one.
   float at(std::uint32_t struck) const {
     const std::size_t distance = chord_ - struck;
-    if (distance < horizon_) return values_[distance];
-    if (horizon_ < values_.size()) return 0.0f;
+    if (distance < values_.size()) return values_[distance];
+    if (!far_) return 0.0f;
     const double elapsed = elapsed_since(struck);
     return elapsed < window_ ? static_cast<float>(ring_ * (1.0 - elapsed / window_)) : 0.0f;
   }
@@ -82,8 +84,8 @@ class Rings {
   double ring_;
   double window_;
   std::size_t chord_ = 0;
-  std::size_t horizon_ = 1;  // distances below it are in values_; past the window beyond it, unless it is the end
-  std::array<float, 8> values_{};
+  bool far_ = false;               // chords further than values_ holds may still ring
+  std::array<float, 8> values_{};  // by distance in chords
 };
 
 // One fingering of a chord.
@@ -325,7 +327,7 @@ class HandSearch {
     SearchResult result{Placement(layout.order.size()), {}, 0};
     const std::size_t chords = layout.chords();
     if (chords == 0) return result;
-    records_.reserve(chords * 4);
+    records_.reserve(chords * max_hands);  // pages are taken as they are written
     previous_.assign(1, Hand{});
     for (std::size_t c = 0; c < chords; ++c) advance(c);
     const auto best = std::min_element(previous_.begin(), previous_.end(),
