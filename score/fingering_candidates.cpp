@@ -134,8 +134,13 @@ Candidates gather_candidates(const std::vector<FingeredNote>& notes, const Chord
                              const std::vector<const Placement*>& baselines) {
   Candidates out;
   const std::size_t chords = layout.chords();
+  // About four candidates a chord.
   out.first.reserve(chords + 1);
+  out.offset.reserve(chords * 4);
   out.shapes.reserve(chords * 4);
+  out.static_costs.reserve(chords * 4);
+  out.strings.reserve(layout.order.size() * 4);
+  out.frets.reserve(layout.order.size() * 4);
   out.baseline_choices.resize(baselines.size());
   for (auto& choices : out.baseline_choices) choices.reserve(chords);
   ChordSearch search(board, span, weights);

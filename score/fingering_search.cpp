@@ -43,9 +43,9 @@ struct HandView {
   std::array<float, 8> ring{};  // per string: what striking it again at another fret costs
 };
 
-// What striking a string again costs, by the chord its note was struck
-// in: the same for every hand, so the last few chords' are worked out once
-// a chord.
+// What striking a string again costs, by how many chords ago its note was
+// struck: the same for every hand, so the last few are worked out once a
+// chord.
 class Rings {
  public:
   Rings(const ChordTiming& timing, const FingeringWeights& weights)
@@ -197,7 +197,8 @@ class HandModel {
     if (step.cuts) cost += step.cut;
     if (step.releases) cost += step.release;
     if (step.crosses) cost += step.crossing;
-    cost += w_.string_run * static_cast<double>(step.runs);  // 0 or the term: the cost is never -0
+    // Without a branch: adding 0 is adding nothing, as a cost is never -0.
+    cost += w_.string_run * static_cast<double>(step.runs);
     return cost;
   }
 
