@@ -215,16 +215,22 @@ bool LimitCheck::fits(const int* pitches, int count) {
   if (count <= 0) return true;
   if (count > board_.strings || count > 8) return false;
   std::array<int, 8> sorted{};
-  std::copy(pitches, pitches + count, sorted.begin());
-  std::sort(sorted.begin(), sorted.begin() + count, [](int a, int b) { return a > b; });
+  for (int i = 0; i < count; ++i) {  // highest first
+    int at = i;
+    for (; at > 0 && sorted[static_cast<std::size_t>(at - 1)] < pitches[i]; --at)
+      sorted[static_cast<std::size_t>(at)] = sorted[static_cast<std::size_t>(at - 1)];
+    sorted[static_cast<std::size_t>(at)] = pitches[i];
+  }
   std::uint64_t key = static_cast<std::uint64_t>(count);
   for (int i = 0; i < count; ++i)
     key = key << 7 | static_cast<std::uint64_t>(sorted[static_cast<std::size_t>(i)] & 0x7F);
-  if (const auto known = known_.find(key); known != known_.end()) return known->second;
+  if (key == last_key_) return last_fits_;
+  last_key_ = key;
+  if (const auto known = known_.find(key); known != known_.end()) return last_fits_ = known->second;
   if (known_.size() >= max_kept_chords) known_.clear();
-  const bool fit = fits_limits(sorted.data(), count, board_, span_);
-  known_.emplace(key, fit);
-  return fit;
+  last_fits_ = fits_limits(sorted.data(), count, board_, span_);
+  known_.emplace(key, last_fits_);
+  return last_fits_;
 }
 
 }  // namespace fretwright::score::fingering

@@ -43,6 +43,8 @@ class LimitCheck {
   const Fretboard& board_;
   int span_;
   std::unordered_map<std::uint64_t, bool> known_;
+  std::uint64_t last_key_ = 0;  // no key: a key holds its count
+  bool last_fits_ = true;
 };
 
 }  // namespace fretwright::score::fingering
