@@ -223,11 +223,11 @@ void finger_parts(Parts& parts, const Instrument& instrument, int shift, const F
     fingered.notes = std::move(fitted.notes);
     FingeringOptions own = fingering;  // parts run on threads of their own
     own.weights = weights_for_program(parts.parts[i].program);
-    finger_notes(fingered.notes, instrument, own);
+    const double cost = finger_notes(fingered.notes, instrument, own);
     // Within a chord from the lowest string up, as a chord is read.
     sort_by_onset_then(fingered.notes.begin(), fingered.notes.end(),
                        [](const FingeredNote& a, const FingeredNote& b) { return a.string > b.string; });
-    fingered.playability = measure_playability(fingered.notes, instrument, own);
+    fingered.playability = measure_playability(fingered.notes, instrument, own, cost);
   });
   for (std::size_t i = 0; i < parts.parts.size(); ++i) {
     const std::string label = part_label(i, parts.parts[i]) + ": ";

@@ -105,6 +105,11 @@ void measure_chord(const std::vector<FingeredNote>& notes, std::size_t first, st
 
 Playability measure_playability(const std::vector<FingeredNote>& notes, const Instrument& instrument,
                                 const FingeringOptions& options) {
+  return measure_playability(notes, instrument, options, fingering_cost(notes, instrument, options));
+}
+
+Playability measure_playability(const std::vector<FingeredNote>& notes, const Instrument& instrument,
+                                const FingeringOptions& options, double cost) {
   Playability result;
   const int span = std::max(1, options.span);
   const int strings = static_cast<int>(std::min<std::size_t>(instrument.open_pitches.size(), 8));
@@ -140,7 +145,7 @@ Playability measure_playability(const std::vector<FingeredNote>& notes, const In
   if (result.chords != 0) result.travel_per_chord = result.travel / static_cast<double>(result.chords);
   if (result.fretted_notes != 0)
     result.mean_fret = static_cast<double>(fret_sum) / static_cast<double>(result.fretted_notes);
-  result.cost = fingering_cost(notes, instrument, options);
+  result.cost = cost;
   return result;
 }
 

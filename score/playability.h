@@ -7,7 +7,10 @@
 
 namespace fretwright::score {
 
-// Notes with strings and frets, sorted by onset.
+// Notes with strings and frets, sorted by onset. `cost` is their
+// fingering_cost when the caller knows it (finger_notes returns it).
+Playability measure_playability(const std::vector<FingeredNote>& notes, const Instrument& instrument,
+                                const FingeringOptions& options, double cost);
 Playability measure_playability(const std::vector<FingeredNote>& notes, const Instrument& instrument,
                                 const FingeringOptions& options);
 
