@@ -10,12 +10,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 folder=${1:-$root/../shared/midi/mutopia-guitar}
 [ $# -gt 0 ] && shift
 options=("$@")
-[ ${#options[@]} -eq 0 ] && options=(--fit none)
-program=${FRETWRIGHT:-$root/build/fretwright/fretwright}
-if [ ! -x "$program" ]; then
-  echo "$program: not built (cmake --build build --target fretwright)" >&2
-  exit 1
-fi
+# shellcheck source=scripts/fretwright_program.sh
+source "$root/scripts/fretwright_program.sh"
 if [ ! -d "$folder" ]; then
   echo "$folder: no such folder" >&2
   exit 1

@@ -18,12 +18,8 @@ fi
 folder=${1:-$root/../shared/tabs}
 [ $# -gt 0 ] && shift
 options=("$@")
-[ ${#options[@]} -eq 0 ] && options=(--fit none)
-program=${FRETWRIGHT:-$root/build/fretwright/fretwright}
-if [ ! -x "$program" ]; then
-  echo "$program: not built (cmake --build build --target fretwright)" >&2
-  exit 1
-fi
+# shellcheck source=scripts/fretwright_program.sh
+source "$root/scripts/fretwright_program.sh"
 if [ ! -f "$folder/SOURCES.tsv" ]; then
   echo "$folder: no human tabs (SOURCES.tsv) there" >&2
   exit 77
