@@ -756,16 +756,14 @@ void write_header(XmlOut& out, const FingeredScore& score) {
 // Runs of two or more measures in which no part plays, with no change of
 // meter and no tempo or text inside, are written as one multi-measure rest:
 // the run's length at its first measure, 0 elsewhere.
-// Each part is laid out here once more, one at a time, so that no more than
-// one part's layout is held.
+// Each part's chords are laid out here once more, one part at a time, so that
+// no more than one part's layout is held.
 std::vector<Tick> multiple_rests(const FingeredScore& score, const RhythmGrid& grid) {
   const std::vector<GridMeasure>& measures = grid.measures();
   std::vector<char> empty(measures.size(), 1);
   for (const FingeredPart& part : score.parts) {
-    const RhythmLayout layout = lay_out_part(part, grid);
-    for (std::size_t m = 0; m < measures.size(); ++m)
-      empty[m] =
-          empty[m] && layout.measures[m].event_count == 1 && layout.events[layout.measures[m].first_event].measure_rest;
+    const std::vector<bool> silent = silent_measures(part, grid);
+    for (std::size_t m = 0; m < measures.size(); ++m) empty[m] = empty[m] && silent[m];
   }
   std::vector<char> starts_run(measures.size(), 0);  // a run may start here but not go on through it
   const auto mark = [&](Tick tick) {
