@@ -27,6 +27,15 @@ double complexity(int steps, bool compound) {
 
 bool is_tuplet(int steps, bool compound) { return !compound && steps % 3 == 0; }
 
+// std::round (halves away from zero) without a call into the library, for
+// the small non-negative multiples of beat fractions; exact, as the
+// fraction a whole number leaves is.
+double rounded(double x) {
+  if (!(x >= 0 && x < 0x1p52)) return std::round(x);
+  const double whole = static_cast<double>(static_cast<std::int64_t>(x));
+  return x - whole >= 0.5 ? whole + 1 : whole;
+}
+
 // Where the notes of a part are written: each beat takes the simplest
 // subdivision that explains its onsets within a tolerance, else the one
 // with the least error for its complexity; ends take the grid of the beat
@@ -76,7 +85,7 @@ class BeatGrids {
     const GridMeasure& measure = grid_.measures()[spot.measure];
     const int steps = steps_at(spot, measure, onset, cursor);
     const Tick step = measure.beat / steps;
-    const Tick placed = spot.beat_start + std::llround(spot.fraction * steps) * step;
+    const Tick placed = spot.beat_start + static_cast<Tick>(rounded(spot.fraction * steps)) * step;
     return std::min(placed, measure.start + measure.length);
   }
 
@@ -158,7 +167,7 @@ class BeatGrids {
       double worst = 0;
       double total = 0;
       for (const double f : fractions) {
-        const double error = std::abs(f - std::round(f * steps) / steps);
+        const double error = std::abs(f - rounded(f * steps) / steps);
         worst = std::max(worst, error);
         total += error;
       }
