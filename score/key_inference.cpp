@@ -19,27 +19,36 @@ constexpr int key_count = 24;           // major keys C..B, then minor keys C..B
 constexpr int window = 4;               // measures either side that a measure's key hears
 constexpr double change_penalty = 4.0;  // in correlation, summed over measures
 
-double correlation(const std::array<double, 12>& weights, const std::array<double, 12>& profile, int tonic) {
-  double mean_w = 0;
-  double mean_p = 0;
-  for (int i = 0; i < 12; ++i) {
-    mean_w += weights[static_cast<std::size_t>(i)];
-    mean_p += profile[static_cast<std::size_t>(i)];
+// A key profile less its mean, and its summed squares: the same for every tonic.
+struct CenteredProfile {
+  std::array<double, 12> centered{};
+  double squares = 0;
+};
+
+CenteredProfile centered(const std::array<double, 12>& profile) {
+  double mean = 0;
+  for (const double p : profile) mean += p;
+  mean /= 12;
+  CenteredProfile result;
+  for (std::size_t i = 0; i < 12; ++i) {
+    result.centered[i] = profile[i] - mean;
+    result.squares += result.centered[i] * result.centered[i];
   }
-  mean_w /= 12;
-  mean_p /= 12;
+  return result;
+}
+
+// The correlation of `weights` (their mean `mean_w`) with a profile on `tonic`.
+double correlation(const std::array<double, 12>& weights, double mean_w, const CenteredProfile& profile, int tonic) {
   double cross = 0;
   double var_w = 0;
-  double var_p = 0;
   for (int i = 0; i < 12; ++i) {
     const double w = weights[static_cast<std::size_t>((tonic + i) % 12)] - mean_w;
-    const double p = profile[static_cast<std::size_t>(i)] - mean_p;
+    const double p = profile.centered[static_cast<std::size_t>(i)];
     cross += w * p;
     var_w += w * w;
-    var_p += p * p;
   }
-  if (var_w <= 0 || var_p <= 0) return 0;
-  return cross / std::sqrt(var_w * var_p);
+  if (var_w <= 0 || profile.squares <= 0) return 0;
+  return cross / std::sqrt(var_w * profile.squares);
 }
 
 // Fifths of a key signature: majors from D-flat to F-sharp, minors from
@@ -69,9 +78,14 @@ KeyChange key_of(int key) {
 }
 
 std::array<double, key_count> key_scores(const std::array<double, 12>& weights) {
+  static const CenteredProfile major = centered(major_profile);
+  static const CenteredProfile minor = centered(minor_profile);
+  double mean_w = 0;
+  for (const double w : weights) mean_w += w;
+  mean_w /= 12;
   std::array<double, key_count> scores{};
   for (int key = 0; key < key_count; ++key) {
-    scores[static_cast<std::size_t>(key)] = correlation(weights, key < 12 ? major_profile : minor_profile, key % 12);
+    scores[static_cast<std::size_t>(key)] = correlation(weights, mean_w, key < 12 ? major : minor, key % 12);
   }
   return scores;
 }
