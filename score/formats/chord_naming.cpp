@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <numeric>
 
@@ -304,9 +305,11 @@ std::string chord_display_name(const ChordLabel& label) {
   return spelling_text(label.spelling) + std::string(chord_kind_suffix(label.kind));
 }
 
-int chord_frame(const ChordLabel& label) {
+namespace {
+
+int find_chord_frame(int root, ChordKind kind) {
   static constexpr std::array<int, 6> open = {64, 59, 55, 50, 45, 40};  // string 1 first
-  const unsigned wanted = pitch_classes_of(label.root, shape_of(label.kind));
+  const unsigned wanted = pitch_classes_of(root, shape_of(kind));
   for (int chord = 0; chord < midi::chord_count; ++chord) {
     unsigned bits = 0;
     int lowest = -1;
@@ -316,9 +319,30 @@ int chord_frame(const ChordLabel& label) {
       bits |= 1u << ((open[string] + fret) % 12);
       lowest = (open[string] + fret) % 12;
     }
-    if (bits == wanted && lowest == label.root) return chord;
+    if (bits == wanted && lowest == root) return chord;
   }
   return -1;
+}
+
+}  // namespace
+
+int chord_frame(const ChordLabel& label) {
+  // Looked up once for every root and kind.
+  static const std::array<std::int16_t, 12 * shapes.size()> frames = [] {
+    std::array<std::int16_t, 12 * shapes.size()> table{};
+    for (int root = 0; root < 12; ++root) {
+      for (std::size_t k = 0; k < shapes.size(); ++k) {
+        table[static_cast<std::size_t>(root) * shapes.size() + k] =
+            static_cast<std::int16_t>(find_chord_frame(root, shapes[k].kind));
+      }
+    }
+    return table;
+  }();
+  if (label.root < 0 || label.root >= 12) return find_chord_frame(label.root, label.kind);
+  for (std::size_t k = 0; k < shapes.size(); ++k) {
+    if (shapes[k].kind == label.kind) return frames[static_cast<std::size_t>(label.root) * shapes.size() + k];
+  }
+  return find_chord_frame(label.root, label.kind);
 }
 
 }  // namespace fretwright::score
