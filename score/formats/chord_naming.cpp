@@ -256,6 +256,10 @@ std::vector<ChordLabel> name_chords(const FingeredPart& part, const std::vector<
   BeatHarmony harmony(part, meter_map, division);
   Choice current;
   Tick from = 0;
+  // key_at(key_map, from), walked forward as the beats come in order.
+  std::size_t next_key = 0;
+  KeyChange key;
+  Tick key_tick = std::numeric_limits<Tick>::min();
   for (Choice named = current; harmony.next(named, from); named = current) {
     if (!named.found || (current.found && named.root == current.root && named.kind == current.kind)) continue;
     current = named;
@@ -263,7 +267,13 @@ std::vector<ChordLabel> name_chords(const FingeredPart& part, const std::vector<
     label.onset = from;
     label.root = named.root;
     label.kind = named.kind;
-    label.spelling = spell_pitch_class(named.root, key_at(key_map, from));
+    if (from < key_tick) {
+      next_key = 0;
+      key = KeyChange{};
+    }
+    key_tick = from;
+    while (next_key < key_map.size() && key_map[next_key].tick <= from) key = key_map[next_key++];
+    label.spelling = spell_pitch_class(named.root, key);
     labels.push_back(label);
   }
   return labels;
