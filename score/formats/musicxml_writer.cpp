@@ -300,8 +300,9 @@ class PartWriter {
         tab_rhythm_(tab_rhythm),
         spellings_(spell_part(part_, score.key_map)),
         chords_(name_chords(part_, score.meter_map, score.division, score.key_map)) {
+    std::size_t near = grid_.measures().size();
     for (std::size_t c = 0; c < chords_.size(); ++c) {
-      chord_marks_.push_back({grid_.position(chords_[c].onset), static_cast<std::uint32_t>(c)});
+      chord_marks_.push_back({grid_.position(chords_[c].onset, near), static_cast<std::uint32_t>(c)});
     }
     if (first_part_) {
       for (const TempoChange& change : score_.tempo_map) {
@@ -318,6 +319,7 @@ class PartWriter {
     out_.open_line("part");
     out_.attribute("id", id);
     std::size_t next_key = 0;
+    std::size_t key_measure = grid_.measures().size();  // where the key map's lookups stand
     int fifths = 0;
     bool minor = false;
     for (std::size_t m = 0; m < grid_.measures().size() && out_.writer() != nullptr; ++m) {
@@ -332,7 +334,8 @@ class PartWriter {
       out_.raw(markup.text());
       const Tick measure_end = measure.start + measure.length;
       bool key_changed = m == 0;
-      while (next_key < score_.key_map.size() && grid_.position(score_.key_map[next_key].tick) <= measure.start) {
+      while (next_key < score_.key_map.size() &&
+             grid_.position(score_.key_map[next_key].tick, key_measure) <= measure.start) {
         const KeyChange& key = score_.key_map[next_key++];
         const int new_fifths = std::clamp(key.fifths, -7, 7);
         key_changed = key_changed || new_fifths != fifths || key.minor != minor;
