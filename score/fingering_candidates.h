@@ -16,7 +16,7 @@ struct Candidates {
   std::vector<std::int8_t> strings;   // per candidate and note of its chord, in chord order
   std::vector<std::int8_t> frets;
   std::vector<ChordShape> shapes;
-  std::vector<double> static_costs;  // static_cost of each shape
+  std::vector<double> static_costs;                          // static_cost of each shape
   std::vector<std::vector<std::uint32_t>> baseline_choices;  // per baseline, per chord: the candidate it took
 
   void add(const std::int8_t* strings, const std::int8_t* frets, int count, int span, const FingeringWeights& weights);

@@ -30,16 +30,16 @@ struct ChordAt {
   std::uint32_t count = 0;
   Tick held_after = 0;  // notes sounding past this are held
   bool ringing = false;
-  std::array<int, 8> pitch{};             // of its first eight notes, distinct
+  std::array<int, 8> pitch{};              // of its first eight notes, distinct
   std::array<std::uint64_t, 4> pitches{};  // the same as a set
 };
 
 // What the chord about to be placed sees of a hand, the same for every candidate.
 struct HandView {
-  std::uint8_t held = 0;    // strings whose note still sounds
-  std::uint8_t sounds = 0;  // strings that have sounded
-  std::uint8_t kept = 0;    // held strings that are fretted
-  int repeats = 0;          // of the chord's first eight pitches, the strings each last sounded on
+  std::uint8_t held = 0;        // strings whose note still sounds
+  std::uint8_t sounds = 0;      // strings that have sounded
+  std::uint8_t kept = 0;        // held strings that are fretted
+  int repeats = 0;              // of the chord's first eight pitches, the strings each last sounded on
   std::array<float, 8> ring{};  // per string: what striking it again at another fret costs
 };
 
@@ -205,8 +205,7 @@ class HandModel {
   // Every position a hand at `from` takes for the step: one, or one per
   // position that reaches the first fretted chord; offer(cost, position).
   template <class Offer>
-  void place(int from, double cost, const Step& step, const ChordShape& shape, const ChordAt& at,
-             Offer&& offer) const {
+  void place(int from, double cost, const Step& step, const ChordShape& shape, const ChordAt& at, Offer&& offer) const {
     const double open_cost = w_.open_high * shape.opens;
     if (from == 0 && step.high >= 0) {
       const int reach_low = std::max(1, step.high - (position_frets - 1));
@@ -231,7 +230,6 @@ class HandModel {
     const int q = next_position(from, low, high, timing_.factor[at.chord], w_, move_cost);
     return {q, move_cost, open_cost * q};
   }
-
 
   // `hand` after it plays the chord.
   void land(Held& hand, const ChordAt& at, const Pick& pick, std::uint8_t released) const {
@@ -387,9 +385,9 @@ class HandSearch {
 
   void keep_layer(const ChordAt& at) {
     if (moves_.size() > max_hands) {
-      std::nth_element(
-          moves_.begin(), moves_.begin() + max_hands, moves_.end(),
-          [](const Move& a, const Move& b) { return a.cost != b.cost ? a.cost < b.cost : a.candidate < b.candidate; });
+      std::nth_element(moves_.begin(), moves_.begin() + max_hands, moves_.end(), [](const Move& a, const Move& b) {
+        return a.cost != b.cost ? a.cost < b.cost : a.candidate < b.candidate;
+      });
       moves_.resize(max_hands);
     }
     current_.resize(moves_.size());
