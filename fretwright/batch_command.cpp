@@ -9,8 +9,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
+#include <istream>
 #include <new>
+#include <streambuf>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -301,6 +302,21 @@ int end_of_batch(const batch::BatchSummary& summary, std::size_t items, bool ter
   return summary.failed > 0 || !written ? status_failed : status_ok;
 }
 
+// Standard input as a stream, read only when a list is asked for. (std::cin
+// would cost every process the set-up of the standard streams.)
+class StdinBuffer : public std::streambuf {
+ protected:
+  int_type underflow() override {
+    const std::size_t got = std::fread(buffer_, 1, sizeof buffer_, stdin);
+    if (got == 0) return traits_type::eof();
+    setg(buffer_, buffer_, buffer_ + got);
+    return traits_type::to_int_type(buffer_[0]);
+  }
+
+ private:
+  char buffer_[4096];
+};
+
 }  // namespace
 
 int run_batch(const std::vector<std::string>& args) {
@@ -317,7 +333,9 @@ int run_batch(const std::vector<std::string>& args) {
   batch::SourceOptions source_options;
   source_options.suffix = score::format_suffix(convert.format);
   source_options.null_separated = parsed.null_separated;
-  const std::vector<batch::BatchItem> items = batch::collect_sources(parsed.sources, std::cin, source_options);
+  StdinBuffer stdin_buffer;
+  std::istream standard_input(&stdin_buffer);
+  const std::vector<batch::BatchItem> items = batch::collect_sources(parsed.sources, standard_input, source_options);
   if (!parsed.report.empty()) {
     if (const std::string clash = report_clash(parsed.report, items, parsed.out_dir); !clash.empty()) {
       std::fprintf(stderr, "fretwright batch: %s\n", batch::printable(clash).c_str());

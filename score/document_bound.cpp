@@ -33,7 +33,13 @@ DocumentCut find_cut(const std::vector<Part>& parts, const std::vector<MeterChan
   const std::size_t fitting = result.allowed / std::max<std::size_t>(1, parts.size()) + 2;
   const std::vector<Measure> measures =
       measures_until(meter_map, std::max(1, division), end, std::min<std::size_t>(fitting, 1u << 20));
-  const auto measure_of = [&](Tick tick) {
+  // The measure of `tick`, found from `near` (that of a tick a little before): forward a few, else by halves.
+  const auto measure_of = [&](Tick tick, std::size_t near) {
+    if (near < measures.size() && measures[near].start <= tick) {
+      for (int steps = 0; steps < 8; ++steps, ++near) {
+        if (near + 1 == measures.size() || tick < measures[near + 1].start) return near;
+      }
+    }
     const auto after =
         std::upper_bound(measures.begin(), measures.end(), tick, [](Tick t, const Measure& m) { return t < m.start; });
     return static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, after - measures.begin() - 1));
@@ -46,9 +52,10 @@ DocumentCut find_cut(const std::vector<Part>& parts, const std::vector<MeterChan
     std::size_t run_first = 0;
     std::size_t run_last = 0;
     bool in_run = false;
+    std::size_t near = 0;
     for (const Note& note : part.notes) {
-      const std::size_t first = measure_of(note.onset);
-      const std::size_t last = measure_of(note_end(note) - 1);
+      const std::size_t first = near = measure_of(note.onset, near);
+      const std::size_t last = measure_of(note_end(note) - 1, first);
       ++sounding[first];
       --sounding[last + 1];
       // Onsets come in order, so the measures with notes form runs.

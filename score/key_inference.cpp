@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 namespace fretwright::score {
 namespace {
@@ -18,27 +19,36 @@ constexpr int key_count = 24;           // major keys C..B, then minor keys C..B
 constexpr int window = 4;               // measures either side that a measure's key hears
 constexpr double change_penalty = 4.0;  // in correlation, summed over measures
 
-double correlation(const std::array<double, 12>& weights, const std::array<double, 12>& profile, int tonic) {
-  double mean_w = 0;
-  double mean_p = 0;
-  for (int i = 0; i < 12; ++i) {
-    mean_w += weights[static_cast<std::size_t>(i)];
-    mean_p += profile[static_cast<std::size_t>(i)];
+// A key profile less its mean, and its summed squares: the same for every tonic.
+struct CenteredProfile {
+  std::array<double, 12> centered{};
+  double squares = 0;
+};
+
+CenteredProfile centered(const std::array<double, 12>& profile) {
+  double mean = 0;
+  for (const double p : profile) mean += p;
+  mean /= 12;
+  CenteredProfile result;
+  for (std::size_t i = 0; i < 12; ++i) {
+    result.centered[i] = profile[i] - mean;
+    result.squares += result.centered[i] * result.centered[i];
   }
-  mean_w /= 12;
-  mean_p /= 12;
+  return result;
+}
+
+// The correlation of `weights` (their mean `mean_w`) with a profile on `tonic`.
+double correlation(const std::array<double, 12>& weights, double mean_w, const CenteredProfile& profile, int tonic) {
   double cross = 0;
   double var_w = 0;
-  double var_p = 0;
   for (int i = 0; i < 12; ++i) {
     const double w = weights[static_cast<std::size_t>((tonic + i) % 12)] - mean_w;
-    const double p = profile[static_cast<std::size_t>(i)] - mean_p;
+    const double p = profile.centered[static_cast<std::size_t>(i)];
     cross += w * p;
     var_w += w * w;
-    var_p += p * p;
   }
-  if (var_w <= 0 || var_p <= 0) return 0;
-  return cross / std::sqrt(var_w * var_p);
+  if (var_w <= 0 || profile.squares <= 0) return 0;
+  return cross / std::sqrt(var_w * profile.squares);
 }
 
 // Fifths of a key signature: majors from D-flat to F-sharp, minors from
@@ -68,9 +78,14 @@ KeyChange key_of(int key) {
 }
 
 std::array<double, key_count> key_scores(const std::array<double, 12>& weights) {
+  static const CenteredProfile major = centered(major_profile);
+  static const CenteredProfile minor = centered(minor_profile);
+  double mean_w = 0;
+  for (const double w : weights) mean_w += w;
+  mean_w /= 12;
   std::array<double, key_count> scores{};
   for (int key = 0; key < key_count; ++key) {
-    scores[static_cast<std::size_t>(key)] = correlation(weights, key < 12 ? major_profile : minor_profile, key % 12);
+    scores[static_cast<std::size_t>(key)] = correlation(weights, mean_w, key < 12 ? major : minor, key % 12);
   }
   return scores;
 }
@@ -78,12 +93,30 @@ std::array<double, key_count> key_scores(const std::array<double, 12>& weights) 
 }  // namespace
 
 KeyEvidence::KeyEvidence(const std::vector<MeterChange>& meter_map, int division)
-    : meter_map_(meter_map), division_(std::max(1, division)) {}
+    : meter_map_(meter_map),
+      division_(std::max(1, division)),
+      meters_in_order_(std::is_sorted(meter_map.begin(), meter_map.end(),
+                                      [](const MeterChange& a, const MeterChange& b) { return a.tick < b.tick; })) {}
 
 void KeyEvidence::add(Tick onset, Tick duration, int pitch) {
   if (duration <= 0 || pitch < 0) return;
   const double quarters = std::min(static_cast<double>(duration) / division_, 4.0);
-  weights_[measure_at(meter_map_, division_, onset).start][static_cast<std::size_t>(pitch % 12)] += quarters;
+  const Tick tick = std::max<Tick>(onset, 0);
+  if (last_ == nullptr || tick < from_ || tick >= to_) {
+    const Measure measure = measure_at(meter_map_, division_, tick);
+    last_ = &weights_[measure.start];
+    // Ticks up to the measure's end, or the next meter change, are in it too.
+    from_ = to_ = tick;
+    if (meters_in_order_ && measure.start <= tick) {
+      const auto change = std::upper_bound(meter_map_.begin(), meter_map_.end(), measure.start,
+                                           [](Tick t, const MeterChange& c) { return t < c.tick; });
+      from_ = measure.start;
+      to_ = measure.start > std::numeric_limits<Tick>::max() - measure.length ? std::numeric_limits<Tick>::max()
+                                                                              : measure.start + measure.length;
+      if (change != meter_map_.end()) to_ = std::min(to_, change->tick);
+    }
+  }
+  (*last_)[static_cast<std::size_t>(pitch % 12)] += quarters;
 }
 
 std::vector<KeyChange> KeyEvidence::keys() const {
@@ -100,6 +133,9 @@ std::vector<KeyChange> KeyEvidence::keys() const {
   }
   // Best path through the keys, measure by measure, each change paying the penalty.
   std::vector<std::array<std::uint8_t, key_count>> from(count);
+  std::array<double, key_count> unheard{};
+  for (std::size_t k = 0; k < key_count; ++k)
+    unheard[k] = unheard_scale_note_penalty * unheard_scale_notes(static_cast<int>(k), sums[count]);
   std::array<double, key_count> total{};
   for (std::size_t m = 0; m < count; ++m) {
     const std::size_t first = m >= window ? m - window : 0;
@@ -107,8 +143,7 @@ std::vector<KeyChange> KeyEvidence::keys() const {
     std::array<double, 12> heard{};
     for (std::size_t pc = 0; pc < 12; ++pc) heard[pc] = sums[last][pc] - sums[first][pc];
     std::array<double, key_count> scores = key_scores(heard);
-    for (std::size_t k = 0; k < key_count; ++k)
-      scores[k] -= unheard_scale_note_penalty * unheard_scale_notes(static_cast<int>(k), sums[count]);
+    for (std::size_t k = 0; k < key_count; ++k) scores[k] -= unheard[k];
     std::size_t best_before = 0;
     for (std::size_t k = 1; k < key_count; ++k) {
       if (total[k] > total[best_before]) best_before = k;

@@ -26,7 +26,12 @@ class KeyEvidence {
  private:
   const std::vector<MeterChange>& meter_map_;
   int division_;
+  bool meters_in_order_;
   std::map<Tick, std::array<double, 12>> weights_;  // by the start of each measure with notes, by pitch class
+  // The measure of the last note: the ticks [from, to) that share it, and its weights.
+  Tick from_ = 0;
+  Tick to_ = 0;
+  std::array<double, 12>* last_ = nullptr;
 };
 
 // The best key of one pitch-class profile (weights by pitch class, C first).

@@ -61,7 +61,7 @@ measure() {
   done
   echo "$best $peak"
 }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN{ if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN{ if (a ~ /^[0-9.]+$/ && b > 0) printf "%.2f", a / b; else print "-" }'; }
 mb() { awk -v k="$1" 'BEGIN{printf "%.1f", k / 1024}'; }
 cores=$(nproc)
 # The CPUs this process may use; first N: the first N of them, comma-separated.
@@ -90,6 +90,12 @@ for n in $sizes; do
   for format in json musicxml alphatex text; do
     output=$fast/out-$n.$format
     read -r s k < <(measure taskset -c "$(first 1)" "$fretwright" convert -j1 -q --format "$format" "$input" -o "$output")
+    if [ ! -f "$output" ]; then  # refused, such as an input over the size a MIDI file may have
+      why=$("$fretwright" convert -j1 -q --format "$format" "$input" -o "$output" 2>&1 >/dev/null | head -1 | sed 's/^[^:]*: [^:]*: //' || true)
+      seconds[$n,$format]=-
+      say "| $n | $format | failed: $why | - | - | - | - | - | - |"
+      continue
+    fi
     bytes=$(stat -c %s "$output")
     read -r fs _ < <(measure taskset -c "$(first 1)" sh -c "cat '$input' >/dev/null; head -c $bytes /dev/zero >'$output.floor'")
     rm -f "$output.floor"

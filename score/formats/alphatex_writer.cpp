@@ -63,8 +63,9 @@ class TrackWriter {
         tab_only_(tab_only),
         layout_(lay_out_part(part_, grid)),
         values_(straight_values(grid.divisions())) {
+    std::size_t near = grid_.measures().size();
     for (const ChordLabel& label : name_chords(part_, score.meter_map, score.division, score.key_map)) {
-      chord_marks_.push_back({grid_.position(label.onset), chord_display_name(label)});
+      chord_marks_.push_back({grid_.position(label.onset, near), chord_display_name(label)});
     }
   }
 
@@ -114,6 +115,7 @@ class TrackWriter {
     std::size_t next_tempo = 0;
     std::size_t next_chord = 0;
     std::size_t next_key = 0;
+    std::size_t tempo_measure = grid_.measures().size();  // where the tempo map's lookups stand
     for (std::size_t m = 0; m < grid_.measures().size(); ++m) {
       const GridMeasure& measure = grid_.measures()[m];
       const Tick measure_end = measure.start + measure.length;
@@ -128,7 +130,8 @@ class TrackWriter {
       write_key(measure, m == 0, next_key);
       // Tempo belongs to the whole score: the first track's first voice holds it.
       long tempo = 0;
-      while (next_tempo < score_.tempo_map.size() && grid_.position(score_.tempo_map[next_tempo].tick) < measure_end) {
+      while (next_tempo < score_.tempo_map.size() &&
+             grid_.position(score_.tempo_map[next_tempo].tick, tempo_measure) < measure_end) {
         tempo = per_minute(score_.tempo_map[next_tempo++].microseconds_per_quarter);
       }
       if (first_track_ && voice == 1 && tempo > 0 && m > 0 && tempo != tempo_) {
@@ -167,7 +170,7 @@ class TrackWriter {
     const std::vector<KeyChange>& keys = score_.key_map;
     bool changed = first && !keys.empty();
     if (first) key_fifths_ = 0;
-    while (next_key < keys.size() && grid_.position(keys[next_key].tick) <= measure.start) {
+    while (next_key < keys.size() && grid_.position(keys[next_key].tick, key_measure_) <= measure.start) {
       const int fifths = std::clamp(keys[next_key++].fifths, -7, 7);
       changed = changed || fifths != key_fifths_;
       key_fifths_ = fifths;
@@ -260,6 +263,7 @@ class TrackWriter {
   std::vector<std::pair<Tick, std::string>> chord_marks_;
   long tempo_ = 0;
   int key_fifths_ = 0;
+  std::size_t key_measure_ = grid_.measures().size();  // where the key map's lookups stand
 };
 
 }  // namespace

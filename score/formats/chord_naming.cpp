@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <numeric>
 
@@ -31,6 +33,10 @@ constexpr std::array<KindShape, 10> shapes = {{
     {ChordKind::augmented, {0, 4, 8, -1}, 0b111},
     {ChordKind::suspended_fourth, {0, 5, 7, -1}, 0b111},
 }};
+
+static_assert(std::all_of(shapes.begin(), shapes.end(),
+                          [](const KindShape& shape) { return shape.intervals[0] == 0 && (shape.required & 1u) != 0; }),
+              "every shape requires its root");
 
 // The share of a beat's weight that notes outside the chord may hold.
 constexpr double passing_share = 0.2;
@@ -93,11 +99,11 @@ std::array<Candidate, 12 * shapes.size()> all_candidates() {
   return candidates;
 }
 
+// The sum of the weights of `tones`, lowest pitch class first.
 double weight_of(const std::array<double, 12>& weight, unsigned tones) {
   double sum = 0;
-  for (std::size_t pc = 0; pc < 12; ++pc) {
-    if ((tones >> pc & 1u) != 0) sum += weight[pc];
-  }
+  for (tones &= 0xFFFu; tones != 0; tones &= tones - 1)
+    sum += weight[static_cast<std::size_t>(std::countr_zero(tones))];
   return sum;
 }
 
@@ -117,20 +123,25 @@ Choice choose_chord(const std::array<double, 12>& weight, int bass, const Choice
   }
   Choice best;
   double best_score = 0;
-  for (const Candidate& c : candidates) {
-    if ((c.required & ~sounding) != 0) continue;
-    const double covered = weight_of(weight, c.tones);
-    const double passing = total - covered;
-    if (passing > passing_share * total) continue;
-    // The root counts twice, and more where it is the bass: A-C#-E with a
-    // passing F# stays A, not F#m7.
-    double score = covered + weight[static_cast<std::size_t>(c.root)] - 2 * passing;
-    if (bass == c.root) score += 0.2 * total;
-    // A seventh chord needs a seventh that sounds for some of the beat, not a passing one.
-    if (c.shape->intervals[3] >= 0) score -= 0.25 * total;
-    if (!best.found || score > best_score) {
-      best = {true, c.root, c.shape->kind};
-      best_score = score;
+  // Every shape holds its root: only the candidates on a sounding root, in their order.
+  for (unsigned roots = sounding; roots != 0; roots &= roots - 1) {
+    const auto first = static_cast<std::size_t>(std::countr_zero(roots)) * shapes.size();
+    for (std::size_t i = first; i < first + shapes.size(); ++i) {
+      const Candidate& c = candidates[i];
+      if ((c.required & ~sounding) != 0) continue;
+      const double covered = weight_of(weight, c.tones);
+      const double passing = total - covered;
+      if (passing > passing_share * total) continue;
+      // The root counts twice, and more where it is the bass: A-C#-E with a
+      // passing F# stays A, not F#m7.
+      double score = covered + weight[static_cast<std::size_t>(c.root)] - 2 * passing;
+      if (bass == c.root) score += 0.2 * total;
+      // A seventh chord needs a seventh that sounds for some of the beat, not a passing one.
+      if (c.shape->intervals[3] >= 0) score -= 0.25 * total;
+      if (!best.found || score > best_score) {
+        best = {true, c.root, c.shape->kind};
+        best_score = score;
+      }
     }
   }
   return best;
@@ -142,8 +153,9 @@ class BeatHarmony {
   BeatHarmony(const FingeredPart& part, const std::vector<MeterChange>& meter_map, int division)
       : notes_(part.notes), meter_map_(meter_map), division_(std::max(1, division)), order_(notes_.size()) {
     std::iota(order_.begin(), order_.end(), std::size_t{0});
-    std::stable_sort(order_.begin(), order_.end(),
-                     [&](std::size_t a, std::size_t b) { return notes_[a].onset < notes_[b].onset; });
+    const auto by_onset = [&](std::size_t a, std::size_t b) { return notes_[a].onset < notes_[b].onset; };
+    if (!std::is_sorted(order_.begin(), order_.end(), by_onset))
+      std::stable_sort(order_.begin(), order_.end(), by_onset);
     sounding_until_.fill(std::numeric_limits<Tick>::min());
   }
 
@@ -244,6 +256,10 @@ std::vector<ChordLabel> name_chords(const FingeredPart& part, const std::vector<
   BeatHarmony harmony(part, meter_map, division);
   Choice current;
   Tick from = 0;
+  // key_at(key_map, from), walked forward as the beats come in order.
+  std::size_t next_key = 0;
+  KeyChange key;
+  Tick key_tick = std::numeric_limits<Tick>::min();
   for (Choice named = current; harmony.next(named, from); named = current) {
     if (!named.found || (current.found && named.root == current.root && named.kind == current.kind)) continue;
     current = named;
@@ -251,7 +267,13 @@ std::vector<ChordLabel> name_chords(const FingeredPart& part, const std::vector<
     label.onset = from;
     label.root = named.root;
     label.kind = named.kind;
-    label.spelling = spell_pitch_class(named.root, key_at(key_map, from));
+    if (from < key_tick) {
+      next_key = 0;
+      key = KeyChange{};
+    }
+    key_tick = from;
+    while (next_key < key_map.size() && key_map[next_key].tick <= from) key = key_map[next_key++];
+    label.spelling = spell_pitch_class(named.root, key);
     labels.push_back(label);
   }
   return labels;
@@ -293,9 +315,11 @@ std::string chord_display_name(const ChordLabel& label) {
   return spelling_text(label.spelling) + std::string(chord_kind_suffix(label.kind));
 }
 
-int chord_frame(const ChordLabel& label) {
+namespace {
+
+int find_chord_frame(int root, ChordKind kind) {
   static constexpr std::array<int, 6> open = {64, 59, 55, 50, 45, 40};  // string 1 first
-  const unsigned wanted = pitch_classes_of(label.root, shape_of(label.kind));
+  const unsigned wanted = pitch_classes_of(root, shape_of(kind));
   for (int chord = 0; chord < midi::chord_count; ++chord) {
     unsigned bits = 0;
     int lowest = -1;
@@ -305,9 +329,30 @@ int chord_frame(const ChordLabel& label) {
       bits |= 1u << ((open[string] + fret) % 12);
       lowest = (open[string] + fret) % 12;
     }
-    if (bits == wanted && lowest == label.root) return chord;
+    if (bits == wanted && lowest == root) return chord;
   }
   return -1;
+}
+
+}  // namespace
+
+int chord_frame(const ChordLabel& label) {
+  // Looked up once for every root and kind.
+  static const std::array<std::int16_t, 12 * shapes.size()> frames = [] {
+    std::array<std::int16_t, 12 * shapes.size()> table{};
+    for (int root = 0; root < 12; ++root) {
+      for (std::size_t k = 0; k < shapes.size(); ++k) {
+        table[static_cast<std::size_t>(root) * shapes.size() + k] =
+            static_cast<std::int16_t>(find_chord_frame(root, shapes[k].kind));
+      }
+    }
+    return table;
+  }();
+  if (label.root < 0 || label.root >= 12) return find_chord_frame(label.root, label.kind);
+  for (std::size_t k = 0; k < shapes.size(); ++k) {
+    if (shapes[k].kind == label.kind) return frames[static_cast<std::size_t>(label.root) * shapes.size() + k];
+  }
+  return find_chord_frame(label.root, label.kind);
 }
 
 }  // namespace fretwright::score

@@ -391,10 +391,18 @@ class Gp5Writer {
     const std::vector<std::string> markers = measure_markers();
     std::pair<int, int> signature{0, 0};
     KeyChange key{0, 99, false};
+    // key_at(measure.start), walked forward with the measures.
+    std::size_t next_key = 0;
+    std::size_t key_measure = grid_.measures().size();  // where the key map's lookups stand
+    KeyChange in_force;
     for (std::size_t m = 0; m < grid_.measures().size(); ++m) {
       const GridMeasure& measure = grid_.measures()[m];
       const std::pair<int, int> own = signature_for(measure, measure.length * unit_scale_);
-      const KeyChange own_key = key_at(measure.start);
+      while (next_key < score_.key_map.size() &&
+             grid_.position(score_.key_map[next_key].tick, key_measure) <= measure.start)
+        in_force = score_.key_map[next_key++];
+      KeyChange own_key = in_force;
+      own_key.fifths = std::clamp(own_key.fifths, -7, 7);
       int flags = 0;
       if (own != signature) flags |= 0x03;
       if (!markers[m].empty()) flags |= 0x20;

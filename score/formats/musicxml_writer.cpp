@@ -56,34 +56,32 @@ class Markup {
   }
   template <std::size_t N>
   void element(const char (&name)[N], std::string_view value) {
-    open(name);
-    put(value);
-    close(name);
+    char* at = room(2 * N + 3 + value.size());
+    at = put_tag(at, "<", name);
+    if (!value.empty()) std::memcpy(at, value.data(), value.size());
+    put_tag(at + value.size(), "</", name);
   }
   void element(std::string_view name, long value) {
     open(name);
     number(value);
     close(name);
   }
+  // One room for the whole element: <name>digits</name>.
   template <std::size_t N>
   void element(const char (&name)[N], long value) {
-    open(name);
-    number(value);
-    close(name);
+    char* at = room(2 * N + 3 + 20);
+    at = put_tag(at, "<", name);
+    at = std::to_chars(at, at + 20, value).ptr;
+    end_ = put_tag(at, "</", name);
   }
   void empty(std::string_view name) { tag("<", name, "/>"); }
   template <std::size_t N>
   void empty(const char (&name)[N]) {
     tag_literal<N>('<', name, "/>");
   }
-  void empty(std::string_view name, std::string_view attribute, std::string_view value) {
-    put('<');
-    put(name);
-    put(' ');
-    put(attribute);
-    put_literal("=\"");
-    put(value);
-    put_literal("\"/>");
+  void number(long value) {
+    char* at = room(24);
+    end_ = std::to_chars(at, at + 24, value).ptr;
   }
 
  private:
@@ -113,6 +111,14 @@ class Markup {
     put(name);
     put(after);
   }
+  // Writes `before`, `name` and '>' at `at`; where they end.
+  template <std::size_t B, std::size_t N>
+  [[gnu::always_inline]] static char* put_tag(char* at, const char (&before)[B], const char (&name)[N]) {
+    std::memcpy(at, before, B - 1);
+    std::memcpy(at + B - 1, name, N - 1);
+    at[B + N - 2] = '>';
+    return at + B + N - 1;
+  }
   template <std::size_t N, std::size_t M>
   [[gnu::always_inline]] void tag_literal(char before, const char (&name)[N], const char (&after)[M]) {
     char* at = room(N + M - 1);
@@ -120,11 +126,6 @@ class Markup {
     std::memcpy(at + 1, name, N - 1);
     std::memcpy(at + N, after, M - 1);
   }
-  void number(long value) {
-    char* at = room(24);
-    end_ = std::to_chars(at, at + 24, value).ptr;
-  }
-
   std::string buffer_;
   char* end_ = buffer_.data();    // where the next byte goes
   char* limit_ = buffer_.data();  // the end of the room
@@ -299,8 +300,9 @@ class PartWriter {
         tab_rhythm_(tab_rhythm),
         spellings_(spell_part(part_, score.key_map)),
         chords_(name_chords(part_, score.meter_map, score.division, score.key_map)) {
+    std::size_t near = grid_.measures().size();
     for (std::size_t c = 0; c < chords_.size(); ++c) {
-      chord_marks_.push_back({grid_.position(chords_[c].onset), static_cast<std::uint32_t>(c)});
+      chord_marks_.push_back({grid_.position(chords_[c].onset, near), static_cast<std::uint32_t>(c)});
     }
     if (first_part_) {
       for (const TempoChange& change : score_.tempo_map) {
@@ -317,15 +319,23 @@ class PartWriter {
     out_.open_line("part");
     out_.attribute("id", id);
     std::size_t next_key = 0;
+    std::size_t key_measure = grid_.measures().size();  // where the key map's lookups stand
     int fifths = 0;
     bool minor = false;
     for (std::size_t m = 0; m < grid_.measures().size() && out_.writer() != nullptr; ++m) {
       const GridMeasure& measure = grid_.measures()[m];
-      out_.open_line("measure");
-      out_.attribute("number", static_cast<long>(m + 1));
+      // Measures, backups and harmonies hold only the writer's own numbers and
+      // names: markup of their own, as the XML writer would make it.
+      Markup& markup = note_markup_;
+      markup.clear();
+      markup.raw("\n<measure number=\"");
+      markup.number(static_cast<long>(m + 1));
+      markup.raw("\">");
+      out_.raw(markup.text());
       const Tick measure_end = measure.start + measure.length;
       bool key_changed = m == 0;
-      while (next_key < score_.key_map.size() && grid_.position(score_.key_map[next_key].tick) <= measure.start) {
+      while (next_key < score_.key_map.size() &&
+             grid_.position(score_.key_map[next_key].tick, key_measure) <= measure.start) {
         const KeyChange& key = score_.key_map[next_key++];
         const int new_fifths = std::clamp(key.fifths, -7, 7);
         key_changed = key_changed || new_fifths != fifths || key.minor != minor;
@@ -359,7 +369,7 @@ class PartWriter {
           write_events(second_voice, end, staff, false);
         }
       }
-      out_.close();
+      out_.raw("</measure>");
     }
     out_.close();
   }
@@ -474,9 +484,12 @@ class PartWriter {
   }
 
   void backup(Tick duration) {
-    out_.open_line("backup");
-    out_.element("duration", static_cast<long>(duration));
-    out_.close();
+    Markup& m = note_markup_;
+    m.clear();
+    m.raw("\n<backup><duration>");
+    m.number(static_cast<long>(duration));
+    m.raw("</duration></backup>");
+    out_.raw(m.text());
   }
 
   void write_events(std::uint32_t from, std::uint32_t to, int staff, bool with_marks) {
@@ -536,35 +549,35 @@ class PartWriter {
       return;
     }
     const ChordLabel& chord = chords_[mark.value];
-    out_.open_line("harmony");
-    out_.open("root");
-    out_.markup("root-step", std::string_view(&chord.spelling.step, 1));
-    if (chord.spelling.alter != 0) out_.element("root-alter", chord.spelling.alter);
-    out_.close();
-    out_.open("kind");
-    out_.attribute("text", chord_kind_suffix(chord.kind));
-    out_.text(chord_kind_value(chord.kind));
-    out_.close();
-    if (const int frame = chord_frames_ ? chord_frame(chord) : -1; frame >= 0) write_frame(frame);
-    if (mark.offset > event_offset) out_.element("offset", static_cast<long>(mark.offset - event_offset));
-    out_.element("staff", 1);
-    out_.close();
+    Markup& m = note_markup_;
+    m.clear();
+    m.raw("\n<harmony><root><root-step>");
+    m.raw(std::string_view(&chord.spelling.step, 1));
+    m.raw("</root-step>");
+    if (chord.spelling.alter != 0) m.element("root-alter", chord.spelling.alter);
+    m.raw("</root><kind text=\"");
+    m.raw(chord_kind_suffix(chord.kind));
+    m.raw("\">");
+    m.raw(chord_kind_value(chord.kind));
+    m.raw("</kind>");
+    if (const int frame = chord_frames_ ? chord_frame(chord) : -1; frame >= 0) write_frame(m, frame);
+    if (mark.offset > event_offset) m.element("offset", static_cast<long>(mark.offset - event_offset));
+    m.raw("<staff>1</staff></harmony>");
+    out_.raw(m.text());
   }
 
-  void write_frame(int chord) {
+  static void write_frame(Markup& m, int chord) {
     const std::int16_t* frets = midi::chord_fingerings[chord];
-    out_.open("frame");
-    out_.element("frame-strings", 6);
-    out_.element("frame-frets", 5);
+    m.raw("<frame><frame-strings>6</frame-strings><frame-frets>5</frame-frets>");
     for (int string = 6; string >= 1; --string) {
       const int fret = frets[string - 1];
       if (fret < 0) continue;
-      out_.open("frame-note");
-      out_.element("string", string);
-      out_.element("fret", fret);
-      out_.close();
+      m.raw("<frame-note>");
+      m.element("string", string);
+      m.element("fret", fret);
+      m.raw("</frame-note>");
     }
-    out_.close();
+    m.raw("</frame>");
   }
 
   // Notes are most of a document and hold only numbers and fixed names:
@@ -586,7 +599,7 @@ class PartWriter {
     if (in_chord) m.empty("chord");
     if (note == nullptr) {
       if (event.measure_rest) {
-        m.empty("rest", "measure", "yes");
+        m.raw("<rest measure=\"yes\"/>");
       } else {
         m.empty("rest");
       }
@@ -600,8 +613,8 @@ class PartWriter {
     }
     m.element("duration", event.duration);
     if (note != nullptr) {
-      if (event.tied_from_previous) m.empty("tie", "type", "stop");
-      if (event.tied_to_next) m.empty("tie", "type", "start");
+      if (event.tied_from_previous) m.raw("<tie type=\"stop\"/>");
+      if (event.tied_to_next) m.raw("<tie type=\"start\"/>");
     }
     m.element("voice", event.voice + (staff == 2 ? 4 : 0));
     if (!event.measure_rest) {
@@ -661,15 +674,15 @@ class PartWriter {
     if (note == nullptr && !tuplet) return;
     m.open("notations");
     if (note != nullptr) {
-      if (event.tied_from_previous) m.empty("tied", "type", "stop");
-      if (event.tied_to_next) m.empty("tied", "type", "start");
+      if (event.tied_from_previous) m.raw("<tied type=\"stop\"/>");
+      if (event.tied_to_next) m.raw("<tied type=\"start\"/>");
     }
     if (tuplet && event.tuplet_start) {
       m.raw(bracket == Bracket::hidden   ? "<tuplet type=\"start\" bracket=\"no\" show-number=\"none\"/>"
             : bracket == Bracket::number ? "<tuplet type=\"start\" bracket=\"no\"/>"
                                          : "<tuplet type=\"start\" bracket=\"yes\"/>");
     }
-    if (tuplet && event.tuplet_stop) m.empty("tuplet", "type", "stop");
+    if (tuplet && event.tuplet_stop) m.raw("<tuplet type=\"stop\"/>");
     if (note != nullptr) {
       m.open("technical");
       m.element("string", note->string);
@@ -756,16 +769,14 @@ void write_header(XmlOut& out, const FingeredScore& score) {
 // Runs of two or more measures in which no part plays, with no change of
 // meter and no tempo or text inside, are written as one multi-measure rest:
 // the run's length at its first measure, 0 elsewhere.
-// Each part is laid out here once more, one at a time, so that no more than
-// one part's layout is held.
+// Each part's chords are laid out here once more, one part at a time, so that
+// no more than one part's layout is held.
 std::vector<Tick> multiple_rests(const FingeredScore& score, const RhythmGrid& grid) {
   const std::vector<GridMeasure>& measures = grid.measures();
   std::vector<char> empty(measures.size(), 1);
   for (const FingeredPart& part : score.parts) {
-    const RhythmLayout layout = lay_out_part(part, grid);
-    for (std::size_t m = 0; m < measures.size(); ++m)
-      empty[m] =
-          empty[m] && layout.measures[m].event_count == 1 && layout.events[layout.measures[m].first_event].measure_rest;
+    const std::vector<bool> silent = silent_measures(part, grid);
+    for (std::size_t m = 0; m < measures.size(); ++m) empty[m] = empty[m] && silent[m];
   }
   std::vector<char> starts_run(measures.size(), 0);  // a run may start here but not go on through it
   const auto mark = [&](Tick tick) {

@@ -80,10 +80,20 @@ std::vector<Spelling> spell_part(const FingeredPart& part, const std::vector<Key
   const std::vector<FingeredNote>& notes = part.notes;
   std::vector<std::size_t> order(notes.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    if (notes[a].voice != notes[b].voice) return notes[a].voice < notes[b].voice;
-    return notes[a].onset < notes[b].onset;
-  });
+  // By voice, then by onset: for notes already by onset, of one or two voices, a stable partition.
+  const auto by_voice = [](const FingeredNote& a, const FingeredNote& b) { return a.voice < b.voice; };
+  const auto [lowest, highest] = std::minmax_element(notes.begin(), notes.end(), by_voice);
+  if (!notes.empty() && highest->voice - lowest->voice <= 1 &&
+      std::is_sorted(notes.begin(), notes.end(),
+                     [](const FingeredNote& a, const FingeredNote& b) { return a.onset < b.onset; })) {
+    const int first_voice = lowest->voice;
+    std::stable_partition(order.begin(), order.end(), [&](std::size_t n) { return notes[n].voice == first_voice; });
+  } else {
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      if (notes[a].voice != notes[b].voice) return notes[a].voice < notes[b].voice;
+      return notes[a].onset < notes[b].onset;
+    });
+  }
   std::vector<Spelling> spellings(notes.size());
   std::size_t next_key = 0;
   KeyChange key;

@@ -156,15 +156,50 @@ std::size_t RhythmGrid::measure_at_tick(Tick tick) const {
   return after == measures_.begin() ? 0 : static_cast<std::size_t>(after - measures_.begin()) - 1;
 }
 
+namespace {
+
+// Steps taken forward from a hint before searching by halves.
+constexpr std::size_t walk_limit = 8;
+
+// The last of `measures` whose `start` is at most `at` (0 when none is), from `near` on when the
+// answer lies there.
+template <typename Start>
+std::size_t last_starting_by(const std::vector<GridMeasure>& measures, Tick at, std::size_t near, Start start) {
+  if (near < measures.size() && start(measures[near]) <= at) {
+    for (std::size_t steps = 0; steps < walk_limit; ++steps, ++near) {
+      if (near + 1 == measures.size() || at < start(measures[near + 1])) return near;
+    }
+  }
+  const auto after = std::upper_bound(measures.begin(), measures.end(), at,
+                                      [&](Tick t, const GridMeasure& m) { return t < start(m); });
+  return after == measures.begin() ? 0 : static_cast<std::size_t>(after - measures.begin()) - 1;
+}
+
+}  // namespace
+
+std::size_t RhythmGrid::measure_at(Tick position, std::size_t near) const {
+  return last_starting_by(measures_, position, near, [](const GridMeasure& m) { return m.start; });
+}
+
+std::size_t RhythmGrid::measure_at_tick(Tick tick, std::size_t near) const {
+  return last_starting_by(measures_, tick, near, [](const GridMeasure& m) { return m.start_tick; });
+}
+
 double RhythmGrid::offset_of_tick(const GridMeasure& measure, Tick tick) const {
   const Tick relative = clamp_tick(tick) - measure.start_tick;
   return static_cast<double>(relative) * divisions_ / division_;
 }
 
 Tick RhythmGrid::position(Tick tick) const {
+  std::size_t near = measures_.size();
+  return position(tick, near);
+}
+
+Tick RhythmGrid::position(Tick tick, std::size_t& near) const {
   tick = clamp_tick(tick);
   if (!quantized()) return std::min(tick, end());
-  const GridMeasure& measure = measures_[measure_at_tick(tick)];
+  near = measure_at_tick(tick, near);
+  const GridMeasure& measure = measures_[near];
   const Tick step = Tick{4} * divisions_ / finest_;
   const double offset = std::max(0.0, offset_of_tick(measure, tick));
   const Tick snapped = static_cast<Tick>(std::llround(offset / static_cast<double>(step))) * step;

@@ -45,6 +45,12 @@ class RhythmGrid {
   std::size_t measure_at(Tick position) const;
   // The index of the measure holding file tick `tick`.
   std::size_t measure_at_tick(Tick tick) const;
+  // The same two found from `near`, the answer for a position or tick a little
+  // before: a walk forward for lookups in time order, a search otherwise.
+  std::size_t measure_at(Tick position, std::size_t near) const;
+  std::size_t measure_at_tick(Tick tick, std::size_t near) const;
+  // `position` of a file tick, the measure found from `near` as above and left there.
+  Tick position(Tick tick, std::size_t& near) const;
   // `tick` in divisions from the start of its measure, unrounded.
   double offset_of_tick(const GridMeasure& measure, Tick tick) const;
   // Where a file tick is written: the nearest point of the finest straight

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 
 namespace fretwright::score {
 
@@ -26,23 +27,41 @@ double complexity(int steps, bool compound) {
 
 bool is_tuplet(int steps, bool compound) { return !compound && steps % 3 == 0; }
 
+// std::round (halves away from zero) without a call into the library, for
+// the small non-negative multiples of beat fractions; exact, as the
+// fraction a whole number leaves is.
+double rounded(double x) {
+  if (!(x >= 0 && x < 0x1p52)) return std::round(x);
+  const double whole = static_cast<double>(static_cast<std::int64_t>(x));
+  return x - whole >= 0.5 ? whole + 1 : whole;
+}
+
 // Where the notes of a part are written: each beat takes the simplest
 // subdivision that explains its onsets within a tolerance, else the one
 // with the least error for its complexity; ends take the grid of the beat
 // they fall in (a straight one where no note starts).
 class BeatGrids {
  public:
+  // Where the last lookups were, so that lookups in time order walk forward.
+  struct Cursor {
+    std::size_t measure = 0;
+    std::size_t beat = 0;  // into the beats with onsets
+  };
+
   BeatGrids(const FingeredPart& part, const RhythmGrid& grid) : grid_(grid) {
     if (!grid.quantized()) return;
     tolerance_ = static_cast<double>(grid.divisions()) / grid.finest();
+    const std::vector<FingeredNote>& notes = part.notes;
     std::vector<double> fractions;
-    for (std::size_t n = 0; n < part.notes.size();) {
-      const Spot spot = spot_of(part.notes[n].onset);
+    Cursor cursor;
+    Spot next;
+    if (!notes.empty()) next = spot_of(notes.front().onset, cursor);
+    for (std::size_t n = 0; n < notes.size();) {
+      const Spot spot = next;
       fractions.clear();
-      for (; n < part.notes.size(); ++n) {
-        const Spot next = spot_of(part.notes[n].onset);
-        if (next.beat_start != spot.beat_start) break;
+      while (n < notes.size() && next.beat_start == spot.beat_start) {
         fractions.push_back(next.fraction);
+        if (++n < notes.size()) next = spot_of(notes[n].onset, cursor);
       }
       const GridMeasure& measure = grid.measures()[spot.measure];
       const int steps = choose(fractions, grid.subdivisions(measure, spot.short_beat), measure, false);
@@ -50,21 +69,23 @@ class BeatGrids {
       if (is_tuplet(steps, measure.compound)) tuplets_.add(spot.beat_start, steps);
     }
     // Notes come sorted by onset, so beats are in order; the sort keeps lookups sound if not.
-    std::stable_sort(steps_.begin(), steps_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto by_start = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(steps_.begin(), steps_.end(), by_start))
+      std::stable_sort(steps_.begin(), steps_.end(), by_start);
     tuplets_.sort();
   }
 
   const TupletBeats& tuplets() const { return tuplets_; }
 
   // `onset` the onset of a note, else its end.
-  Tick place(Tick tick, bool onset) const {
+  Tick place(Tick tick, bool onset, Cursor& cursor) const {
     tick = clamp_tick(tick);
     if (!grid_.quantized()) return std::min(tick, grid_.end());
-    const Spot spot = spot_of(tick);
+    const Spot spot = spot_of(tick, cursor);
     const GridMeasure& measure = grid_.measures()[spot.measure];
-    const int steps = steps_at(spot, measure, onset);
+    const int steps = steps_at(spot, measure, onset, cursor);
     const Tick step = measure.beat / steps;
-    const Tick placed = spot.beat_start + std::llround(spot.fraction * steps) * step;
+    const Tick placed = spot.beat_start + static_cast<Tick>(rounded(spot.fraction * steps)) * step;
     return std::min(placed, measure.start + measure.length);
   }
 
@@ -98,9 +119,9 @@ class BeatGrids {
     bool short_beat = false;
   };
 
-  Spot spot_of(Tick tick) const {
+  Spot spot_of(Tick tick, Cursor& cursor) const {
     Spot spot;
-    spot.measure = grid_.measure_at_tick(tick);
+    spot.measure = cursor.measure = grid_.measure_at_tick(tick, cursor.measure);
     const GridMeasure& measure = grid_.measures()[spot.measure];
     const double offset = std::max(0.0, grid_.offset_of_tick(measure, tick));
     const double beat = static_cast<double>(measure.beat);
@@ -111,14 +132,32 @@ class BeatGrids {
     return spot;
   }
 
-  int steps_at(const Spot& spot, const GridMeasure& measure, bool onset) const {
-    const auto found = std::lower_bound(steps_.begin(), steps_.end(), std::pair<Tick, int>{spot.beat_start, 0});
-    if (found != steps_.end() && found->first == spot.beat_start) return found->second;
-    const std::vector<double> fraction = {spot.fraction};
-    return choose(fraction, grid_.subdivisions(measure, true), measure, !onset);
+  // The first beat with onsets at or after `beat_start`, found from the cursor's.
+  std::size_t beat_from(Tick beat_start, std::size_t& near) const {
+    std::size_t at = std::min(near, steps_.size());
+    if (at == 0 || steps_[at - 1].first < beat_start) {
+      for (std::size_t steps = 0; steps < 8 && at < steps_.size() && steps_[at].first < beat_start; ++steps) ++at;
+      if (at < steps_.size() && steps_[at].first < beat_start) {
+        at = static_cast<std::size_t>(std::lower_bound(steps_.begin() + static_cast<std::ptrdiff_t>(at), steps_.end(),
+                                                       std::pair<Tick, int>{beat_start, 0}) -
+                                      steps_.begin());
+      }
+    } else {
+      at = static_cast<std::size_t>(std::lower_bound(steps_.begin(), steps_.begin() + static_cast<std::ptrdiff_t>(at),
+                                                     std::pair<Tick, int>{beat_start, 0}) -
+                                    steps_.begin());
+    }
+    near = at;
+    return at;
   }
 
-  int choose(const std::vector<double>& fractions, const std::vector<int>& candidates, const GridMeasure& measure,
+  int steps_at(const Spot& spot, const GridMeasure& measure, bool onset, Cursor& cursor) const {
+    const std::size_t found = beat_from(spot.beat_start, cursor.beat);
+    if (found < steps_.size() && steps_[found].first == spot.beat_start) return steps_[found].second;
+    return choose(std::span<const double>(&spot.fraction, 1), grid_.subdivisions(measure, true), measure, !onset);
+  }
+
+  int choose(std::span<const double> fractions, const std::vector<int>& candidates, const GridMeasure& measure,
              bool straight_only) const {
     const double tolerance = tolerance_ / static_cast<double>(measure.beat);
     int best = candidates.back();
@@ -128,7 +167,7 @@ class BeatGrids {
       double worst = 0;
       double total = 0;
       for (const double f : fractions) {
-        const double error = std::abs(f - std::round(f * steps) / steps);
+        const double error = std::abs(f - rounded(f * steps) / steps);
         worst = std::max(worst, error);
         total += error;
       }
@@ -163,27 +202,74 @@ struct Chord {
 // crowd into one grid step) stay in one chord.
 void keep_strings_apart(const FingeredPart& part, const BeatGrids& beats, std::vector<Tick>& on,
                         std::vector<Tick>& off) {
-  std::vector<std::uint32_t> order(part.notes.size());
+  const std::vector<FingeredNote>& notes = part.notes;
+  constexpr std::uint32_t none = UINT32_MAX;
+  // `a` and `b` one after the other on a string, `before` the one before `a` there (or none).
+  const auto apart = [&](std::uint32_t before, std::uint32_t a, std::uint32_t b) {
+    if (on[b] <= on[a] && notes[a].onset != notes[b].onset) {
+      const Tick point = beats.point_before(on[b]);
+      if (point < on[b] && (before == none || point > on[before])) {
+        on[a] = point;
+        if (before != none) off[before] = std::min(off[before], point);
+      }
+    }
+    if (on[b] > on[a]) off[a] = std::min(off[a], on[b]);
+  };
+  // Each string's notes by onset (then as they come): where the notes come by
+  // onset, a string's are in the part's order, and strings do not touch each
+  // other's notes.
+  const auto by_string = [](const FingeredNote& a, const FingeredNote& b) { return a.string < b.string; };
+  const auto [lowest, highest] = std::minmax_element(notes.begin(), notes.end(), by_string);
+  const bool in_order = std::is_sorted(notes.begin(), notes.end(),
+                                       [](const FingeredNote& a, const FingeredNote& b) { return a.onset < b.onset; });
+  constexpr int string_limit = 64;
+  if (notes.empty()) return;
+  if (in_order && highest->string - lowest->string < string_limit) {
+    std::array<std::uint32_t, string_limit> last{};
+    std::array<std::uint32_t, string_limit> before_last{};
+    last.fill(none);
+    before_last.fill(none);
+    for (std::uint32_t n = 0; n < notes.size(); ++n) {
+      const auto s = static_cast<std::size_t>(notes[n].string - lowest->string);
+      if (last[s] != none) apart(before_last[s], last[s], n);
+      before_last[s] = last[s];
+      last[s] = n;
+    }
+    return;
+  }
+  std::vector<std::uint32_t> order(notes.size());
   for (std::size_t n = 0; n < order.size(); ++n) order[n] = static_cast<std::uint32_t>(n);
   std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    const FingeredNote& x = part.notes[a];
-    const FingeredNote& y = part.notes[b];
+    const FingeredNote& x = notes[a];
+    const FingeredNote& y = notes[b];
     if (x.string != y.string) return x.string < y.string;
     return x.onset != y.onset ? x.onset < y.onset : a < b;
   });
   for (std::size_t i = 1; i < order.size(); ++i) {
-    const std::uint32_t a = order[i - 1];
-    const std::uint32_t b = order[i];
-    if (part.notes[a].string != part.notes[b].string) continue;
-    const bool has_before = i >= 2 && part.notes[order[i - 2]].string == part.notes[a].string;
-    if (on[b] <= on[a] && part.notes[a].onset != part.notes[b].onset) {
-      const Tick before = beats.point_before(on[b]);
-      if (before < on[b] && (!has_before || before > on[order[i - 2]])) {
-        on[a] = before;
-        if (has_before) off[order[i - 2]] = std::min(off[order[i - 2]], before);
+    if (notes[order[i - 1]].string != notes[order[i]].string) continue;
+    const bool has_before = i >= 2 && notes[order[i - 2]].string == notes[order[i - 1]].string;
+    apart(has_before ? order[i - 2] : none, order[i - 1], order[i]);
+  }
+}
+
+// `order` sorted by `before`, a strict order: by insertion when it is nearly
+// so already, else by std::sort (the same result, as no two are equal).
+template <typename Before>
+void sort_nearly_sorted(std::vector<std::uint32_t>& order, const Before& before) {
+  const std::size_t budget = 4 * order.size() + 64;  // moves before insertion gives up
+  std::size_t moves = 0;
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    const std::uint32_t item = order[i];
+    std::size_t j = i;
+    for (; j > 0 && before(item, order[j - 1]); --j) {
+      if (++moves > budget) {
+        order[j] = item;
+        std::sort(order.begin(), order.end(), before);
+        return;
       }
+      order[j] = order[j - 1];
     }
-    if (on[b] > on[a]) off[a] = std::min(off[a], on[b]);
+    order[j] = item;
   }
 }
 
@@ -275,8 +361,7 @@ std::vector<Chord> build_chords(const FingeredPart& part, const RhythmGrid& grid
   const std::vector<std::uint32_t> by_onset = chord_notes;
   std::vector<int> voice = choose_voices(part, on, off, by_onset);
   move_inner_lines(part, on, off, by_onset, voice);
-  std::stable_sort(chord_notes.begin(), chord_notes.end(),
-                   [&](std::uint32_t a, std::uint32_t b) { return voice[a] < voice[b]; });
+  std::stable_partition(chord_notes.begin(), chord_notes.end(), [&](std::uint32_t n) { return voice[n] < 2; });
   std::vector<Chord> chords;
   for (std::size_t i = 0; i < chord_notes.size(); ++i) {
     const std::uint32_t n = chord_notes[i];
@@ -286,6 +371,7 @@ std::vector<Chord> build_chords(const FingeredPart& part, const RhythmGrid& grid
     chords.back().off = std::max(chords.back().off, off[n]);
     ++chords.back().count;
   }
+  std::size_t near = grid.measures().size();
   for (std::size_t c = 0; c + 1 < chords.size(); ++c) {
     Chord& chord = chords[c];
     const Chord& next = chords[c + 1];
@@ -296,7 +382,8 @@ std::vector<Chord> build_chords(const FingeredPart& part, const RhythmGrid& grid
     }
     // A short gap within a beat is articulation, not a rest; one over a beat's start is a rest.
     const Tick gap = next.on - chord.off;
-    const GridMeasure& measure = grid.measures()[grid.measure_at(chord.off)];
+    near = grid.measure_at(chord.off, near);
+    const GridMeasure& measure = grid.measures()[near];
     const Tick next_beat = measure.start + (chord.off - measure.start + measure.beat - 1) / measure.beat * measure.beat;
     if (gap > 0 && 2 * gap < measure.beat && gap <= chord.off - chord.on && next.on <= next_beat) chord.off = next.on;
   }
@@ -420,35 +507,72 @@ class MeasureWriter {
 
 }  // namespace
 
-RhythmLayout lay_out_part(const FingeredPart& part, const RhythmGrid& grid) {
-  const BeatGrids beats(part, grid);
+namespace {
+
+// The chords of each voice on the grid `beats` gives, their notes in `chord_notes`.
+std::vector<Chord> lay_out_chords(const FingeredPart& part, const RhythmGrid& grid, const BeatGrids& beats,
+                                  std::vector<std::uint32_t>& chord_notes) {
   const std::size_t count = part.notes.size();
   std::vector<Tick> on(count);
   std::vector<Tick> off(count);
   const Tick last_point = beats.point_before(grid.end());
+  BeatGrids::Cursor onsets;
+  BeatGrids::Cursor ends;
   for (std::size_t n = 0; n < count; ++n) {
     const FingeredNote& note = part.notes[n];
     const Tick onset = clamp_tick(note.onset);
-    on[n] = std::min(beats.place(onset, true), last_point);
-    off[n] = beats.place(clamp_tick(onset + std::max<Tick>(1, note.duration)), false);
+    on[n] = std::min(beats.place(onset, true, onsets), last_point);
+    off[n] = beats.place(clamp_tick(onset + std::max<Tick>(1, note.duration)), false, ends);
     if (off[n] <= on[n]) off[n] = std::min(on[n] + beats.step_at(on[n]), grid.end());
   }
   keep_strings_apart(part, beats, on, off);
 
-  RhythmLayout layout;
-  layout.chord_notes.resize(count);
-  for (std::size_t n = 0; n < count; ++n) layout.chord_notes[n] = static_cast<std::uint32_t>(n);
+  chord_notes.resize(count);
+  for (std::size_t n = 0; n < count; ++n) chord_notes[n] = static_cast<std::uint32_t>(n);
   // Highest first among notes that start together.
-  std::sort(layout.chord_notes.begin(), layout.chord_notes.end(), [&](std::uint32_t a, std::uint32_t b) {
+  sort_nearly_sorted(chord_notes, [&](std::uint32_t a, std::uint32_t b) {
     if (on[a] != on[b]) return on[a] < on[b];
     if (part.notes[a].pitch != part.notes[b].pitch) return part.notes[a].pitch > part.notes[b].pitch;
     return a < b;
   });
-  const std::vector<Chord> chords = build_chords(part, grid, beats, on, off, layout.chord_notes);
+  return build_chords(part, grid, beats, on, off, chord_notes);
+}
+
+}  // namespace
+
+RhythmLayout lay_out_part(const FingeredPart& part, const RhythmGrid& grid) {
+  const BeatGrids beats(part, grid);
+  RhythmLayout layout;
+  const std::vector<Chord> chords = lay_out_chords(part, grid, beats, layout.chord_notes);
   layout.chords.reserve(chords.size());
   for (const Chord& chord : chords) layout.chords.push_back({chord.first, chord.count});
   MeasureWriter(grid, beats, chords, layout).write_all();
   return layout;
+}
+
+std::vector<bool> silent_measures(const FingeredPart& part, const RhythmGrid& grid) {
+  const BeatGrids beats(part, grid);
+  std::vector<std::uint32_t> chord_notes;
+  const std::vector<Chord> chords = lay_out_chords(part, grid, beats, chord_notes);
+  std::vector<bool> silent(grid.measures().size(), true);
+  // The chord each voice's measure starts from, as MeasureWriter walks them.
+  for (const int voice : {1, 2}) {
+    std::size_t k = 0;
+    const auto next = [&] {
+      while (k < chords.size() && chords[k].voice != voice) ++k;
+    };
+    next();
+    for (std::size_t m = 0; m < silent.size(); ++m) {
+      const Tick measure_end = grid.measures()[m].start + grid.measures()[m].length;
+      if (k >= chords.size() || chords[k].on >= measure_end) continue;
+      silent[m] = false;
+      while (k < chords.size() && chords[k].on < measure_end && chords[k].off <= measure_end) {
+        ++k;
+        next();
+      }
+    }
+  }
+  return silent;
 }
 
 }  // namespace fretwright::score

@@ -53,4 +53,8 @@ struct RhythmLayout {
 // and reaches it when the gap is short (a short note, not a rest).
 RhythmLayout lay_out_part(const FingeredPart& part, const RhythmGrid& grid);
 
+// Per measure of the grid: true where lay_out_part writes a measure rest and
+// nothing else, found without laying out the values.
+std::vector<bool> silent_measures(const FingeredPart& part, const RhythmGrid& grid);
+
 }  // namespace fretwright::score

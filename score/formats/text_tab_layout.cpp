@@ -44,8 +44,9 @@ class TabLayoutBuilder {
     for (std::size_t i = 0; i < notes_.size(); ++i) {
       if (notes_[i].string >= 1 && notes_[i].string <= layout_.rows) order_.push_back(i);
     }
-    std::stable_sort(order_.begin(), order_.end(),
-                     [&](std::size_t a, std::size_t b) { return notes_[a].onset < notes_[b].onset; });
+    const auto by_onset = [&](std::size_t a, std::size_t b) { return notes_[a].onset < notes_[b].onset; };
+    if (!std::is_sorted(order_.begin(), order_.end(), by_onset))
+      std::stable_sort(order_.begin(), order_.end(), by_onset);
     on_row_.assign(static_cast<std::size_t>(layout_.rows), 0);
   }
 
@@ -122,7 +123,9 @@ class TabLayoutBuilder {
     for (std::size_t k = next_note_; k < group_end; ++k) {
       by_cell_.emplace_back(on_row_[static_cast<std::size_t>(notes_[order_[k]].string - 1)]++, order_[k]);
     }
-    std::stable_sort(by_cell_.begin(), by_cell_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto by_sub_cell = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(by_cell_.begin(), by_cell_.end(), by_sub_cell))
+      std::stable_sort(by_cell_.begin(), by_cell_.end(), by_sub_cell);
     int chord = -1;
     while (next_label_ < labels_.size() && labels_[next_label_].onset <= onset) chord = static_cast<int>(next_label_++);
 

@@ -48,7 +48,13 @@ class System {
   }
   // Writes `text` over the dashes at body column `column` of `row`.
   void put_over(int row, int column, std::string_view text) {
-    rows_[static_cast<std::size_t>(row)].replace(prefix_ + static_cast<std::size_t>(column), text.size(), text);
+    std::string& line = rows_[static_cast<std::size_t>(row)];
+    const std::size_t at = prefix_ + static_cast<std::size_t>(column);
+    if (at + text.size() <= line.size()) {
+      std::copy(text.begin(), text.end(), line.begin() + static_cast<std::ptrdiff_t>(at));
+    } else {
+      line.replace(at, text.size(), text);
+    }
   }
   void put_label(int column, std::string_view text) { put_text(label_, label_end_, column, text); }
   // A bar number that would run into the one before is left out; a time

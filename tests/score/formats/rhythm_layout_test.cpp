@@ -248,5 +248,30 @@ TEST(RhythmLayout, AHugeGapStaysBounded) {
   ASSERT_EQ(layout.chords.size(), 2u);
 }
 
+TEST(RhythmLayout, SilentMeasuresAreThoseOfOneMeasureRest) {
+  // Measures 2 and 4 silent; a note tied from measure 5 into 7; a second voice alone in measure 9;
+  // a short note just before the end of measure 10.
+  FingeredScoreBuilder score(480);
+  score.note(0, 480, 64)
+      .note(3840, 960, 62)
+      .note(8640, 4800, 60)
+      .note(15360, 480, 40, 2)
+      .note(15360 + 1920, 480, 67)
+      .note(19200 - 30, 20, 65);
+  const FingeredScore built = score.build();
+  for (const int quantize : {16, 0}) {
+    const RhythmGrid grid(built, quantize);
+    const RhythmLayout layout = lay_out_part(built.parts[0], grid);
+    const std::vector<bool> silent = silent_measures(built.parts[0], grid);
+    ASSERT_EQ(silent.size(), layout.measures.size());
+    for (std::size_t m = 0; m < silent.size(); ++m) {
+      const RhythmMeasure& laid = layout.measures[m];
+      EXPECT_EQ(silent[m], laid.event_count == 1 && layout.events[laid.first_event].measure_rest)
+          << "measure " << m + 1 << ", quantize " << quantize << ": " << describe(layout, m);
+    }
+    EXPECT_TRUE(silent[1] && silent[3] && !silent[5] && !silent[6] && silent[7] && !silent[8]);
+  }
+}
+
 }  // namespace
 }  // namespace fretwright::score
