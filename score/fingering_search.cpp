@@ -424,8 +424,9 @@ class HandSearch {
     moves_.push_back(move);
   }
 
-  // The cheapest move of every candidate (a fingering dearer now may be
-  // the one that holds what a later chord needs), then the cheapest others.
+  // At most max_hands moves, each candidate's cheapest first (a fingering
+  // dearer now may be the one that holds what a later chord needs), then
+  // the cheapest others.
   void keep_layer(const ChordAt& at) {
     if (moves_.size() > max_hands) {
       std::size_t kept = 0;  // the moves of a candidate lie together
@@ -437,13 +438,18 @@ class HandSearch {
         std::swap(moves_[kept++], moves_[best]);
         begin = end;
       }
-      const std::size_t keep = std::max(kept, max_hands);
-      if (moves_.size() > keep)
-        std::nth_element(moves_.begin() + static_cast<std::ptrdiff_t>(kept),
-                         moves_.begin() + static_cast<std::ptrdiff_t>(keep), moves_.end(),
-                         [](const Move& a, const Move& b) {
-                           return a.cost != b.cost ? a.cost < b.cost : a.candidate < b.candidate;
-                         });
+      const auto cheaper = [](const Move& a, const Move& b) {
+        return a.cost != b.cost ? a.cost < b.cost : a.candidate < b.candidate;
+      };
+      // More candidates than hands: the cheapest candidates' best; fewer:
+      // every candidate's best and the cheapest others.
+      const std::size_t from = kept >= max_hands ? 0 : kept;
+      const std::size_t end = kept >= max_hands ? kept : moves_.size();
+      const std::size_t keep = max_hands;
+      if (end > keep)
+        std::nth_element(moves_.begin() + static_cast<std::ptrdiff_t>(from),
+                         moves_.begin() + static_cast<std::ptrdiff_t>(keep),
+                         moves_.begin() + static_cast<std::ptrdiff_t>(end), cheaper);
       moves_.resize(std::min(keep, moves_.size()));
     }
     current_.resize(moves_.size());
