@@ -211,5 +211,107 @@ TEST(SmfTokenizer, TheEndsOfATrackAndOfTheFile) {
   }
 }
 
+TEST(SmfTokenizer, FixedFramingTakesTheChunksWhereTheyStand) {
+  const auto chunks_of = [](const Bytes& file, FaultReport& faults) {
+    ByteSource source;
+    source.open_memory(file);
+    ChunkReader chunks(source, faults, Framing::fixed);
+    Header header;
+    std::vector<std::string> seen;
+    if (chunks.read_header(header) != HeaderResult::read) return seen;
+    seen.push_back(std::string(header.id, 4) + " " + std::to_string(header.length));
+    for (ChunkHeader chunk; chunks.next_chunk(chunk);) {
+      seen.push_back(std::string(chunk.id, 4) + " " + std::to_string(chunk.length));
+      if (chunks.skip_body(chunk.length) < chunk.length) break;
+    }
+    return seen;
+  };
+  // A header claiming 10 bytes: its extra four and the next four are taken
+  // as the first chunk's header. A chunk of another kind is given as it is.
+  Bytes long_header = {'M', 'T', 'h', 'd', 0, 0, 0, 10, 0, 1, 0, 1, 0, 96, 'a', 'b', 'c', 'd'};
+  append(long_header, track(end_of_track()));
+  Bytes other_chunk = header(1, 2);
+  append(other_chunk, {'X', 'F', 'I', 'H', 0, 0, 0, 2, 9, 9});
+  append(other_chunk, track(end_of_track()));
+  RecordedFaults faults;
+  EXPECT_EQ(chunks_of(long_header, faults),
+            (std::vector<std::string>{"MThd 10", "abcd " + std::to_string(0x4D54726Bu)}));
+  EXPECT_EQ(chunks_of(other_chunk, faults), (std::vector<std::string>{"MThd 6", "XFIH 2", "MTrk 4"}));
+  EXPECT_TRUE(faults.faults.empty());
+
+  Header head;
+  ByteSource source;
+  const Bytes riff = {'R', 'I', 'F', 'F', 0, 0, 0, 6, 0, 1, 0, 1, 0, 96};
+  for (const auto& [bytes, result] : {std::pair{riff, HeaderResult::read}, std::pair{Bytes{}, HeaderResult::empty_file},
+                                      std::pair{Bytes(riff.begin(), riff.end() - 1), HeaderResult::header_cut}}) {
+    source.open_memory(bytes);
+    ChunkReader fixed(source, faults, Framing::fixed);
+    EXPECT_EQ(fixed.read_header(head), result);
+  }
+  EXPECT_EQ(std::string(head.id, 4), "RIFF");
+
+  Bytes cut = header(1, 1);
+  append(cut, {'M', 'T', 'r', 'k', 0, 0});
+  source.open_memory(cut);
+  ChunkReader fixed(source, faults, Framing::fixed);
+  ASSERT_EQ(fixed.read_header(head), HeaderResult::read);
+  ChunkHeader chunk;
+  EXPECT_FALSE(fixed.next_chunk(chunk));
+  EXPECT_EQ(faults.faults, (Faults{{Fault::chunk_header_cut, 6}}));
+}
+
+TEST(SmfTokenizer, VariableLengthValuesWithAndWithoutALimit) {
+  struct Case {
+    Bytes bytes;
+    std::size_t limit;
+    std::uint32_t value;
+    VarLen::End end;
+  };
+  const Case cases[] = {
+      {{0x00}, max_var_len_bytes, 0, VarLen::End::complete},
+      {{0x7F}, max_var_len_bytes, 127, VarLen::End::complete},
+      {{0x81, 0x80, 0x80, 0x00}, max_var_len_bytes, 0x200000, VarLen::End::complete},
+      {{0x81, 0x80, 0x80, 0x80, 0x01}, max_var_len_bytes, 0x200000, VarLen::End::too_long},  // the fifth byte left
+      {{0x81, 0x80}, max_var_len_bytes, 1 << 7, VarLen::End::cut},
+      // No limit: the bits shifted out at the top are lost.
+      {{0x8F, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, no_var_len_limit, 0xFFFFFFFF, VarLen::End::complete},
+      {{0x81, 0x80, 0x80, 0x80, 0x80, 0x80, 0x02}, no_var_len_limit, 2, VarLen::End::complete},
+  };
+  for (const Case& c : cases) {
+    std::size_t at = 0;
+    const VarLen v = read_var_len([&] { return at < c.bytes.size() ? int{c.bytes[at++]} : -1; }, c.limit);
+    EXPECT_EQ(v.value, c.value) << c.bytes.size() << " bytes";
+    EXPECT_EQ(v.end, c.end) << c.bytes.size() << " bytes";
+  }
+}
+
+TEST(SmfTokenizer, TrackBytesStopAtTheClaimAndTellTheFilesEnd) {
+  const Bytes bytes = {1, 2, 3, 4, 5, 6};
+  ByteSource source;
+  source.open_memory(bytes);
+  TrackBytes track(source, 4);
+  EXPECT_EQ(track.next(), 1);
+  track.push_back(1);
+  EXPECT_EQ(track.left(), 4u);
+  EXPECT_EQ(track.next(), 1);
+  std::uint8_t last = 0;
+  EXPECT_EQ(track.skip(10, &last), 3u);  // no further than the claim
+  EXPECT_EQ(last, 4);
+  EXPECT_EQ(track.next(), TrackBytes::end_of_chunk);
+  EXPECT_FALSE(track.cut_short());
+
+  track.start(5);  // two bytes are there
+  EXPECT_EQ(track.skip(1, &last), 1u);
+  EXPECT_EQ(last, 5);
+  EXPECT_EQ(track.next(), 6);
+  EXPECT_EQ(track.next(), TrackBytes::end_of_file);
+  EXPECT_TRUE(track.cut_short());
+  EXPECT_EQ(track.left(), 3u);
+  EXPECT_EQ(track.consumed(), 2u);
+  track.start(2);
+  EXPECT_EQ(track.skip(2, &last), 0u);
+  EXPECT_TRUE(track.cut_short());
+}
+
 }  // namespace
 }  // namespace fretwright::midi
