@@ -52,12 +52,12 @@ class MidiReader {
   // Of any length: its bytes end it, or the chunk's end (a 0 byte), or the file's.
   std::uint32_t read_var_len() {
     if (end_of_input_) return 0;
-    const midi::VarLen v = midi::read_var_len(
-        [this] {
-          const std::uint8_t c = read_byte();
-          return end_of_input_ ? -1 : int{c};
-        },
-        midi::no_var_len_limit);
+    const midi::VarLen v = midi::read_var_len<midi::no_var_len_limit>([this] {
+      const int b = track_.next();
+      if (b == midi::TrackBytes::end_of_chunk) return 0;  // read_byte's 0, which ends the value
+      if (b == midi::TrackBytes::end_of_file) end_of_input_ = true;
+      return b;
+    });
     if (v.end == midi::VarLen::End::cut && settings_.debug) output_.write("Read Var: Invalid variable length value.\n");
     return v.value;
   }

@@ -143,15 +143,21 @@ std::uint64_t ChunkReader::skip_body(std::uint32_t length) {
 std::size_t TrackBytes::skip(std::size_t count, std::uint8_t* last) {
   std::size_t done = 0;
   if (past_claim_) {
-    for (int b; done < count && (b = next()) >= 0; ++done) *last = static_cast<std::uint8_t>(b);
+    for (int b; done < count && (b = next_or_past_claim()) >= 0; ++done) *last = static_cast<std::uint8_t>(b);
     return done;
   }
   const std::size_t wanted = std::min<std::size_t>(count, left_);
   done = source_.skip(wanted, last);
   left_ -= static_cast<std::uint32_t>(done);
-  consumed_ += done;
   if (done < wanted) cut_short_ = true;
   return done;
+}
+
+int TrackBytes::next_past_claim() {
+  const int b = source_.next();
+  if (b < 0) return file_ended();
+  ++read_past_claim_;
+  return b;
 }
 
 bool TrackBytes::read_on_past_claim() {
@@ -167,7 +173,7 @@ TrackTokenizer::TrackTokenizer(ChunkReader& chunks, std::uint32_t claimed_length
     : chunks_(chunks), bytes_(chunks.source_, claimed_length), kept_meta_bytes_(kept_meta_bytes) {}
 
 long TrackTokenizer::var_len(bool& too_long) {
-  const VarLen v = read_var_len([this] { return next_byte(); }, max_var_len_bytes);
+  const VarLen v = read_var_len<max_var_len_bytes>([this] { return next_byte(); });
   if (v.end == VarLen::End::cut) return -1;
   too_long = v.end == VarLen::End::too_long;
   return static_cast<long>(v.value);

@@ -25,11 +25,11 @@ struct VarLen {
 
 // A variable-length value from the bytes `next_byte` gives (below 0: none
 // more): complete at a byte below 128, cut where the bytes run out (the bits
-// read so far kept), too long after `max_bytes` bytes of 128 or more.
-template <typename NextByte>
-VarLen read_var_len(NextByte next_byte, std::size_t max_bytes) {
+// read so far kept), too long after MaxBytes bytes of 128 or more.
+template <std::size_t MaxBytes, typename NextByte>
+VarLen read_var_len(NextByte next_byte) {
   VarLen v;
-  for (std::size_t i = 0; i < max_bytes; ++i) {
+  for (std::size_t i = 0; MaxBytes == no_var_len_limit || i < MaxBytes; ++i) {
     const int b = next_byte();
     if (b < 0) {
       v.end = VarLen::End::cut;
@@ -128,32 +128,34 @@ class TrackBytes {
   static constexpr int end_of_chunk = -1;  // the claimed length is spent
   static constexpr int end_of_file = -2;   // the file ended first; cut_short() from then on
 
-  explicit TrackBytes(ByteSource& source, std::uint32_t claimed_length = 0) : source_(source), left_(claimed_length) {}
+  explicit TrackBytes(ByteSource& source, std::uint32_t claimed_length = 0)
+      : source_(source), claimed_(claimed_length), left_(claimed_length) {}
   // For the next track chunk.
   void start(std::uint32_t claimed_length) {
-    left_ = claimed_length;
+    claimed_ = left_ = claimed_length;
     past_claim_ = cut_short_ = false;
-    consumed_ = 0;
+    read_past_claim_ = 0;
   }
 
+  // The next byte of the claim.
   int next() {
-    if (left_ == 0 && !past_claim_) return end_of_chunk;
+    if (left_ == 0) return end_of_chunk;
     const int b = source_.next();
-    if (b < 0) {
-      cut_short_ = true;
-      return end_of_file;
-    }
-    if (left_ != 0) --left_;
-    ++consumed_;
+    if (b < 0) return file_ended();
+    --left_;
     return b;
+  }
+  // The same, and past the claim once read_on_past_claim() has said the track goes on.
+  int next_or_past_claim() {
+    const int b = next();
+    return b == end_of_chunk && past_claim_ ? next_past_claim() : b;
   }
   // `b`, the byte next() gave last, is the next one again.
   void push_back(int b) {
     source_.push_back(static_cast<std::uint8_t>(b));
     ++left_;
-    --consumed_;
   }
-  // Drops up to `count` bytes as next() would give them, in blocks; returns
+  // Drops up to `count` bytes as next_or_past_claim() would give them, in blocks; returns
   // how many there were. The last one dropped is in *last when at least one was.
   std::size_t skip(std::size_t count, std::uint8_t* last);
   // From now on bytes are read past the claimed length, when the byte after
@@ -164,14 +166,21 @@ class TrackBytes {
   bool past_claim() const { return past_claim_; }
   bool cut_short() const { return cut_short_; }
   // Bytes given and not pushed back.
-  std::uint64_t consumed() const { return consumed_; }
+  std::uint64_t consumed() const { return read_past_claim_ + claimed_ - left_; }
 
  private:
+  int next_past_claim();
+  int file_ended() {
+    cut_short_ = true;
+    return end_of_file;
+  }
+
   ByteSource& source_;
-  std::uint32_t left_;
+  std::uint32_t claimed_;
+  std::uint32_t left_;  // of the claim, or 1 for a byte pushed back past it
   bool past_claim_ = false;
   bool cut_short_ = false;
-  std::uint64_t consumed_ = 0;
+  std::uint64_t read_past_claim_ = 0;
 };
 
 struct Token {
@@ -203,7 +212,7 @@ class TrackTokenizer {
   void finish();
 
  private:
-  int next_byte() { return bytes_.next(); }
+  int next_byte() { return bytes_.next_or_past_claim(); }
   // A variable-length value; -1 at the end of the data.
   long var_len(bool& too_long);
   std::size_t skip(std::size_t count);

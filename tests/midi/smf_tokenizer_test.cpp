@@ -263,23 +263,24 @@ TEST(SmfTokenizer, FixedFramingTakesTheChunksWhereTheyStand) {
 TEST(SmfTokenizer, VariableLengthValuesWithAndWithoutALimit) {
   struct Case {
     Bytes bytes;
-    std::size_t limit;
+    bool limited;  // to max_var_len_bytes
     std::uint32_t value;
     VarLen::End end;
   };
   const Case cases[] = {
-      {{0x00}, max_var_len_bytes, 0, VarLen::End::complete},
-      {{0x7F}, max_var_len_bytes, 127, VarLen::End::complete},
-      {{0x81, 0x80, 0x80, 0x00}, max_var_len_bytes, 0x200000, VarLen::End::complete},
-      {{0x81, 0x80, 0x80, 0x80, 0x01}, max_var_len_bytes, 0x200000, VarLen::End::too_long},  // the fifth byte left
-      {{0x81, 0x80}, max_var_len_bytes, 1 << 7, VarLen::End::cut},
+      {{0x00}, true, 0, VarLen::End::complete},
+      {{0x7F}, true, 127, VarLen::End::complete},
+      {{0x81, 0x80, 0x80, 0x00}, true, 0x200000, VarLen::End::complete},
+      {{0x81, 0x80, 0x80, 0x80, 0x01}, true, 0x200000, VarLen::End::too_long},  // the fifth byte left
+      {{0x81, 0x80}, true, 1 << 7, VarLen::End::cut},
       // No limit: the bits shifted out at the top are lost.
-      {{0x8F, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, no_var_len_limit, 0xFFFFFFFF, VarLen::End::complete},
-      {{0x81, 0x80, 0x80, 0x80, 0x80, 0x80, 0x02}, no_var_len_limit, 2, VarLen::End::complete},
+      {{0x8F, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, false, 0xFFFFFFFF, VarLen::End::complete},
+      {{0x81, 0x80, 0x80, 0x80, 0x80, 0x80, 0x02}, false, 2, VarLen::End::complete},
   };
   for (const Case& c : cases) {
     std::size_t at = 0;
-    const VarLen v = read_var_len([&] { return at < c.bytes.size() ? int{c.bytes[at++]} : -1; }, c.limit);
+    const auto next = [&] { return at < c.bytes.size() ? int{c.bytes[at++]} : -1; };
+    const VarLen v = c.limited ? read_var_len<max_var_len_bytes>(next) : read_var_len<no_var_len_limit>(next);
     EXPECT_EQ(v.value, c.value) << c.bytes.size() << " bytes";
     EXPECT_EQ(v.end, c.end) << c.bytes.size() << " bytes";
   }
