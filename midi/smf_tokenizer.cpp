@@ -22,6 +22,14 @@ std::uint32_t big_endian(const std::uint8_t* p, int count) {
   return value;
 }
 
+// The ten bytes after the header's id: length, format, tracks, division.
+void read_header_fields(const std::uint8_t* field, Header& header) {
+  header.length = big_endian(field, 4);
+  header.format = static_cast<std::uint16_t>(big_endian(field + 4, 2));
+  header.tracks = static_cast<std::uint16_t>(big_endian(field + 6, 2));
+  header.division = static_cast<std::uint16_t>(big_endian(field + 8, 2));
+}
+
 bool is_chunk_id_byte(std::uint8_t b) { return b >= 0x20 && b < 0x7F; }
 
 // The one scan for a chunk id: shifts the bytes `next_byte` gives through
@@ -63,14 +71,11 @@ HeaderResult ChunkReader::read_header(Header& header) {
   }
   std::uint8_t field[10];
   if (source_.read_block(field, sizeof field) != sizeof field) return HeaderResult::header_cut;
-  header.length = big_endian(field, 4);
+  read_header_fields(field, header);
   if (header.length > 6) {
     std::uint8_t last = 0;
     source_.skip(header.length - 6, &last);
   }
-  header.format = static_cast<std::uint16_t>(big_endian(field + 4, 2));
-  header.tracks = static_cast<std::uint16_t>(big_endian(field + 6, 2));
-  header.division = static_cast<std::uint16_t>(big_endian(field + 8, 2));
   return HeaderResult::read;
 }
 
@@ -80,10 +85,7 @@ HeaderResult ChunkReader::read_fixed_header(Header& header) {
   if (got == 0) return HeaderResult::empty_file;
   if (got != sizeof field) return HeaderResult::header_cut;
   std::memcpy(header.id, field, 4);
-  header.length = big_endian(field + 4, 4);
-  header.format = static_cast<std::uint16_t>(big_endian(field + 8, 2));
-  header.tracks = static_cast<std::uint16_t>(big_endian(field + 10, 2));
-  header.division = static_cast<std::uint16_t>(big_endian(field + 12, 2));
+  read_header_fields(field + 4, header);
   return HeaderResult::read;
 }
 
