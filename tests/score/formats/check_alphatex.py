@@ -18,8 +18,9 @@ import subprocess
 import sys
 import tempfile
 
-SKIP = 77
-MIDI_SUFFIXES = (".mid", ".midi", ".kar")
+sys.dont_write_bytecode = True  # the source tree stays as it is
+from conversions import SKIP, convert_all, midi_files
+
 
 
 def main():
@@ -33,31 +34,18 @@ def main():
     if not os.path.isdir(args.midi) or shutil.which("node") is None or not os.path.exists(module):
         print("skipped: needs %s, node and %s" % (args.midi, module))
         return SKIP
-    files = sorted(os.path.join(root, name) for root, _, names in os.walk(args.midi)
-                   for name in names if name.lower().endswith(MIDI_SUFFIXES))
+    files = midi_files(args.midi)
     script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "alphatex_notes.mjs")
     work = tempfile.mkdtemp(prefix="fretwright-alphatex-")
     try:
-        def convert(item):
-            index, midi = item
-            base = os.path.join(work, "%05d" % index)
-            for suffix in (".atex", ".json"):
-                try:
-                    result = subprocess.run([args.fretwright, "convert", midi, "-o", base + suffix],
-                                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=300)
-                except subprocess.TimeoutExpired:
-                    return None
-                if result.returncode != 0:
-                    return None
-                # A document cut short at its bound holds the notes before the cut only.
-                cut = re.search(rb"document stops after measure \d+ \(at tick (\d+)\)", result.stderr)
-                if suffix == ".atex" and cut:
-                    with open(base + ".cut", "w") as f:
-                        f.write(cut.group(1).decode())
-            return midi, base
+        def note_cut(base, suffix, stderr):
+            # A document cut short at its bound holds the notes before the cut only.
+            cut = re.search(rb"document stops after measure \d+ \(at tick (\d+)\)", stderr)
+            if suffix == ".atex" and cut:
+                with open(base + ".cut", "w") as f:
+                    f.write(cut.group(1).decode())
 
-        with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-            converted = [c for c in pool.map(convert, enumerate(files)) if c is not None]
+        converted = convert_all(args.fretwright, files, work, args.jobs, [".atex", ".json"], on_stderr=note_cut)
         print("%d of %d MIDI files converted" % (len(converted), len(files)))
 
         def read_back(batch):

@@ -26,39 +26,15 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
-SKIP = 77
-MIDI_SUFFIXES = (".mid", ".midi", ".kar")
+sys.dont_write_bytecode = True  # the source tree stays as it is
+from conversions import SKIP, balanced, convert_all, midi_files, sample
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 # alphaTab refuses scores past these counts (its importer's safety thresholds).
 ALPHATAB_MAX_BARS = 1000
 # The longest time signature the format holds: 255 over 1.
 MAX_MEASURE_WHOLES = 255
 STEPS = {"C": 0, "D": 2, "E": 4, "F": 5, "G": 7, "A": 9, "B": 11}
-
-
-def midi_files(folder):
-    return sorted(os.path.join(root, name) for root, _, names in os.walk(folder)
-                  for name in names if name.lower().endswith(MIDI_SUFFIXES))
-
-
-def convert_all(fretwright, files, work, jobs):
-    """(midi, base) for every file converted to both base.gp5 and base.musicxml."""
-    def convert(item):
-        index, midi = item
-        base = os.path.join(work, "%05d" % index)
-        for suffix in (".gp5", ".musicxml"):
-            try:
-                result = subprocess.run([fretwright, "convert", "-q", midi, "-o", base + suffix],
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
-            except subprocess.TimeoutExpired:
-                print("convert took over 300 s: %s" % midi)
-                return None
-            if result.returncode != 0:
-                return None
-        return midi, base
-
-    with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
-        return [c for c in pool.map(convert, enumerate(files)) if c is not None]
 
 
 def expected_notes(musicxml):
@@ -162,25 +138,17 @@ def compare(expected, read, crowded):
     return missing, refretted, first
 
 
-def balanced(items, count):
-    batches = [[] for _ in range(count)]
-    sizes = [0] * count
-    for item in sorted(items, key=lambda c: -os.path.getsize(c[1] + ".gp5")):
-        smallest = sizes.index(min(sizes))
-        batches[smallest].append(item)
-        sizes[smallest] += os.path.getsize(item[1] + ".gp5") + 20000
-    return [b for b in batches if b]
-
-
 SAMPLE_SMALL_BYTES = 5000
 SAMPLE_EVERY = 10
 
 
-def sample(converted):
-    """Every small file and every SAMPLE_EVERY-th larger one, the same on every run."""
-    small = [c for c in converted if os.path.getsize(c[1] + ".gp5") <= SAMPLE_SMALL_BYTES]
-    larger = [c for c in converted if os.path.getsize(c[1] + ".gp5") > SAMPLE_SMALL_BYTES]
-    return small + larger[::SAMPLE_EVERY]
+def gp5_size(item):
+    return os.path.getsize(item[1] + ".gp5")
+
+
+def batch_weight(item):
+    """A file's size and what a reader spends on any file."""
+    return gp5_size(item) + 20000
 
 
 def read_with_musescore(musescore, batch):
@@ -297,7 +265,7 @@ def main():
     os.makedirs(work, exist_ok=True)
     try:
         files = midi_files(args.midi)
-        converted = convert_all(args.fretwright, files, work, args.jobs)
+        converted = convert_all(args.fretwright, files, work, args.jobs, [".gp5", ".musicxml"], ["-q"])
         print("%d of %d MIDI files converted" % (len(converted), len(files)))
         # MuseScore takes minutes for a file of tens of MB (a measure of thousands of rests).
         too_large = [c for c in converted if args.reader != "alphatab" and os.path.getsize(c[1] + ".gp5") > args.max_mb * 1e6]
@@ -306,12 +274,12 @@ def main():
         converted = [c for c in converted if c not in too_large]
         if args.reader == "webmscore" and not (args.all or os.environ.get("FRETWRIGHT_FULL_CHECKS") == "1"):
             count = len(converted)
-            converted = sample(converted)
+            converted = sample(converted, gp5_size, SAMPLE_SMALL_BYTES, SAMPLE_EVERY)
             print("a sample of %d of the %d files (--all or FRETWRIGHT_FULL_CHECKS=1 for every one)" % (len(converted), count))
         failures, limited, shared_strings, overlong_notes, refretted_notes = [], [], [], [], []
         notes = missing_notes = 0
         with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-            for batch in pool.map(read, balanced(converted, args.jobs)):
+            for batch in pool.map(read, balanced(converted, args.jobs, batch_weight)):
                 for midi, base in batch:
                     measures, expected, crowded, shared, overlong = expected_notes(base + ".musicxml")
                     if shared:

@@ -24,35 +24,8 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
-SKIP = 77
-MIDI_SUFFIXES = (".mid", ".midi", ".kar")
-
-
-def midi_files(folder):
-    found = []
-    for root, _, names in os.walk(folder):
-        for name in names:
-            if name.lower().endswith(MIDI_SUFFIXES):
-                found.append(os.path.join(root, name))
-    return sorted(found)
-
-
-def convert_all(fretwright, files, work, jobs):
-    """Returns the documents written, as (midi, musicxml) pairs."""
-    def convert(item):
-        index, midi = item
-        out = os.path.join(work, "%05d.musicxml" % index)
-        try:
-            result = subprocess.run([fretwright, "convert", midi, "-o", out], stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.DEVNULL, timeout=300)
-        except subprocess.TimeoutExpired:
-            print("convert took over 300 s: %s" % midi)
-            return None
-        return (midi, out) if result.returncode == 0 and os.path.exists(out) else None
-
-    with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
-        done = list(pool.map(convert, enumerate(files)))
-    return [d for d in done if d is not None]
+sys.dont_write_bytecode = True  # the source tree stays as it is
+from conversions import SKIP, balanced, convert_all, midi_files, sample
 
 
 def chunks(items, count):
@@ -104,26 +77,8 @@ def tab_notes(path):
     return {key: sorted(value, key=lambda n: (n[0], n[1] or 0, n[2] or 0)) for key, value in notes.items()}
 
 
-def balanced(documents, count):
-    """`count` batches of about the same size, the largest documents first."""
-    batches = [[] for _ in range(count)]
-    sizes = [0] * count
-    for item in sorted(documents, key=lambda d: -os.path.getsize(d[1])):
-        smallest = sizes.index(min(sizes))
-        batches[smallest].append(item)
-        sizes[smallest] += os.path.getsize(item[1])
-    return [b for b in batches if b]
-
-
-SAMPLE_SMALL_MB = 0.5
+SAMPLE_SMALL_BYTES = 500000
 SAMPLE_EVERY = 10
-
-
-def sample(documents):
-    """Every small document and every SAMPLE_EVERY-th larger one, the same on every run."""
-    small = [d for d in documents if os.path.getsize(d[1]) <= SAMPLE_SMALL_MB * 1e6]
-    larger = [d for d in documents if os.path.getsize(d[1]) > SAMPLE_SMALL_MB * 1e6]
-    return small + larger[::SAMPLE_EVERY]
 
 
 def check_musescore(documents, musescore, jobs, require_fingering, max_mb, full):
@@ -134,7 +89,7 @@ def check_musescore(documents, musescore, jobs, require_fingering, max_mb, full)
         print("left out (%.1f MB): %s" % (os.path.getsize(document) / 1e6, midi))
     if not full:
         count = len(documents)
-        documents = sample(documents)
+        documents = sample(documents, lambda d: os.path.getsize(d[1]), SAMPLE_SMALL_BYTES, SAMPLE_EVERY)
         print("a sample of %d of the %d documents up to %g MB (--all or FRETWRIGHT_FULL_CHECKS=1 for every one)"
               % (len(documents), count, max_mb))
 
@@ -161,7 +116,7 @@ def check_musescore(documents, musescore, jobs, require_fingering, max_mb, full)
 
     unopened, notes, pitch_lost, fingering_changed, files_changed = [], 0, 0, 0, 0
     with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
-        for batch in pool.map(run_batch, balanced(documents, jobs)):
+        for batch in pool.map(run_batch, balanced(documents, jobs, lambda d: os.path.getsize(d[1]))):
             for midi, document in batch:
                 back = document + ".back.musicxml"
                 if not os.path.exists(back):
@@ -220,7 +175,8 @@ def main():
     work = args.keep or tempfile.mkdtemp(prefix="fretwright-musicxml-")
     os.makedirs(work, exist_ok=True)
     try:
-        documents = convert_all(args.fretwright, files, work, args.jobs)
+        documents = [(midi, base + ".musicxml")
+                     for midi, base in convert_all(args.fretwright, files, work, args.jobs, [".musicxml"])]
         print("%d of %d MIDI files converted" % (len(documents), len(files)))
         if args.check == "schema":
             ok = check_schema(documents, args.schemas, args.jobs)

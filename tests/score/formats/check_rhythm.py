@@ -26,9 +26,10 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
-SKIP = 77
+sys.dont_write_bytecode = True  # the source tree stays as it is
+from conversions import SKIP, convert_all, midi_files
+
 MEASURE_LIMIT = 10000
-MIDI_SUFFIXES = (".mid", ".midi", ".kar")
 TYPES = {"breve": fractions.Fraction(2), "whole": 1, "half": fractions.Fraction(1, 2)}
 for exponent, name in enumerate(["quarter", "eighth", "16th", "32nd", "64th", "128th", "256th", "512th", "1024th"], 2):
     TYPES[name] = fractions.Fraction(1, 2 ** exponent)
@@ -55,11 +56,6 @@ for (const path of process.argv.slice(3)) {
   console.log(`${path}\t${bars} ${bad} ${examples.join('; ')}`);
 }
 """
-
-
-def midi_files(folder):
-    return sorted(os.path.join(root, name) for root, _, names in os.walk(folder)
-                  for name in names if name.lower().endswith(MIDI_SUFFIXES))
 
 
 def beat_of(beats, beat_type):
@@ -158,21 +154,9 @@ def main():
     files = midi_files(args.midi)
     work = tempfile.mkdtemp(prefix="fretwright-rhythm-")
     try:
-        def convert(item):
-            index, midi = item
-            base = os.path.join(work, "%05d" % index)
-            for suffix in (".musicxml", ".atex") if module else (".musicxml",):
-                try:
-                    result = subprocess.run([args.fretwright, "convert", midi, "-o", base + suffix] + args.extra,
-                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
-                except subprocess.TimeoutExpired:
-                    return None
-                if result.returncode != 0:
-                    return None
-            return midi, base
-
+        suffixes = [".musicxml", ".atex"] if module else [".musicxml"]
+        converted = convert_all(args.fretwright, files, work, args.jobs, suffixes, args.extra)
         with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-            converted = [c for c in pool.map(convert, enumerate(files)) if c is not None]
             checked = list(pool.map(lambda c: (c[0], check_musicxml(c[1] + ".musicxml")), converted))
         print("%d of %d MIDI files converted" % (len(converted), len(files)))
         failures = 0

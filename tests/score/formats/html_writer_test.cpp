@@ -47,12 +47,25 @@ std::size_t count_of(std::string_view text, std::string_view what) {
 #define SKIP_WITHOUT_RENDERER() \
   if (page_assets() == nullptr) GTEST_SKIP() << page_assets_missing()
 
-// The page's own part (the renderer comes from a folder beside it); FRETWRIGHT_UPDATE_GOLDEN=1
-// rewrites the golden file after a deliberate change.
+// `page` with its one copy of `part` replaced by `marker`; unchanged when the
+// part is not there exactly once.
+std::string with_marker(std::string page, std::string_view part, std::string_view marker) {
+  const std::size_t at = page.find(part);
+  if (at == std::string::npos || page.find(part, at + 1) != std::string::npos) return page;
+  return page.replace(at, part.size(), marker);
+}
+
+// The page's own markup (the renderer comes from a folder beside it; the
+// style and the script, kept in page/, stand as markers);
+// FRETWRIGHT_UPDATE_GOLDEN=1 rewrites the golden file after a deliberate change.
 TEST(HtmlWriter, ExampleMatchesGoldenFile) {
   SKIP_WITHOUT_RENDERER();
   const std::string path = std::string(FRETWRIGHT_GOLDEN_DIR) + "/html_example.html";
-  const std::string written = page_of(example_score(), "fretwright-page/");
+  const std::string page = page_of(example_score(), "fretwright-page/");
+  EXPECT_EQ(count_of(page, page_assets()->page_style), 1u);
+  EXPECT_EQ(count_of(page, page_assets()->page_script), 1u);
+  const std::string written = with_marker(with_marker(page, page_assets()->page_style, "/* page/page.css */\n"),
+                                          page_assets()->page_script, "/* page/page.js */\n");
   if (std::getenv("FRETWRIGHT_UPDATE_GOLDEN")) std::ofstream(path, std::ios::binary) << written;
   EXPECT_EQ(written, read_file(path));
 }
