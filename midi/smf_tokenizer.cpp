@@ -237,7 +237,7 @@ bool TrackTokenizer::next(Token& token) {
     bool too_long = false;
     const long delta = var_len(too_long);
     if (delta < 0) {
-      if (bytes_.cut_short() || !bytes_.read_on_past_claim()) break;
+      if (bytes_.cut_short() || chunks_.framing_ == Framing::fixed || !bytes_.read_on_past_claim()) break;
       continue;
     }
     if (too_long && !report(Fault::long_var_len)) break;
@@ -298,7 +298,11 @@ bool TrackTokenizer::next(Token& token) {
 
 void TrackTokenizer::finish() {
   if (chunks_.stopped_) return;
-  if (ended_ && bytes_.left() != 0) {
+  if (ended_ && bytes_.left() != 0 && chunks_.framing_ == Framing::fixed) {
+    // The next chunk starts where the claimed length ends.
+    std::uint8_t last = 0;
+    if (!report(Fault::bytes_after_end_of_track, bytes_.skip(bytes_.left(), &last))) return;
+  } else if (ended_ && bytes_.left() != 0) {
     // Bytes after the end of track inside the claimed length: the next chunk
     // may start among them when the length claims too much.
     const std::uint32_t rest = bytes_.left();

@@ -194,8 +194,9 @@ struct Token {
   std::string_view bytes;    // meta: its data, at most the bytes kept (fewer when cut short)
 };
 
-// The events of one track chunk. The chunk's length is a claim: once it is
-// spent, bytes are read only while the track plainly goes on.
+// The events of one track chunk. With resync framing the chunk's length is a
+// claim: once it is spent, bytes are read only while the track plainly goes
+// on. With fixed framing it is the track's end.
 class TrackTokenizer {
  public:
   // For the track chunk `chunks` has just given; keeps `kept_meta_bytes` of

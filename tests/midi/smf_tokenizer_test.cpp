@@ -239,6 +239,32 @@ TEST(SmfTokenizer, FixedFramingTakesTheChunksWhereTheyStand) {
   EXPECT_EQ(chunks_of(other_chunk, faults), (std::vector<std::string>{"MThd 6", "XFIH 2", "MTrk 4"}));
   EXPECT_TRUE(faults.faults.empty());
 
+  // Tokens end where the claimed length does, too short or too long: the
+  // note after a short claim is the next chunk's header.
+  Bytes short_and_long = header(1, 3);
+  append(short_and_long, track(note_on(0, 60), 4));
+  append(short_and_long, {0, 0x90, 62, 64, 0, 0, 0, 10, 0x00, 0xFF, 0x2F, 0x00, 1, 2, 3, 4, 5, 6});
+  Bytes last = note_on(0, 64);
+  append(last, end_of_track());
+  append(short_and_long, track(last));
+  {
+    RecordedFaults seen;
+    ByteSource bytes;
+    bytes.open_memory(short_and_long);
+    ChunkReader chunks(bytes, seen, Framing::fixed);
+    Header h;
+    ASSERT_EQ(chunks.read_header(h), HeaderResult::read);
+    std::vector<std::vector<std::string>> tracks;
+    for (ChunkHeader chunk; chunks.next_chunk(chunk);) {
+      TrackTokenizer tokenizer(chunks, chunk.length, 16);
+      tracks.emplace_back();
+      for (Token token; tokenizer.next(token);) tracks.back().push_back(describe(token));
+      tokenizer.finish();
+    }
+    EXPECT_EQ(tracks, (std::vector<std::vector<std::string>>{{"90 60 64 @0"}, {"end @0"}, {"90 64 64 @0", "end @0"}}));
+    EXPECT_EQ(seen.faults, (Faults{{Fault::no_end_of_track, 1}, {Fault::bytes_after_end_of_track, 6}}));
+  }
+
   Header head;
   ByteSource source;
   const Bytes riff = {'R', 'I', 'F', 'F', 0, 0, 0, 6, 0, 1, 0, 1, 0, 96};
