@@ -71,12 +71,6 @@ void apply(const Placement& placement, const ChordLayout& layout, std::vector<Fi
   }
 }
 
-double cost_of(const Fretboard& board, const Placement& placement, const ChordLayout& layout,
-               const fingering::ChordTiming& timing, int span, const FingeringWeights& weights) {
-  const fingering::Candidates own = fingering::placed_candidates(layout, placement, span, weights);
-  return fingering::search_hands(board, layout, timing, own, span, weights).cost;
-}
-
 }  // namespace
 
 double finger_notes(std::vector<FingeredNote>& notes, const Instrument& instrument, const FingeringOptions& options) {
@@ -103,12 +97,14 @@ double finger_notes(std::vector<FingeredNote>& notes, const Instrument& instrume
   // is not exact: its result is costed alone, as any fingering is, and a
   // baseline that costs less is taken instead.
   const Placement* best = &found.placement;
-  double best_cost = cost_of(board, found.placement, layout, timing, span, options.weights);
-  for (const Placement* baseline : {&nearest, &lowest}) {
-    const double cost = cost_of(board, *baseline, layout, timing, span, options.weights);
+  double best_cost = fingering::chosen_cost(board, layout, timing, candidates, found.chosen, span, options.weights);
+  const Placement* baselines[] = {&nearest, &lowest};
+  for (std::size_t b = 0; b < 2; ++b) {
+    const double cost = fingering::chosen_cost(board, layout, timing, candidates, candidates.baseline_choices[b], span,
+                                               options.weights);
     if (cost < best_cost) {
       best_cost = cost;
-      best = baseline;
+      best = baselines[b];
     }
   }
   apply(*best, layout, notes);
@@ -127,7 +123,7 @@ double fingering_cost(const std::vector<FingeredNote>& notes, const Instrument& 
     placement.strings[p] = static_cast<std::int8_t>(std::clamp(note.string - 1, 0, board.strings - 1));
     placement.frets[p] = static_cast<std::int8_t>(std::clamp(note.fret, 0, 127));
   }
-  return cost_of(board, placement, layout, timing, std::max(1, options.span), options.weights);
+  return fingering::placement_cost(board, layout, timing, placement, std::max(1, options.span), options.weights);
 }
 
 bool chord_fits_limits(const int* pitches, int count, const Instrument& instrument, int span) {

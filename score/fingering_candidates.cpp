@@ -134,8 +134,15 @@ Candidates gather_candidates(const std::vector<FingeredNote>& notes, const Chord
                              const std::vector<const Placement*>& baselines) {
   Candidates out;
   const std::size_t chords = layout.chords();
+  // About four candidates a chord.
   out.first.reserve(chords + 1);
+  out.offset.reserve(chords * 4);
   out.shapes.reserve(chords * 4);
+  out.static_costs.reserve(chords * 4);
+  out.strings.reserve(layout.order.size() * 4);
+  out.frets.reserve(layout.order.size() * 4);
+  out.baseline_choices.resize(baselines.size());
+  for (auto& choices : out.baseline_choices) choices.reserve(chords);
   ChordSearch search(board, span, weights);
   // Chords recur: what a set of pitches keeps is kept for its next time.
   std::unordered_map<std::uint64_t, std::vector<Fingering>> kept;
@@ -155,7 +162,6 @@ Candidates gather_candidates(const std::vector<FingeredNote>& notes, const Chord
         out.add(&string, &fret_byte, 1, span, weights);
       }
       // The baselines chose among these, unless the note is off the instrument.
-      if (out.shapes.size() != out.first.back()) continue;
     } else if (count <= 8) {
       std::uint64_t key = static_cast<std::uint64_t>(count);
       for (int i = 0; i < count; ++i) {
@@ -170,32 +176,16 @@ Candidates gather_candidates(const std::vector<FingeredNote>& notes, const Chord
       for (const Fingering& fingering : known->second)
         out.add(fingering.strings.data(), fingering.frets.data(), count, span, weights);
     }
-    for (const Placement* baseline : baselines) {
-      const std::int8_t* strings = baseline->strings.data() + first;
-      const std::int8_t* frets = baseline->frets.data() + first;
-      bool known = false;
-      for (std::uint32_t k = out.first.back(); k < out.shapes.size() && !known; ++k)
-        known = std::equal(strings, strings + count, out.strings.data() + out.offset[k]);
-      if (!known) out.add(strings, frets, count, span, weights);
+    for (std::size_t b = 0; b < baselines.size(); ++b) {
+      const std::int8_t* strings = baselines[b]->strings.data() + first;
+      const std::int8_t* frets = baselines[b]->frets.data() + first;
+      auto k = out.first.back();
+      while (k < out.shapes.size() && !std::equal(strings, strings + count, out.strings.data() + out.offset[k])) ++k;
+      if (k == out.shapes.size()) out.add(strings, frets, count, span, weights);
+      out.baseline_choices[b].push_back(k);
     }
   }
   out.first.push_back(static_cast<std::uint32_t>(out.shapes.size()));
-  return out;
-}
-
-Candidates placed_candidates(const ChordLayout& layout, const Placement& placement, int span,
-                             const FingeringWeights& weights) {
-  Candidates out;
-  const std::size_t chords = layout.chords();
-  out.first.reserve(chords + 1);
-  out.shapes.reserve(chords);
-  for (std::size_t c = 0; c < chords; ++c) {
-    out.first.push_back(static_cast<std::uint32_t>(c));
-    const std::uint32_t first = layout.first[c];
-    out.add(placement.strings.data() + first, placement.frets.data() + first, static_cast<int>(layout.size_of(c)), span,
-            weights);
-  }
-  out.first.push_back(static_cast<std::uint32_t>(chords));
   return out;
 }
 

@@ -16,7 +16,8 @@ struct Candidates {
   std::vector<std::int8_t> strings;   // per candidate and note of its chord, in chord order
   std::vector<std::int8_t> frets;
   std::vector<ChordShape> shapes;
-  std::vector<double> static_costs;  // static_cost of each shape
+  std::vector<double> static_costs;                          // static_cost of each shape
+  std::vector<std::vector<std::uint32_t>> baseline_choices;  // per baseline, per chord: the candidate it took
 
   void add(const std::int8_t* strings, const std::int8_t* frets, int count, int span, const FingeringWeights& weights);
 };
@@ -26,10 +27,6 @@ struct Candidates {
 // search always has a fingering of its own and never one worse than theirs.
 Candidates gather_candidates(const std::vector<FingeredNote>& notes, const ChordLayout& layout, const Fretboard& board,
                              int span, const FingeringWeights& weights, const std::vector<const Placement*>& baselines);
-
-// One candidate a chord: the placement's own.
-Candidates placed_candidates(const ChordLayout& layout, const Placement& placement, int span,
-                             const FingeringWeights& weights);
 
 // True when the pitches (highest first, at most 8) can be fingered within the limits.
 bool fits_limits(const int* pitches, int count, const Fretboard& board, int span);

@@ -9,6 +9,7 @@
 // fretted note keeps its finger, so the span and the four fingers are
 // checked against it as well as against the notes that start.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -149,6 +150,16 @@ inline int next_position(int from, int low, int high, double factor, const Finge
   return plain;
 }
 
-inline int count_bits(std::uint32_t bits) { return std::popcount(bits); }
+// Bits set in each byte: std::popcount is a library call on an x86-64
+// without the popcnt instruction, and the masks of strings have eight bits.
+inline constexpr std::array<std::uint8_t, 256> byte_bit_counts = [] {
+  std::array<std::uint8_t, 256> counts{};
+  for (std::size_t i = 1; i < counts.size(); ++i) counts[i] = static_cast<std::uint8_t>(counts[i / 2] + (i & 1));
+  return counts;
+}();
+
+inline int count_bits(std::uint32_t bits) {
+  return byte_bit_counts[bits & 0xFFu] + (bits > 0xFFu ? std::popcount(bits >> 8) : 0);
+}
 
 }  // namespace fretwright::score::fingering

@@ -1,8 +1,8 @@
 #include "score/fingering_search.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <limits>
 
 namespace fretwright::score::fingering {
 
@@ -11,26 +11,304 @@ namespace {
 // Hands kept a chord: the cheapest, when more reach it.
 constexpr std::size_t max_hands = 12;
 
-// A hand after a chord: where it is, what it still holds, what it cost.
-struct Hand {
-  double cost = 0;
-  std::array<Tick, 8> until{};            // per string: when its note stops sounding
-  std::array<std::int8_t, 8> fret{};      // per string: the fret of that note
+// What a hand holds after a chord, whatever its position.
+struct Held {
+  std::array<Tick, 8> until{};            // per string: when its note stops sounding; 0: none yet
   std::array<std::uint32_t, 8> struck{};  // per string: the chord of that note
+  std::array<int, 8> sounding{};          // per string: the pitch of that note (open string and fret)
+  std::array<std::int8_t, 8> fret{};      // per string: the fret of that note
+  std::uint8_t fretted = 0;               // strings whose fret is above 0
   std::uint8_t melody = 0;                // strings sounding a melody note
-  std::int8_t position = 0;               // the index finger's fret; 0 before the first fretted note
   std::int8_t single = -1;                // the string of the chord before when it was one note
   float centroid = -1;                    // mean string of the chord before; -1 before the first
-  std::int32_t back = -1;                 // the record of the hand before
-  std::uint32_t candidate = 0;
-  std::int32_t record = -1;  // this hand's record
+};
+
+// The chord about to be placed, as every hand's view of it needs it.
+struct ChordAt {
+  std::size_t chord = 0;
+  std::uint32_t first = 0;  // its first position in the chord order
+  std::uint32_t count = 0;
+  Tick held_after = 0;  // notes sounding past this are held
+  bool ringing = false;
+  std::array<int, 8> pitch{};              // of its first eight notes, distinct
+  std::array<std::uint64_t, 4> pitches{};  // the same as a set
 };
 
 // What the chord about to be placed sees of a hand, the same for every candidate.
 struct HandView {
-  std::uint8_t held = 0;                // strings whose note still sounds
-  std::array<std::uint8_t, 8> moved{};  // per note of the chord: the strings its pitch last sounded on
-  std::array<float, 8> ring{};          // per string: what striking it again at another fret costs
+  std::uint8_t held = 0;        // strings whose note still sounds
+  std::uint8_t sounds = 0;      // strings that have sounded
+  std::uint8_t kept = 0;        // held strings that are fretted
+  int repeats = 0;              // of the chord's first eight pitches, the strings each last sounded on
+  std::array<float, 8> ring{};  // per string: what striking it again at another fret costs
+};
+
+// What striking a string again costs, by how many chords ago its note was
+// struck: the same for every hand, so the last few are worked out once a
+// chord.
+class Rings {
+ public:
+  Rings(const ChordTiming& timing, const FingeringWeights& weights)
+      : timing_(timing), ring_(weights.ring), window_(weights.ring_quarters * timing.division) {}
+
+  bool any() const { return window_ > 0; }
+
+  void begin(std::size_t chord) {
+    chord_ = chord;
+    // The time since a chord only grows with the distance to it.
+    std::size_t distance = 1;
+    for (; distance < values_.size() && distance <= chord; ++distance) {
+      const double elapsed = elapsed_since(static_cast<std::uint32_t>(chord - distance));
+      if (!(elapsed < window_)) break;
+      values_[distance] = static_cast<float>(ring_ * (1.0 - elapsed / window_));
+    }
+    far_ = distance == values_.size();
+    for (; distance < values_.size(); ++distance) values_[distance] = 0.0f;
+  }
+
+  // For a string whose note sounded in chord `struck`, before this one.
+  float at(std::uint32_t struck) const {
+    const std::size_t distance = chord_ - struck;
+    if (distance < values_.size()) return values_[distance];
+    if (!far_) return 0.0f;
+    const double elapsed = elapsed_since(struck);
+    return elapsed < window_ ? static_cast<float>(ring_ * (1.0 - elapsed / window_)) : 0.0f;
+  }
+
+ private:
+  double elapsed_since(std::uint32_t struck) const {
+    return static_cast<double>(timing_.onset[chord_] - timing_.onset[struck]);
+  }
+
+  const ChordTiming& timing_;
+  double ring_;
+  double window_;
+  std::size_t chord_ = 0;
+  bool far_ = false;               // chords further than values_ holds may still ring
+  std::array<float, 8> values_{};  // by distance in chords
+};
+
+// One fingering of a chord.
+struct Pick {
+  const std::int8_t* strings;
+  const std::int8_t* frets;
+  const ChordShape* shape;
+  double static_cost;
+};
+
+// What a move from a hand to a fingering adds whatever position it takes,
+// and the fretted range that position has to reach.
+struct Step {
+  double struck_again = 0;
+  double cut = 0;
+  double release = 0;
+  double crossing = 0;
+  int low = -1;
+  int high = -1;
+  std::uint8_t released = 0;  // held notes let go
+  bool cuts = false;
+  bool releases = false;
+  bool crosses = false;
+  bool runs = false;
+};
+
+// The cost terms of fingering_cost.h for a hand moving from chord to chord.
+class HandModel {
+ public:
+  HandModel(const Fretboard& board, const ChordLayout& layout, const ChordTiming& timing, int span,
+            const FingeringWeights& weights)
+      : board_(board), layout_(layout), timing_(timing), span_(span), w_(weights) {}
+
+  ChordAt chord_at(std::size_t chord, const Rings& rings) const {
+    ChordAt at;
+    at.chord = chord;
+    at.first = layout_.first[chord];
+    at.count = layout_.size_of(chord);
+    at.held_after = timing_.onset[chord] + legato_ticks(timing_.division);
+    at.ringing = chord != 0 && rings.any();
+    // A chord of more notes than strings breaks the limits anyway: its
+    // first eight are looked at.
+    for (std::uint32_t i = 0; i < std::min<std::uint32_t>(at.count, 8); ++i) {
+      const int pitch = timing_.pitch[at.first + i];
+      at.pitch[i] = pitch;
+      at.pitches[static_cast<std::size_t>(pitch) >> 6] |= std::uint64_t{1} << (pitch & 63);
+    }
+    return at;
+  }
+
+  // `rings` begun at the chord.
+  void view(const Held& hand, const ChordAt& at, const Rings& rings, HandView& out) const {
+    unsigned held = 0;
+    unsigned sounds = 0;
+    int repeats = 0;
+    for (std::size_t s = 0; s < static_cast<std::size_t>(board_.strings); ++s) {
+      const bool sounded = hand.until[s] != 0;
+      sounds |= static_cast<unsigned>(sounded) << s;
+      held |= static_cast<unsigned>(hand.until[s] > at.held_after) << s;
+      const float ring = at.ringing ? rings.at(hand.struck[s]) : 0.0f;
+      out.ring[s] = sounded ? ring : 0.0f;
+      const auto pitch = static_cast<unsigned>(hand.sounding[s]) & 0xFFu;
+      repeats += static_cast<int>(sounded && static_cast<unsigned>(hand.sounding[s]) < 256 &&
+                                  (at.pitches[pitch >> 6] >> (pitch & 63) & 1u) != 0);
+    }
+    out.held = static_cast<std::uint8_t>(held);
+    out.sounds = static_cast<std::uint8_t>(sounds);
+    out.repeats = repeats;
+    out.kept = out.held & hand.fretted;
+  }
+
+  Step step(const Held& from, const HandView& view, const ChordAt& at, const Pick& pick) const {
+    Step step;
+    const ChordShape& shape = *pick.shape;
+    const std::uint32_t count = at.count;
+    const std::uint32_t cut = restruck_kept(from, view.held & shape.used, pick, count);
+    step.struck_again = struck_again_cost(from, view, at, pick);
+    step.cuts = cut != 0;
+    if (step.cuts) step.cut = w_.cut * count_bits(cut) + w_.melody_cut * count_bits(cut & from.melody);
+    int low = shape.min_fret;
+    int high = shape.max_fret;
+    int fingers = shape.fingers;
+    const auto kept_fretted = static_cast<std::uint8_t>(view.kept & ~shape.used);
+    for (std::uint32_t kept = kept_fretted; kept != 0; kept &= kept - 1) {
+      const int fret = from.fret[static_cast<std::size_t>(std::countr_zero(kept))];
+      low = low < 0 ? fret : std::min(low, fret);
+      high = std::max(high, fret);
+      ++fingers;
+    }
+    if (kept_fretted != 0 && (high - low > span_ || fingers > max_fingers)) {
+      step.released = kept_fretted;
+      step.releases = true;
+      step.release = release_penalty * count_bits(kept_fretted);
+      low = shape.min_fret;
+      high = shape.max_fret;
+    }
+    step.low = low;
+    step.high = high;
+    step.crosses = from.centroid >= 0;
+    if (step.crosses) step.crossing = w_.crossing * std::fabs(from.centroid - shape.centroid);
+    step.runs = count == 1 && from.single == pick.strings[0];
+    return step;
+  }
+
+  // A hand's cost after the step, before its position.
+  double stepped(double from_cost, const Pick& pick, const Step& step) const {
+    double cost = from_cost + pick.static_cost;
+    cost += step.struck_again;
+    if (step.cuts) cost += step.cut;
+    if (step.releases) cost += step.release;
+    if (step.crosses) cost += step.crossing;
+    // Without a branch: adding 0 is adding nothing, as a cost is never -0.
+    cost += w_.string_run * static_cast<double>(step.runs);
+    return cost;
+  }
+
+  // Every position a hand at `from` takes for the step: one, or one per
+  // position that reaches the first fretted chord; offer(cost, position).
+  template <class Offer>
+  void place(int from, double cost, const Step& step, const ChordShape& shape, const ChordAt& at, Offer&& offer) const {
+    const double open_cost = w_.open_high * shape.opens;
+    if (from == 0 && step.high >= 0) {
+      const int reach_low = std::max(1, step.high - (position_frets - 1));
+      for (int q = std::min(reach_low, step.low); q <= step.low; ++q)
+        offer(cost + position_cost(q, w_) + w_.stretch * stretch_at(q, step.low, step.high) + open_cost * q, q);
+      return;
+    }
+    const Landing landed = landing(from, step.low, step.high, open_cost, at);
+    offer(cost + landed.move + landed.open, landed.position);
+  }
+
+  // Where a placed hand at `from` goes for fretted notes low..high (none:
+  // high < 0), and what that adds: cost + move + open.
+  struct Landing {
+    int position;
+    double move;
+    double open;
+  };
+  Landing landing(int from, int low, int high, double open_cost, const ChordAt& at) const {
+    if (high < 0) return {from, position_cost(from, w_), open_cost * from};
+    double move_cost = 0;
+    const int q = next_position(from, low, high, timing_.factor[at.chord], w_, move_cost);
+    return {q, move_cost, open_cost * q};
+  }
+
+  // `hand` after it plays the chord.
+  void land(Held& hand, const ChordAt& at, const Pick& pick, std::uint8_t released) const {
+    const ChordShape& shape = *pick.shape;
+    const std::uint32_t count = at.count;
+    hand.centroid = shape.centroid;
+    hand.single = count == 1 ? pick.strings[0] : std::int8_t{-1};
+    hand.melody = static_cast<std::uint8_t>(hand.melody & ~shape.used & ~released);
+    for (std::uint32_t gone = released; gone != 0; gone &= gone - 1)
+      hand.until[static_cast<std::size_t>(std::countr_zero(gone))] = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const auto s = static_cast<std::size_t>(pick.strings[i]);
+      const auto bit = static_cast<std::uint8_t>(1u << s);
+      hand.until[s] = timing_.end[at.first + i];
+      hand.fret[s] = pick.frets[i];
+      hand.sounding[s] = board_.open[s] + pick.frets[i];
+      hand.fretted = static_cast<std::uint8_t>(pick.frets[i] > 0 ? hand.fretted | bit : hand.fretted & ~bit);
+      hand.struck[s] = static_cast<std::uint32_t>(at.chord);
+      if (timing_.melody[at.first + i]) hand.melody |= bit;
+    }
+  }
+
+  const ChordLayout& layout() const { return layout_; }
+
+ private:
+  // Of the held notes on the strings of the fingering, those it stops: a
+  // note struck again at its own fret is played as written.
+  static std::uint32_t restruck_kept(const Held& from, std::uint32_t on_used, const Pick& pick, std::uint32_t count) {
+    if (on_used == 0) return 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const auto s = static_cast<std::size_t>(pick.strings[i]);
+      if ((on_used >> s & 1u) != 0 && from.fret[s] == pick.frets[i]) on_used &= ~(1u << s);
+    }
+    return on_used;
+  }
+
+  // Of the notes of the fingering: those on a string struck at another fret
+  // soon before (the ring term) and those whose pitch last sounded on
+  // another string (the moved_pitch term).
+  double struck_again_cost(const Held& from, const HandView& view, const ChordAt& at, const Pick& pick) const {
+    double cost = 0;
+    int in_place = 0;  // of view.repeats, those on the string the fingering gives the pitch
+    for (std::uint32_t i = 0; i < at.count; ++i) {
+      const auto s = static_cast<std::size_t>(pick.strings[i]);
+      if (from.fret[s] != pick.frets[i]) cost += view.ring[s];
+      if (i < at.pitch.size() && (view.sounds >> s & 1u) != 0 && from.sounding[s] == at.pitch[i]) ++in_place;
+    }
+    return cost + w_.moved_pitch * (view.repeats - in_place);
+  }
+
+  const Fretboard& board_;
+  const ChordLayout& layout_;
+  const ChordTiming& timing_;
+  int span_;
+  const FingeringWeights& w_;
+};
+
+Pick pick_of(const Candidates& candidates, std::uint32_t k) {
+  const std::uint32_t offset = candidates.offset[k];
+  return {candidates.strings.data() + offset, candidates.frets.data() + offset, &candidates.shapes[k],
+          candidates.static_costs[k]};
+}
+
+// A hand of the search.
+struct Hand {
+  Held held;
+  double cost = 0;
+  std::int8_t position = 0;  // the index finger's fret; 0 before the first fretted note
+  std::int32_t record = -1;  // this hand's record
+};
+
+// A move offered to the next chord's hands; its hand is made only when it
+// is among the cheapest kept.
+struct Move {
+  double cost;
+  std::uint32_t candidate;
+  int position;
+  std::uint8_t from;  // the hand it starts from
+  std::uint8_t released;
 };
 
 struct Record {
@@ -38,226 +316,203 @@ struct Record {
   std::uint32_t candidate;
 };
 
-// What a move from a hand to a candidate comes to, before the hand is built.
-struct Move {
-  double cost;
-  int position;
-  std::uint8_t released;  // held notes let go
-};
-
 class HandSearch {
  public:
-  HandSearch(const Fretboard& board, const ChordLayout& layout, const ChordTiming& timing, const Candidates& candidates,
-             int span, const FingeringWeights& weights)
-      : board_(board), layout_(layout), timing_(timing), candidates_(candidates), span_(span), w_(weights) {}
+  HandSearch(const HandModel& model, const Candidates& candidates, Rings& rings)
+      : model_(model), candidates_(candidates), rings_(rings) {}
 
   SearchResult run() {
-    SearchResult result{Placement(layout_.order.size()), 0};
-    const std::size_t chords = layout_.chords();
+    const ChordLayout& layout = model_.layout();
+    SearchResult result{Placement(layout.order.size()), {}, 0};
+    const std::size_t chords = layout.chords();
     if (chords == 0) return result;
-    records_.reserve(chords * 4);
+    records_.reserve(chords * max_hands);  // pages are taken as they are written
     previous_.assign(1, Hand{});
     for (std::size_t c = 0; c < chords; ++c) advance(c);
     const auto best = std::min_element(previous_.begin(), previous_.end(),
                                        [](const Hand& a, const Hand& b) { return a.cost < b.cost; });
     result.cost = best->cost;
-    trace(best->record, result.placement);
+    trace(best->record, result);
     return result;
   }
 
  private:
   void advance(std::size_t chord) {
+    rings_.begin(chord);
+    const ChordAt at = model_.chord_at(chord, rings_);
     views_.resize(previous_.size());
-    for (std::size_t j = 0; j < previous_.size(); ++j) view(previous_[j], chord, views_[j]);
-    current_.clear();
+    for (std::size_t j = 0; j < previous_.size(); ++j) model_.view(previous_[j].held, at, rings_, views_[j]);
+    moves_.clear();
     for (std::uint32_t k = candidates_.first[chord]; k < candidates_.first[chord + 1]; ++k) {
-      candidate_start_ = current_.size();
-      for (std::size_t j = 0; j < previous_.size(); ++j) extend(previous_[j], views_[j], chord, k);
+      const Pick pick = pick_of(candidates_, k);
+      ++offering_;
+      for (std::size_t j = 0; j < previous_.size(); ++j) {
+        const Hand& from = previous_[j];
+        const Step step = model_.step(from.held, views_[j], at, pick);
+        model_.place(from.position, model_.stepped(from.cost, pick, step), step, *pick.shape, at,
+                     [&](double cost, int position) {
+                       offer({cost, k, position, static_cast<std::uint8_t>(j), step.released});
+                     });
+      }
     }
-    keep_layer();
+    keep_layer(at);
   }
 
-  void view(const Hand& hand, std::size_t chord, HandView& out) const {
-    const Tick onset = timing_.onset[chord];
-    const Tick held_after = onset + legato_ticks(timing_.division);
-    const double window = w_.ring_quarters * timing_.division;
-    out.held = 0;
-    for (std::size_t s = 0; s < static_cast<std::size_t>(board_.strings); ++s) {
-      if (hand.until[s] > held_after) out.held = static_cast<std::uint8_t>(out.held | (1u << s));
-      out.ring[s] = 0;
-      if (hand.until[s] == 0 || chord == 0 || window <= 0) continue;
-      const double elapsed = static_cast<double>(onset - timing_.onset[hand.struck[s]]);
-      if (elapsed < window) out.ring[s] = static_cast<float>(w_.ring * (1.0 - elapsed / window));
-    }
-    // A chord of more notes than strings breaks the limits anyway: its
-    // first eight are looked at.
-    const std::uint32_t first = layout_.first[chord];
-    const std::uint32_t count = std::min<std::uint32_t>(layout_.size_of(chord), std::uint32_t{8});
-    for (std::uint32_t i = 0; i < count; ++i) {
-      std::uint8_t moved = 0;
-      for (std::size_t s = 0; s < static_cast<std::size_t>(board_.strings); ++s)
-        if (hand.until[s] != 0 && board_.open[s] + hand.fret[s] == timing_.pitch[first + i])
-          moved = static_cast<std::uint8_t>(moved | (1u << s));
-      out.moved[i] = moved;
-    }
-  }
-
-  // Every move from `from` to candidate `k`: one, or one per position the
-  // hand can take for its first fretted chord.
-  void extend(const Hand& from, const HandView& view, std::size_t chord, std::uint32_t k) {
-    const ChordShape& shape = candidates_.shapes[k];
-    const std::uint8_t held = view.held;
-    double cost = from.cost + candidates_.static_costs[k];
-    const std::uint32_t cut = restruck_kept(from, held & shape.used, k);
-    cost += struck_again_cost(from, view, chord, k);
-    if (cut != 0) cost += w_.cut * count_bits(cut) + w_.melody_cut * count_bits(cut & from.melody);
-    int low = shape.min_fret;
-    int high = shape.max_fret;
-    int fingers = shape.fingers;
-    std::uint8_t kept_fretted = 0;
-    for (std::uint32_t kept = held & ~shape.used & 0xFFu; kept != 0; kept &= kept - 1) {
-      const int s = std::countr_zero(kept);
-      const int fret = from.fret[static_cast<std::size_t>(s)];
-      if (fret <= 0) continue;
-      kept_fretted = static_cast<std::uint8_t>(kept_fretted | (1u << s));
-      low = low < 0 ? fret : std::min(low, fret);
-      high = std::max(high, fret);
-      ++fingers;
-    }
-    std::uint8_t released = 0;
-    if (kept_fretted != 0 && (high - low > span_ || fingers > max_fingers)) {
-      released = kept_fretted;
-      cost += release_penalty * count_bits(released);
-      low = shape.min_fret;
-      high = shape.max_fret;
-    }
-    if (from.centroid >= 0) cost += w_.crossing * std::fabs(from.centroid - shape.centroid);
-    if (layout_.size_of(chord) == 1 && from.single == candidates_.strings[candidates_.offset[k]]) cost += w_.string_run;
-    if (high < 0) {
-      offer(from, chord, k,
-            {cost + position_cost(from.position, w_) + w_.open_high * shape.opens * from.position, from.position,
-             released});
+  // The move, unless a cheaper one of the same candidate and position is
+  // there already; it takes the place of a dearer one.
+  void offer(const Move& move) {
+    // Positions lie within a fret of the frets' range; others are looked for one by one.
+    const auto key = static_cast<std::size_t>(move.position + 256);
+    if (key >= slots_.size()) return offer_outside(move);
+    Slot& slot = slots_[key];
+    if (slot.offering != offering_) {
+      slot = {offering_, static_cast<std::uint32_t>(moves_.size())};
+      moves_.push_back(move);
       return;
     }
-    if (from.position == 0) {
-      // The first fretted chord: any position that reaches it.
-      const int reach_low = std::max(1, high - (position_frets - 1));
-      for (int q = std::min(reach_low, low); q <= low; ++q)
-        offer(from, chord, k,
-              {cost + position_cost(q, w_) + w_.stretch * stretch_at(q, low, high) + w_.open_high * shape.opens * q, q,
-               released});
+    Move& there = moves_[slot.move];
+    if (!(there.cost <= move.cost)) there = move;
+  }
+
+  void offer_outside(const Move& move) {
+    for (Move& there : moves_) {
+      if (there.candidate != move.candidate || there.position != move.position) continue;
+      if (!(there.cost <= move.cost)) there = move;
       return;
     }
-    double move_cost = 0;
-    const int q = next_position(from.position, low, high, timing_.factor[chord], w_, move_cost);
-    offer(from, chord, k, {cost + move_cost + w_.open_high * shape.opens * q, q, released});
+    moves_.push_back(move);
   }
 
-  // Of the held notes on the strings of candidate `k`, those it stops: a
-  // note struck again at its own fret is played as written.
-  std::uint32_t restruck_kept(const Hand& from, std::uint32_t on_used, std::uint32_t k) const {
-    if (on_used == 0) return 0;
-    const std::uint32_t offset = candidates_.offset[k];
-    const std::uint32_t count = k + 1 < candidates_.offset.size()
-                                    ? candidates_.offset[k + 1] - offset
-                                    : static_cast<std::uint32_t>(candidates_.strings.size()) - offset;
-    for (std::uint32_t i = 0; i < count; ++i) {
-      const auto s = static_cast<std::size_t>(candidates_.strings[offset + i]);
-      if ((on_used >> s & 1u) != 0 && from.fret[s] == candidates_.frets[offset + i]) on_used &= ~(1u << s);
+  void keep_layer(const ChordAt& at) {
+    if (moves_.size() > max_hands) {
+      std::nth_element(moves_.begin(), moves_.begin() + max_hands, moves_.end(), [](const Move& a, const Move& b) {
+        return a.cost != b.cost ? a.cost < b.cost : a.candidate < b.candidate;
+      });
+      moves_.resize(max_hands);
     }
-    return on_used;
-  }
-
-  // Of the notes of candidate `k`: those on a string struck at another fret
-  // soon before (the ring term) and those whose pitch last sounded on
-  // another string (the moved_pitch term).
-  double struck_again_cost(const Hand& from, const HandView& view, std::size_t chord, std::uint32_t k) const {
-    const std::uint32_t offset = candidates_.offset[k];
-    double cost = 0;
-    int moved = 0;
-    for (std::uint32_t i = 0; i < layout_.size_of(chord); ++i) {
-      const auto s = static_cast<std::size_t>(candidates_.strings[offset + i]);
-      if (from.fret[s] != candidates_.frets[offset + i]) cost += view.ring[s];
-      if (i < view.moved.size()) moved += count_bits(view.moved[i] & ~(1u << s));
-    }
-    return cost + w_.moved_pitch * moved;
-  }
-
-  // The hand after the move, unless a cheaper one of the same candidate and
-  // position is there already.
-  void offer(const Hand& from, std::size_t chord, std::uint32_t k, const Move& move) {
-    Hand* same = nullptr;
-    for (std::size_t i = candidate_start_; i < current_.size() && same == nullptr; ++i)
-      if (current_[i].position == move.position) same = &current_[i];
-    if (same != nullptr && same->cost <= move.cost) return;
-    Hand& next = same != nullptr ? *same : current_.emplace_back();
-    next = from;
-    next.cost = move.cost;
-    next.position = static_cast<std::int8_t>(move.position);
-    next.back = from.record;
-    next.candidate = k;
-    const ChordShape& shape = candidates_.shapes[k];
-    next.centroid = shape.centroid;
-    const std::uint32_t count = layout_.size_of(chord);
-    const std::uint32_t offset = candidates_.offset[k];
-    next.single = count == 1 ? candidates_.strings[offset] : std::int8_t{-1};
-    next.melody = static_cast<std::uint8_t>(from.melody & ~shape.used & ~move.released);
-    for (std::uint32_t gone = move.released; gone != 0; gone &= gone - 1)
-      next.until[static_cast<std::size_t>(std::countr_zero(gone))] = 0;
-    const std::uint32_t first = layout_.first[chord];
-    for (std::uint32_t i = 0; i < count; ++i) {
-      const auto s = static_cast<std::size_t>(candidates_.strings[offset + i]);
-      next.until[s] = timing_.end[first + i];
-      next.fret[s] = candidates_.frets[offset + i];
-      next.struck[s] = static_cast<std::uint32_t>(chord);
-      if (timing_.melody[first + i]) next.melody = static_cast<std::uint8_t>(next.melody | (1u << s));
-    }
-  }
-
-  void keep_layer() {
-    if (current_.size() > max_hands) {
-      std::nth_element(
-          current_.begin(), current_.begin() + max_hands, current_.end(),
-          [](const Hand& a, const Hand& b) { return a.cost != b.cost ? a.cost < b.cost : a.candidate < b.candidate; });
-      current_.resize(max_hands);
-    }
-    for (Hand& hand : current_) {
-      hand.record = static_cast<std::int32_t>(records_.size());
-      records_.push_back({hand.back, hand.candidate});
+    current_.resize(moves_.size());
+    for (std::size_t i = 0; i < moves_.size(); ++i) {
+      const Move& move = moves_[i];
+      const Hand& from = previous_[move.from];
+      Hand& next = current_[i];
+      next.held = from.held;
+      model_.land(next.held, at, pick_of(candidates_, move.candidate), move.released);
+      next.cost = move.cost;
+      next.position = static_cast<std::int8_t>(move.position);
+      next.record = static_cast<std::int32_t>(records_.size());
+      records_.push_back({from.record, move.candidate});
     }
     previous_.swap(current_);
   }
 
-  void trace(std::int32_t record, Placement& placement) const {
-    for (std::size_t c = layout_.chords(); c-- > 0 && record >= 0;) {
+  void trace(std::int32_t record, SearchResult& result) const {
+    const ChordLayout& layout = model_.layout();
+    result.chosen.assign(layout.chords(), 0);
+    for (std::size_t c = layout.chords(); c-- > 0 && record >= 0;) {
       const Record& chosen = records_[static_cast<std::size_t>(record)];
+      result.chosen[c] = chosen.candidate;
       const std::uint32_t offset = candidates_.offset[chosen.candidate];
-      for (std::uint32_t p = layout_.first[c]; p < layout_.first[c + 1]; ++p) {
-        placement.strings[p] = candidates_.strings[offset + (p - layout_.first[c])];
-        placement.frets[p] = candidates_.frets[offset + (p - layout_.first[c])];
+      for (std::uint32_t p = layout.first[c]; p < layout.first[c + 1]; ++p) {
+        result.placement.strings[p] = candidates_.strings[offset + (p - layout.first[c])];
+        result.placement.frets[p] = candidates_.frets[offset + (p - layout.first[c])];
       }
       record = chosen.back;
     }
   }
 
-  const Fretboard& board_;
-  const ChordLayout& layout_;
-  const ChordTiming& timing_;
+  const HandModel& model_;
   const Candidates& candidates_;
-  int span_;
-  const FingeringWeights& w_;
+  Rings& rings_;
   std::vector<Hand> previous_;
   std::vector<Hand> current_;
   std::vector<HandView> views_;
+  std::vector<Move> moves_;
   std::vector<Record> records_;
-  std::size_t candidate_start_ = 0;
+  // Per position: the move of the candidate being offered, if any.
+  struct Slot {
+    std::uint32_t offering = 0;
+    std::uint32_t move = 0;
+  };
+  std::array<Slot, 512> slots_{};
+  std::uint32_t offering_ = 0;  // counts the candidates offered
 };
+
+// The search over one fingering a chord: every hand holds the same notes,
+// so one Held serves them all, and they differ in position and cost alone.
+// At most one hand is unplaced (position 0), and only it branches, into at
+// most position_frets positions; the others move to one position each, so
+// there are never more hands than that.
+template <class PickOf>
+double cheapest_positions(const HandModel& model, Rings& rings, PickOf&& pick_of_chord) {
+  struct At {
+    double cost;
+    int position;
+  };
+  const std::size_t chords = model.layout().chords();
+  if (chords == 0) return 0;
+  std::array<At, position_frets> hands{};
+  std::array<At, position_frets> next{};
+  hands[0] = {0, 0};
+  std::size_t count = 1;
+  Held held;
+  HandView view;
+  for (std::size_t c = 0; c < chords; ++c) {
+    const Pick pick = pick_of_chord(c);
+    rings.begin(c);
+    const ChordAt at = model.chord_at(c, rings);
+    model.view(held, at, rings, view);
+    const Step step = model.step(held, view, at, pick);
+    std::size_t next_count = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      model.place(hands[i].position, model.stepped(hands[i].cost, pick, step), step, *pick.shape, at,
+                  [&](double cost, int position) {
+                    for (std::size_t j = 0; j < next_count; ++j) {
+                      if (next[j].position != position) continue;
+                      if (next[j].cost <= cost) return;
+                      next[j].cost = cost;
+                      return;
+                    }
+                    if (next_count < next.size()) next[next_count++] = {cost, position};
+                  });
+    }
+    model.land(held, at, pick, step.released);
+    hands.swap(next);
+    count = next_count;
+  }
+  double best = hands[0].cost;
+  for (std::size_t i = 1; i < count; ++i) best = std::min(best, hands[i].cost);
+  return best;
+}
 
 }  // namespace
 
 SearchResult search_hands(const Fretboard& board, const ChordLayout& layout, const ChordTiming& timing,
                           const Candidates& candidates, int span, const FingeringWeights& weights) {
-  return HandSearch(board, layout, timing, candidates, span, weights).run();
+  const HandModel model(board, layout, timing, span, weights);
+  Rings rings(timing, weights);
+  return HandSearch(model, candidates, rings).run();
+}
+
+double chosen_cost(const Fretboard& board, const ChordLayout& layout, const ChordTiming& timing,
+                   const Candidates& candidates, const std::vector<std::uint32_t>& chosen, int span,
+                   const FingeringWeights& weights) {
+  const HandModel model(board, layout, timing, span, weights);
+  Rings rings(timing, weights);
+  return cheapest_positions(model, rings, [&](std::size_t c) { return pick_of(candidates, chosen[c]); });
+}
+
+double placement_cost(const Fretboard& board, const ChordLayout& layout, const ChordTiming& timing,
+                      const Placement& placement, int span, const FingeringWeights& weights) {
+  const HandModel model(board, layout, timing, span, weights);
+  Rings rings(timing, weights);
+  ChordShape shape;
+  return cheapest_positions(model, rings, [&](std::size_t c) {
+    const std::uint32_t first = layout.first[c];
+    const std::int8_t* strings = placement.strings.data() + first;
+    const std::int8_t* frets = placement.frets.data() + first;
+    shape = shape_of(strings, frets, static_cast<int>(layout.size_of(c)), span);
+    return Pick{strings, frets, &shape, static_cost(shape, weights)};
+  });
 }
 
 }  // namespace fretwright::score::fingering

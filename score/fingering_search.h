@@ -2,6 +2,9 @@
 // The search for the cheapest way through the candidates: a Viterbi over
 // (candidate, hand position), each hand carrying the notes it still holds.
 // Internal to the fingering.
+#include <cstdint>
+#include <vector>
+
 #include "score/fingering_candidates.h"
 #include "score/fingering_layout.h"
 
@@ -9,12 +12,24 @@ namespace fretwright::score::fingering {
 
 struct SearchResult {
   Placement placement;
+  std::vector<std::uint32_t> chosen;  // per chord: the candidate taken
   double cost = 0;
 };
 
 // The cheapest candidate of every chord under the hand model of
-// fingering_cost.h; with one candidate a chord, the cost of that placement.
+// fingering_cost.h.
 SearchResult search_hands(const Fretboard& board, const ChordLayout& layout, const ChordTiming& timing,
                           const Candidates& candidates, int span, const FingeringWeights& weights);
+
+// The cost of one fingering, candidate `chosen[c]` for every chord: what
+// search_hands gives when that is the only candidate of each chord (the
+// cheapest hand positions for it).
+double chosen_cost(const Fretboard& board, const ChordLayout& layout, const ChordTiming& timing,
+                   const Candidates& candidates, const std::vector<std::uint32_t>& chosen, int span,
+                   const FingeringWeights& weights);
+
+// The same for strings and frets given per position in the chord order.
+double placement_cost(const Fretboard& board, const ChordLayout& layout, const ChordTiming& timing,
+                      const Placement& placement, int span, const FingeringWeights& weights);
 
 }  // namespace fretwright::score::fingering
