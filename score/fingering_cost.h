@@ -122,9 +122,14 @@ inline double position_cost(int position, const FingeringWeights& w) {
   return w.position * std::abs(position - w.home);
 }
 
+// Integer bounds by value: std::max and std::min return references, and
+// the compiler then branches where the fingering's data would mispredict.
+inline int at_least(int value, int bound) { return value < bound ? bound : value; }
+inline int at_most(int value, int bound) { return bound < value ? bound : value; }
+
 // Frets of the range low..high that lie outside the position's four.
 inline int stretch_at(int position, int low, int high) {
-  return std::max(0, position - low) + std::max(0, high - (position + position_frets - 1));
+  return at_least(position - low, 0) + at_least(high - (position + position_frets - 1), 0);
 }
 
 // The position a hand at `from` (0: not placed yet) takes for fretted notes
@@ -132,9 +137,10 @@ inline int stretch_at(int position, int low, int high) {
 // when that costs less than moving; `cost` gets the move, the stretch and
 // the position's height.
 inline int next_position(int from, int low, int high, double factor, const FingeringWeights& w, double& cost) {
-  const int reach_low = std::max(1, high - (position_frets - 1));
-  const int plain = reach_low <= low ? std::clamp(from > 0 ? from : low, reach_low, low) : low;
-  const int stretched = std::clamp(from > 0 ? from : low, std::max(1, high - position_frets), low + 1);
+  const int start = from > 0 ? from : low;
+  const int reach_low = at_least(high - (position_frets - 1), 1);
+  const int plain = reach_low <= low ? at_most(at_least(start, reach_low), low) : low;
+  const int stretched = at_most(at_least(start, at_least(high - position_frets, 1)), low + 1);
   const auto cost_at = [&](int position) {
     double c = position_cost(position, w) + w.stretch * stretch_at(position, low, high);
     if (from > 0 && position != from) c += factor * (w.move * std::abs(position - from) + w.shift);
