@@ -2,12 +2,15 @@
 // a coordinate search for the weights that put most notes on the
 // guitarist's string, then the same fitted on all sources but one and
 // measured on that one.
-//   fretwright_fingering_fit TABS_FOLDER [--no-held-out]
+//   fretwright_fingering_fit TABS_FOLDER [--no-held-out] [--restarts N]
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -191,21 +194,22 @@ double objective(const std::vector<HumanPart>& parts, const std::vector<bool>& c
 }
 
 // In the order of their declaration, as print_weights writes them.
-constexpr std::array<double FingeringWeights::*, 15> terms = {
-    &FingeringWeights::move,       &FingeringWeights::shift,         &FingeringWeights::position,
-    &FingeringWeights::home,       &FingeringWeights::fret,          &FingeringWeights::stretch,
-    &FingeringWeights::open_high,  &FingeringWeights::crossing,      &FingeringWeights::cut,
-    &FingeringWeights::melody_cut, &FingeringWeights::barre,         &FingeringWeights::string_run,
-    &FingeringWeights::ring,       &FingeringWeights::ring_quarters, &FingeringWeights::moved_pitch,
+constexpr std::array<double FingeringWeights::*, 16> terms = {
+    &FingeringWeights::move,        &FingeringWeights::shift,    &FingeringWeights::position,
+    &FingeringWeights::home,        &FingeringWeights::fret,     &FingeringWeights::stretch,
+    &FingeringWeights::open_high,   &FingeringWeights::crossing, &FingeringWeights::cut,
+    &FingeringWeights::melody_cut,  &FingeringWeights::barre,    &FingeringWeights::string_run,
+    &FingeringWeights::string_leap, &FingeringWeights::ring,     &FingeringWeights::ring_quarters,
+    &FingeringWeights::moved_pitch,
 };
-constexpr std::array<const char*, 15> names = {
-    "move", "shift",      "position", "home",       "fret", "stretch",       "open_high",   "crossing",
-    "cut",  "melody_cut", "barre",    "string_run", "ring", "ring_quarters", "moved_pitch",
+constexpr std::array<const char*, 16> names = {
+    "move", "shift",      "position", "home",       "fret",        "stretch", "open_high",     "crossing",
+    "cut",  "melody_cut", "barre",    "string_run", "string_leap", "ring",    "ring_quarters", "moved_pitch",
 };
 
-FingeringWeights fit_set(const std::vector<HumanPart>& parts, const std::vector<bool>& chosen, WeightSets sets,
-                         std::size_t set, bool verbose) {
-  double best = objective(parts, chosen, sets);
+// Each weight in turn scaled by the steps, kept when the figure rises, until no step pays.
+double descend(const std::vector<HumanPart>& parts, const std::vector<bool>& chosen, WeightSets& sets, std::size_t set,
+               double best, bool verbose) {
   FingeringWeights& w = sets[set];
   for (double step : {4.0, 2.0, 1.4, 1.1}) {
     for (int round = 0; round < 4; ++round) {
@@ -214,7 +218,8 @@ FingeringWeights fit_set(const std::vector<HumanPart>& parts, const std::vector<
         const double now = w.*terms[t];
         std::vector<double> tries = {now * step, now / step};
         if (now == 0) tries = {0.05, -0.05};
-        if (terms[t] == &FingeringWeights::string_run) tries.push_back(-now);
+        if (terms[t] == &FingeringWeights::string_run || terms[t] == &FingeringWeights::string_leap)
+          tries.push_back(-now);
         if (terms[t] == &FingeringWeights::home) tries = {now + 1, now - 1};
         for (double value : tries) {
           const double kept = w.*terms[t];
@@ -232,11 +237,38 @@ FingeringWeights fit_set(const std::vector<HumanPart>& parts, const std::vector<
       if (!better) break;
     }
   }
-  return w;
+  return best;
+}
+
+// The descent from the weights given, then from `restarts` points around the best so far (each
+// weight scaled by a factor between 1/2 and 2, the same for the same seed): the best of all. The
+// restarts raise the figures fitted on and lower those held out, so none by default.
+FingeringWeights fit_set(const std::vector<HumanPart>& parts, const std::vector<bool>& chosen, WeightSets sets,
+                         std::size_t set, int restarts, bool verbose) {
+  double best = descend(parts, chosen, sets, set, objective(parts, chosen, sets), verbose);
+  std::mt19937 random(20 + static_cast<unsigned>(set));
+  std::uniform_real_distribution<double> exponent(-1.0, 1.0);
+  for (int restart = 0; restart < restarts; ++restart) {
+    WeightSets tried = sets;
+    FingeringWeights& w = tried[set];
+    for (std::size_t t = 0; t < terms.size(); ++t) {
+      const double factor = std::exp2(exponent(random));
+      if (terms[t] == &FingeringWeights::home) w.home = std::max(0.0, std::round(w.home + 2 * (factor - 1)));
+      else w.*terms[t] *= factor;
+    }
+    const double score = descend(parts, chosen, tried, set, objective(parts, chosen, tried), false);
+    if (verbose) std::fprintf(stderr, "  %zu restart %d -> %.3f (best %.3f)\n", set, restart, score, best);
+    if (score > best + 1e-9) {
+      best = score;
+      sets = tried;
+    }
+  }
+  return sets[set];
 }
 
 // Each set fitted on the chosen parts of its programs.
-WeightSets fit(const std::vector<HumanPart>& parts, const std::vector<bool>& chosen, WeightSets sets, bool verbose) {
+WeightSets fit(const std::vector<HumanPart>& parts, const std::vector<bool>& chosen, WeightSets sets, int restarts,
+               bool verbose) {
   WeightSets out = sets;
   for (std::size_t set = 0; set < sets.size(); ++set) {
     std::vector<bool> mine(parts.size());
@@ -245,7 +277,7 @@ WeightSets fit(const std::vector<HumanPart>& parts, const std::vector<bool>& cho
       mine[i] = chosen[i] && set_of(parts[i]) == set;
       any = any || mine[i];
     }
-    if (any) out[set] = fit_set(parts, mine, sets, set, verbose);
+    if (any) out[set] = fit_set(parts, mine, sets, set, restarts, verbose);
   }
   return out;
 }
@@ -259,14 +291,29 @@ void print_weights(const char* name, const FingeringWeights& w) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool held_out = !(argc == 3 && std::string(argv[2]) == "--no-held-out");
-  if (argc != 2 && held_out) {
-    std::fprintf(stderr, "usage: %s TABS_FOLDER [--no-held-out]\n", argv[0]);
+  bool held_out = true;
+  int restarts = 0;
+  const char* folder = nullptr;
+  for (int a = 1; a < argc; ++a) {
+    const std::string arg = argv[a];
+    if (arg == "--no-held-out") {
+      held_out = false;
+    } else if (arg == "--restarts" && a + 1 < argc) {
+      restarts = std::max(0, std::atoi(argv[++a]));
+    } else if (folder == nullptr && arg[0] != '-') {
+      folder = argv[a];
+    } else {
+      folder = nullptr;
+      break;
+    }
+  }
+  if (folder == nullptr) {
+    std::fprintf(stderr, "usage: %s TABS_FOLDER [--no-held-out] [--restarts N]\n", argv[0]);
     return 2;
   }
-  const std::vector<HumanPart> parts = load(argv[1]);
+  const std::vector<HumanPart> parts = load(folder);
   if (parts.empty()) {
-    std::fprintf(stderr, "%s: no parts\n", argv[1]);
+    std::fprintf(stderr, "%s: no parts\n", folder);
     return 1;
   }
   const std::vector<bool> every(parts.size(), true);
@@ -274,36 +321,34 @@ int main(int argc, char** argv) {
   std::array<double, 3> figures{};
   objective(parts, every, now, &figures);
   std::printf("now:    all %.1f %%, mean fret >= 5 %.1f %%, classical %.1f %%\n", figures[0], figures[1], figures[2]);
+  const WeightSets all = fit(parts, every, now, restarts, true);
+  objective(parts, every, all, &figures);
+  std::printf("fitted: all %.1f %%, mean fret >= 5 %.1f %%, classical %.1f %%\n", figures[0], figures[1], figures[2]);
+  std::fflush(stdout);
 
+  // Each source measured with the weights fitted without it, beside those fitted on all.
   std::set<std::string> sources;
   for (const HumanPart& part : parts) sources.insert(part.source);
   if (held_out) std::printf("held out (fitted on the other sources, measured on this one):\n");
   for (const std::string& source : sources) {
     if (!held_out) break;
     std::vector<bool> train(parts.size());
-    std::vector<bool> test(parts.size());
+    for (std::size_t i = 0; i < parts.size(); ++i) train[i] = parts[i].source != source;
+    const WeightSets held = fit(parts, train, now, restarts, false);
+    Tally fitted, unseen;
     for (std::size_t i = 0; i < parts.size(); ++i) {
-      train[i] = parts[i].source != source;
-      test[i] = !train[i];
-    }
-    const WeightSets held = fit(parts, train, now, false);
-    Tally before, after;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-      if (!test[i]) continue;
-      const Tally a = agreement(parts[i], now[set_of(parts[i])]);
+      if (train[i]) continue;
+      const Tally a = agreement(parts[i], all[set_of(parts[i])]);
       const Tally b = agreement(parts[i], held[set_of(parts[i])]);
-      before.same += a.same;
-      before.compared += a.compared;
-      after.same += b.same;
-      after.compared += b.compared;
+      fitted.same += a.same;
+      fitted.compared += a.compared;
+      unseen.same += b.same;
+      unseen.compared += b.compared;
     }
-    std::printf("  %-48s %6ld notes: %.1f %% (with the weights fitted on all: %.1f %%)\n", source.c_str(),
-                after.compared, after.share(), before.share());
+    std::printf("  %-48s %6ld notes: %.1f %% (fitted on all: %.1f %%)\n", source.c_str(), unseen.compared,
+                unseen.share(), fitted.share());
     std::fflush(stdout);
   }
-  const WeightSets all = fit(parts, every, now, true);
-  objective(parts, every, all, &figures);
-  std::printf("fitted: all %.1f %%, mean fret >= 5 %.1f %%, classical %.1f %%\n", figures[0], figures[1], figures[2]);
   print_weights("acoustic_weights", all[0]);
   print_weights("electric_weights", all[1]);
   return 0;

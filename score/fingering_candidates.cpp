@@ -37,6 +37,19 @@ class ChordSearch {
     leaves_.clear();
     nodes_ = 0;
     leaf_limit_ = leaf_limit;
+    within_limits_ = true;
+    if (count <= board_.strings && count <= 8) descend(pitches, count, 0, 0, -1, -1, 0, 0);
+    return leaves_;
+  }
+
+  // A chord no fingering plays within the limits still has fingerings on
+  // strings of their own, one at each hand position: which of them is
+  // played decides what the chords around it can hold.
+  const std::vector<Fingering>& enumerate_beyond_limits(const int* pitches, int count) {
+    leaves_.clear();
+    nodes_ = 0;
+    leaf_limit_ = max_leaves;
+    within_limits_ = false;
     if (count <= board_.strings && count <= 8) descend(pitches, count, 0, 0, -1, -1, 0, 0);
     return leaves_;
   }
@@ -50,7 +63,8 @@ class ChordSearch {
     if (leaves_.size() >= leaf_limit_ || ++nodes_ > max_search_nodes) return;
     if (index == count) {
       const ChordShape shape = shape_of(current_.strings.data(), current_.frets.data(), count, span_);
-      if (!shape.violation) leaves_.push_back({current_.strings, current_.frets, shape, static_cost(shape, weights_)});
+      if (!shape.violation || !within_limits_)
+        leaves_.push_back({current_.strings, current_.frets, shape, static_cost(shape, weights_)});
       return;
     }
     for (int s = 0; s < board_.strings; ++s) {
@@ -68,7 +82,7 @@ class ChordSearch {
           ++new_above;
         }
         new_high = std::max(high, fret);
-        if (new_high - new_low > span_ || new_above >= max_fingers) continue;
+        if (within_limits_ && (new_high - new_low > span_ || new_above >= max_fingers)) continue;
       }
       current_.strings[static_cast<std::size_t>(index)] = static_cast<std::int8_t>(s);
       current_.frets[static_cast<std::size_t>(index)] = static_cast<std::int8_t>(fret);
@@ -83,6 +97,7 @@ class ChordSearch {
   Fingering current_{};
   long nodes_ = 0;
   std::size_t leaf_limit_ = max_leaves;
+  bool within_limits_ = true;
 };
 
 // The fingerings kept of a chord's: the cheapest of each lowest fret first,
@@ -171,7 +186,9 @@ Candidates gather_candidates(const std::vector<FingeredNote>& notes, const Chord
       auto known = kept.find(key);
       if (known == kept.end()) {
         if (kept.size() >= max_kept_chords) kept.clear();
-        known = kept.emplace(key, select(search.enumerate(pitches.data(), count))).first;
+        const std::vector<Fingering>* found = &search.enumerate(pitches.data(), count);
+        if (found->empty()) found = &search.enumerate_beyond_limits(pitches.data(), count);
+        known = kept.emplace(key, select(*found)).first;
       }
       for (const Fingering& fingering : known->second)
         out.add(fingering.strings.data(), fingering.frets.data(), count, span, weights);
@@ -192,6 +209,28 @@ Candidates gather_candidates(const std::vector<FingeredNote>& notes, const Chord
 bool fits_limits(const int* pitches, int count, const Fretboard& board, int span) {
   ChordSearch search(board, span, acoustic_weights);
   return !search.enumerate(pitches, count, 1).empty();
+}
+
+bool LimitCheck::fits(const int* pitches, int count) {
+  if (count <= 0) return true;
+  if (count > board_.strings || count > 8) return false;
+  std::array<int, 8> sorted{};
+  for (int i = 0; i < count; ++i) {  // highest first
+    int at = i;
+    for (; at > 0 && sorted[static_cast<std::size_t>(at - 1)] < pitches[i]; --at)
+      sorted[static_cast<std::size_t>(at)] = sorted[static_cast<std::size_t>(at - 1)];
+    sorted[static_cast<std::size_t>(at)] = pitches[i];
+  }
+  std::uint64_t key = static_cast<std::uint64_t>(count);
+  for (int i = 0; i < count; ++i)
+    key = key << 7 | static_cast<std::uint64_t>(sorted[static_cast<std::size_t>(i)] & 0x7F);
+  if (key == last_key_) return last_fits_;
+  last_key_ = key;
+  if (const auto known = known_.find(key); known != known_.end()) return last_fits_ = known->second;
+  if (known_.size() >= max_kept_chords) known_.clear();
+  last_fits_ = fits_limits(sorted.data(), count, board_, span_);
+  known_.emplace(key, last_fits_);
+  return last_fits_;
 }
 
 }  // namespace fretwright::score::fingering

@@ -2,6 +2,7 @@
 // The fingerings of each chord that the search weighs against each other.
 // Internal to the fingering.
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "score/fingering_cost.h"
@@ -30,5 +31,20 @@ Candidates gather_candidates(const std::vector<FingeredNote>& notes, const Chord
 
 // True when the pitches (highest first, at most 8) can be fingered within the limits.
 bool fits_limits(const int* pitches, int count, const Fretboard& board, int span);
+
+// fits_limits of pitches in any order, remembered for the next time the
+// same pitches come.
+class LimitCheck {
+ public:
+  LimitCheck(const Fretboard& board, int span) : board_(board), span_(span) {}
+  bool fits(const int* pitches, int count);
+
+ private:
+  const Fretboard& board_;
+  int span_;
+  std::unordered_map<std::uint64_t, bool> known_;
+  std::uint64_t last_key_ = 0;  // no key: a key holds its count
+  bool last_fits_ = true;
+};
 
 }  // namespace fretwright::score::fingering

@@ -27,6 +27,9 @@ constexpr double violation_penalty = 10000.0;
 // played with it: a violation of the notes as written, so it is taken only
 // when nothing else is playable (kept below a chord's own violation).
 constexpr double release_penalty = 1000.0;
+// Notes at most this many semitones apart make a run (the string_run
+// term), further apart a leap (string_leap).
+constexpr int max_run_step = 2;
 // Changes of the lowest fretted fret of more than this count as shifts in
 // the playability report.
 constexpr int shift_frets = 3;

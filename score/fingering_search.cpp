@@ -109,7 +109,8 @@ struct Step {
   bool cuts = false;
   bool releases = false;
   bool crosses = false;
-  bool runs = false;
+  bool runs = false;   // a single note on the string of the single note before, a step from it
+  bool leaps = false;  // the same, a leap from it
 };
 
 // The cost terms of fingering_cost.h for a hand moving from chord to chord.
@@ -175,10 +176,12 @@ class HandModel {
       high = std::max(high, fret);
       ++fingers;
     }
+    if (kept_fretted != 0 && high - low <= span_ && fingers > max_fingers)
+      fingers = fingers_holding(from, view.held & ~shape.used, at, pick);
     if (kept_fretted != 0 && (high - low > span_ || fingers > max_fingers)) {
       step.released = kept_fretted;
       step.releases = true;
-      step.release = release_penalty * count_bits(kept_fretted);
+      step.release = release_cost(from, at, shape, kept_fretted);
       low = shape.min_fret;
       high = shape.max_fret;
     }
@@ -186,7 +189,11 @@ class HandModel {
     step.high = high;
     step.crosses = from.centroid >= 0;
     if (step.crosses) step.crossing = w_.crossing * std::fabs(from.centroid - shape.centroid);
-    step.runs = count == 1 && from.single == pick.strings[0];
+    if (count == 1 && from.single == pick.strings[0]) {
+      const int interval = std::abs(at.pitch[0] - from.sounding[static_cast<std::size_t>(from.single)]);
+      step.runs = interval <= max_run_step;
+      step.leaps = !step.runs;
+    }
     return step;
   }
 
@@ -198,7 +205,7 @@ class HandModel {
     if (step.releases) cost += step.release;
     if (step.crosses) cost += step.crossing;
     // Without a branch: adding 0 is adding nothing, as a cost is never -0.
-    cost += w_.string_run * static_cast<double>(step.runs);
+    cost += w_.string_run * static_cast<double>(step.runs) + w_.string_leap * static_cast<double>(step.leaps);
     return cost;
   }
 
@@ -266,6 +273,39 @@ class HandModel {
     return on_used;
   }
 
+  // Fingers the fingering takes with the notes held on the strings `kept`,
+  // a barre at the lowest fret serving several (it may not cross a held
+  // open string).
+  int fingers_holding(const Held& from, std::uint32_t kept, const ChordAt& at, const Pick& pick) const {
+    std::array<std::int8_t, 8> strings{};
+    std::array<std::int8_t, 8> frets{};
+    const auto count = static_cast<int>(std::min<std::uint32_t>(at.count, std::uint32_t{8}));
+    std::copy_n(pick.strings, count, strings.begin());
+    std::copy_n(pick.frets, count, frets.begin());
+    int n = count;
+    for (; kept != 0 && n < 8; kept &= kept - 1, ++n) {
+      const int s = std::countr_zero(kept);
+      strings[static_cast<std::size_t>(n)] = static_cast<std::int8_t>(s);
+      frets[static_cast<std::size_t>(n)] = from.fret[static_cast<std::size_t>(s)];
+    }
+    return shape_of(strings.data(), frets.data(), n, span_).fingers;
+  }
+
+  // Held notes let go: a violation besides when the chord could have been
+  // played with them held.
+  double release_cost(const Held& from, const ChordAt& at, const ChordShape& shape, std::uint32_t released) const {
+    const int count = static_cast<int>(at.count);
+    const int let_go = count_bits(released);
+    const double cost = release_penalty * let_go;
+    if (shape.violation || count + let_go > 8) return cost;
+    std::array<int, 8> pitches{};
+    std::copy_n(at.pitch.begin(), count, pitches.begin());
+    int n = count;
+    for (std::uint32_t gone = released; gone != 0; gone &= gone - 1)
+      pitches[static_cast<std::size_t>(n++)] = from.sounding[static_cast<std::size_t>(std::countr_zero(gone))];
+    return limits_.fits(pitches.data(), n) ? cost + violation_penalty : cost;
+  }
+
   // Of the notes of the fingering: those on a string struck at another fret
   // soon before (the ring term) and those whose pitch last sounded on
   // another string (the moved_pitch term).
@@ -285,6 +325,7 @@ class HandModel {
   const ChordTiming& timing_;
   int span_;
   const FingeringWeights& w_;
+  mutable LimitCheck limits_{board_, span_};  // remembers what it has worked out
 };
 
 Pick pick_of(const Candidates& candidates, std::uint32_t k) {
@@ -383,12 +424,27 @@ class HandSearch {
     moves_.push_back(move);
   }
 
+  // The cheapest move of every candidate (a fingering dearer now may be
+  // the one that holds what a later chord needs), then the cheapest others.
   void keep_layer(const ChordAt& at) {
     if (moves_.size() > max_hands) {
-      std::nth_element(moves_.begin(), moves_.begin() + max_hands, moves_.end(), [](const Move& a, const Move& b) {
-        return a.cost != b.cost ? a.cost < b.cost : a.candidate < b.candidate;
-      });
-      moves_.resize(max_hands);
+      std::size_t kept = 0;  // the moves of a candidate lie together
+      for (std::size_t begin = 0; begin < moves_.size();) {
+        std::size_t end = begin + 1;
+        std::size_t best = begin;
+        for (; end < moves_.size() && moves_[end].candidate == moves_[begin].candidate; ++end)
+          if (moves_[end].cost < moves_[best].cost) best = end;
+        std::swap(moves_[kept++], moves_[best]);
+        begin = end;
+      }
+      const std::size_t keep = std::max(kept, max_hands);
+      if (moves_.size() > keep)
+        std::nth_element(moves_.begin() + static_cast<std::ptrdiff_t>(kept),
+                         moves_.begin() + static_cast<std::ptrdiff_t>(keep), moves_.end(),
+                         [](const Move& a, const Move& b) {
+                           return a.cost != b.cost ? a.cost < b.cost : a.candidate < b.candidate;
+                         });
+      moves_.resize(std::min(keep, moves_.size()));
     }
     current_.resize(moves_.size());
     for (std::size_t i = 0; i < moves_.size(); ++i) {

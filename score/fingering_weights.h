@@ -4,30 +4,34 @@
 //
 // Fitted, not chosen, one set for acoustic and one for electric guitars
 // (the General MIDI program tells them apart): scripts/fit_fingering_weights.sh
-// runs, for each set on the parts of its programs, a coordinate search (each weight in turn scaled by 2, 1.4, 1.1 and
-// their inverses, kept when the share of notes on the guitarist's string rises) over the human tabs of ../shared/tabs,
-// each part with its own tuning and capo, the figure being the mean of three: all notes, the parts whose human mean
-// fret is 5 or more, and the classical parts. It also fits on all sources but one and measures on that one, to show
-// that the weights carry over to guitarists not in the set. Refit after changing a term; paste what it prints last
-// here.
+// runs, for each set on the parts of its programs, a coordinate search (each weight in turn scaled by 4, 2, 1.4, 1.1
+// and their inverses, kept when the share of notes on the guitarist's string rises) over the human tabs of
+// ../shared/tabs, each part with its own tuning and capo, the figure being the mean of three: all notes, the parts
+// whose human mean fret is 5 or more, and the classical parts. It also fits on all sources but one and measures on
+// that one, to show how far the weights carry over to guitarists not in the set. Refit after changing a term; paste
+// the weights it prints here. The last fit: all 84.4 %, fret >= 5 72.5 %, classical 81.1 %; each source held out
+// (fitted on the others; fitted on all): alphaTab 74.5 % (76.4 %), FreeDark 85.6 % (91.0 %), PyGuitarPro 83.8 %
+// (83.8 %), autotab 60.8 % (97.1 %), gp-classical-guitar 78.3 % (81.1 %).
 
 namespace fretwright::score {
 
 struct FingeringWeights {
-  double move = 0.0;        // each fret the index finger moves, scaled by the time for it
-  double shift = 0.0;       // any change of position, scaled by the time for it
-  double position = 0.0;    // each fret between the position and `home`, for every chord
-  double home = 0.0;        // the position the guitar is mostly played in (0: the nut)
-  double fret = 0.0;        // each fret of every fretted note
-  double stretch = 0.0;     // each fret a note lies outside the four frets of the position
-  double open_high = 0.0;   // each open note, per fret of the position the hand is in
-  double crossing = 0.0;    // each string the mean string of a chord moves
-  double cut = 0.0;         // a note stopped by the next note on its string while it should sound
-  double melody_cut = 0.0;  // on top of `cut`, when the stopped note is the top of its chord
-  double barre = 0.0;       // a finger laid across strings at one fret
-  double string_run = 0.0;  // a single note on the string of the single note before it (a bonus when negative)
-  double ring = 0.0;        // a string struck again at another fret within `ring_quarters` of its last note,
-                            // in full at once, less the later (a guitarist lets an arpeggio ring)
+  double move = 0.0;         // each fret the index finger moves, scaled by the time for it
+  double shift = 0.0;        // any change of position, scaled by the time for it
+  double position = 0.0;     // each fret between the position and `home`, for every chord
+  double home = 0.0;         // the position the guitar is mostly played in (0: the nut)
+  double fret = 0.0;         // each fret of every fretted note
+  double stretch = 0.0;      // each fret a note lies outside the four frets of the position
+  double open_high = 0.0;    // each open note, per fret of the position the hand is in
+  double crossing = 0.0;     // each string the mean string of a chord moves
+  double cut = 0.0;          // a note stopped by the next note on its string while it should sound
+  double melody_cut = 0.0;   // on top of `cut`, when the stopped note is the top of its chord
+  double barre = 0.0;        // a finger laid across strings at one fret
+  double string_run = 0.0;   // a single note on the string of the single note before it, a step of at most
+                             // `max_run_step` semitones from it (a bonus when negative)
+  double string_leap = 0.0;  // the same, a leap further away (an arpeggio crosses the strings and rings)
+  double ring = 0.0;         // a string struck again at another fret within `ring_quarters` of its last note,
+                             // in full at once, less the later (a guitarist lets an arpeggio ring)
   double ring_quarters = 1.0;
   double moved_pitch = 0.0;  // a pitch struck again on another string than the one it last sounded on
 };
@@ -36,18 +40,19 @@ struct FingeringWeights {
 // other or no program.
 inline constexpr FingeringWeights acoustic_weights{
     .move = 4,
-    .shift = 0.525,
+    .shift = 0.03281,
     .position = 0.2,
     .home = 0,
     .fret = 0.1,
     .stretch = 2,
-    .open_high = 0.001754,
-    .crossing = 0.002841,
+    .open_high = 0.0004385,
+    .crossing = 0.01591,
     .cut = 128,
     .melody_cut = 2,
     .barre = 0.5,
-    .string_run = -0.2146,
-    .ring = 0.1137,
+    .string_run = -0.8584,
+    .string_leap = 0.05,
+    .ring = 0.1592,
     .ring_quarters = 1,
     .moved_pitch = 0.5,
 };
@@ -59,13 +64,14 @@ inline constexpr FingeringWeights electric_weights{
     .position = 0.11,
     .home = 2,
     .fret = 0.025,
-    .stretch = 0.55,
-    .open_high = 0.247,
+    .stretch = 0.605,
+    .open_high = 0.2717,
     .crossing = 0.22,
     .cut = 32,
     .melody_cut = 2,
     .barre = 0.5,
     .string_run = -0.03756,
+    .string_leap = 0.055,
     .ring = 0.1375,
     .ring_quarters = 2.545,
     .moved_pitch = 140.8,

@@ -63,6 +63,19 @@ void measure_chord(const std::vector<FingeredNote>& notes, std::size_t first, st
     ++fingers;
     if (all < static_cast<int>(pitches.size())) pitches[static_cast<std::size_t>(all++)] = sounding.pitch[slot];
   }
+  if (fingers > fingering::max_fingers && high - low <= span && all > count) {
+    // A barre at the lowest fret may hold several; it may not cross a held open string.
+    std::array<std::int8_t, 8> with_strings = chord_strings;
+    std::array<std::int8_t, 8> with_frets = chord_frets;
+    int n = count;
+    for (int s = 0; s < strings && n < 8; ++s) {
+      const auto slot = static_cast<std::size_t>(s);
+      if ((used >> s & 1u) != 0 || sounding.until[slot] <= held_after) continue;
+      with_strings[static_cast<std::size_t>(n)] = static_cast<std::int8_t>(s);
+      with_frets[static_cast<std::size_t>(n++)] = static_cast<std::int8_t>(sounding.fret[slot]);
+    }
+    fingers = fingering::shape_of(with_strings.data(), with_frets.data(), n, span).fingers;
+  }
   const bool held_too_many = high - low > span || fingers > fingering::max_fingers;
   if (shape.violation || overfull || held_too_many) {
     ++result.hard_violations;
@@ -70,6 +83,12 @@ void measure_chord(const std::vector<FingeredNote>& notes, std::size_t first, st
     if (checked <= strings && checked <= 8 && chord_fits_limits(pitches.data(), checked, instrument, span))
       ++result.avoidable_violations;
   }
+  // A chord that cannot be played with the held notes lets them go: they
+  // sound no longer and count against no later chord.
+  if (held_too_many)
+    for (int s = 0; s < strings; ++s)
+      if ((used >> s & 1u) == 0 && sounding.fret[static_cast<std::size_t>(s)] > 0)
+        sounding.until[static_cast<std::size_t>(s)] = std::min(sounding.until[static_cast<std::size_t>(s)], onset);
   std::uint32_t set = 0;  // strings given a note of this chord: a doubled note keeps the longer end
   for (std::size_t i = first; i < end; ++i) {
     const int s = std::clamp(notes[i].string - 1, 0, std::max(0, strings - 1));

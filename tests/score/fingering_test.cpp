@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -234,7 +235,7 @@ TEST_P(Boxes, KeepTheirPosition) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Boxes,
     ::testing::Values(
-        BoxCase{"riff on strings 3 to 1 at frets 12 to 15", {{78}, {69}, {76}, {69}, {74}}, 30, 10},
+        BoxCase{"riff on strings 3 to 1 at frets 12 to 15", {{78}, {69}, {76}, {69}, {74}}, 30, 12},
         BoxCase{"blues lick in A minor", {{69}, {67}, {64}, {62}, {60}, {57}, {55}, {57}, {60}, {62}, {64}}, 27, 2}),
     [](const ::testing::TestParamInfo<BoxCase>& param) { return "case" + std::to_string(param.index); });
 
@@ -305,6 +306,122 @@ TEST(Fingering, ChordsBeyondTheLimitsStillGetEveryNote) {
   std::vector<FingeredNote> notes = passage({{40, 45, 50, 55, 59, 64, 69}});
   finger_notes(notes, instrument, {});
   expect_pitches_kept(notes, instrument);
+  const Playability p = measure_playability(notes, instrument, {});
+  EXPECT_EQ(p.hard_violations, 1);
+  EXPECT_EQ(p.avoidable_violations, 0);
+}
+
+// Notes at given ticks: {onset, duration, pitch}; string and fret when given.
+struct Timed {
+  Tick onset;
+  Tick duration;
+  int pitch;
+  int string = 0;
+  int fret = 0;
+};
+
+std::vector<FingeredNote> timed(const std::vector<Timed>& list) {
+  std::vector<FingeredNote> notes;
+  for (const Timed& t : list) {
+    FingeredNote note;
+    note.onset = t.onset;
+    note.duration = t.duration;
+    note.pitch = note.source_pitch = static_cast<std::uint8_t>(t.pitch);
+    note.string = t.string;
+    note.fret = t.fret;
+    notes.push_back(note);
+  }
+  return notes;
+}
+
+struct HeldCase {
+  const char* what;
+  int division;
+  std::vector<Timed> notes;
+};
+
+void PrintTo(const HeldCase& held, std::ostream* out) { *out << held.what; }
+
+// Passages of the guitar pieces where held notes decide the fingering: the
+// optimum keeps every chord within the limits that some fingering keeps.
+class HeldPassages : public ::testing::TestWithParam<HeldCase> {};
+
+TEST_P(HeldPassages, KeepTheLimitsWhereTheyCanBeKept) {
+  const Instrument instrument = standard();
+  std::vector<FingeredNote> notes = timed(GetParam().notes);
+  FingeringOptions options;
+  options.division = GetParam().division;
+  finger_notes(notes, instrument, options);
+  expect_pitches_kept(notes, instrument);
+  EXPECT_EQ(measure_playability(notes, instrument, options).avoidable_violations, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HeldPassages,
+                         ::testing::Values(
+                             // Giuliani, Op. 50: E3 under B5, which no fingering reaches; E5 after
+                             // it reaches the bass when the bass is at 6/12, not 5/7.
+                             HeldCase{"a chord beyond the limits, then a note with its bass",
+                                      quarter,
+                                      {{0, 960, 52}, {0, 240, 83}, {240, 240, 76}, {480, 240, 83}}},
+                             // Carcassi, Op. 60 No. 24: a chord three times, a grace note and E5
+                             // at 1/12 under the last: the chord is played in the ninth position,
+                             // dearer by itself, from the first time on.
+                             HeldCase{"a chord that a later note needs in another position",
+                                      384,
+                                      {{0, 192, 49},
+                                       {0, 192, 56},
+                                       {0, 192, 61},
+                                       {0, 192, 64},
+                                       {192, 192, 49},
+                                       {192, 192, 56},
+                                       {192, 192, 61},
+                                       {192, 192, 64},
+                                       {384, 192, 49},
+                                       {384, 192, 56},
+                                       {384, 192, 61},
+                                       {384, 52, 64},
+                                       {436, 43, 68},
+                                       {480, 96, 76},
+                                       {576, 96, 75},
+                                       {672, 96, 76}}},
+                             // Horetzky: a turn on E5 under a held E3 and G4, then E5 and G5, which
+                             // cannot sound with them: the bass is let go there, not in the turn.
+                             HeldCase{"a turn under held notes before a chord that lets them go",
+                                      384,
+                                      {{0, 576, 52},
+                                       {0, 576, 67},
+                                       {0, 159, 76},
+                                       {159, 10, 78},
+                                       {170, 10, 76},
+                                       {181, 10, 75},
+                                       {192, 96, 76},
+                                       {288, 96, 78},
+                                       {384, 192, 76},
+                                       {384, 192, 79},
+                                       {768, 288, 67},
+                                       {1056, 96, 69},
+                                       {1152, 768, 55},
+                                       {1152, 768, 67},
+                                       {1152, 384, 71},
+                                       {1536, 384, 79}}}),
+                         [](const ::testing::TestParamInfo<HeldCase>& param) {
+                           return "case" + std::to_string(param.index);
+                         });
+
+TEST(Playability, HeldNotesTakeOneFingerAcrossABarre) {
+  // E3 B4 at the twelfth fret, D#4 and A4 above them, held under G5 at 1/15:
+  // five fretted notes, the first finger laid across the twelfth fret.
+  const Instrument instrument = standard();
+  const std::vector<FingeredNote> notes = timed(
+      {{0, 480, 52, 6, 12}, {0, 480, 63, 4, 13}, {0, 480, 69, 3, 14}, {0, 480, 71, 2, 12}, {240, 240, 79, 1, 15}});
+  EXPECT_EQ(measure_playability(notes, instrument, {}).hard_violations, 0);
+}
+
+TEST(Playability, ANoteLetGoCountsAgainstNoLaterChord) {
+  // E3 at 6/12 held under C#6, which only the first string's 21st fret has:
+  // the bass is let go there, and E5 at 2/17 after it breaks no limit.
+  const Instrument instrument = standard();
+  const std::vector<FingeredNote> notes = timed({{0, 960, 52, 6, 12}, {240, 240, 85, 1, 21}, {480, 240, 76, 2, 17}});
   const Playability p = measure_playability(notes, instrument, {});
   EXPECT_EQ(p.hard_violations, 1);
   EXPECT_EQ(p.avoidable_violations, 0);
