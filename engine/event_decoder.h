@@ -12,6 +12,11 @@ namespace fretwright {
 // One event of the current track chunk per call: note-ons become notes of
 // the Song, controller-type events mark the last note, text meta events and
 // the time signature fill the track's record; everything else is read past.
+// The events are read in the engine's own grammar over MidiReader's bytes,
+// not as the tokenizer's tokens: every status byte runs on (F0 and FF too), a
+// data byte is whatever byte comes, F1 to FE carry no data, a meta event of
+// fixed size is read by that size whatever its length says, and an end of
+// track ends nothing while the chunk has bytes left.
 class EventDecoder {
  public:
   EventDecoder(MidiReader& reader, SongBuilder& builder, const ConversionSettings& settings, OutputStream& output,

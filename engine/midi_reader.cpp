@@ -7,18 +7,20 @@ namespace fretwright {
 
 namespace {
 
-std::int32_t signed_16(const std::uint8_t* field) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(field[0] << 8 | field[1]));
-}
+std::int32_t signed_16(std::uint16_t field) { return static_cast<std::int16_t>(field); }
+
+std::uint8_t byte_of(std::uint32_t value, int shift) { return static_cast<std::uint8_t>(value >> shift); }
+std::uint8_t byte_of(char c) { return static_cast<std::uint8_t>(c); }
 
 }  // namespace
 
 void MidiReader::reset() {
   midi_file_.close();
+  chunks_.reset();
+  track_.start(0);
   midi_format_ = 0;
   track_count_ = 0;
   division_ = 96;
-  track_bytes_left_ = 0;
   end_of_input_ = false;
 }
 
@@ -36,67 +38,53 @@ int MidiReader::open_midi_memory(const std::string& name, std::span<const std::u
 }
 
 int MidiReader::read_header_chunk(const char* name) {
-  std::uint8_t header[14];
-  if (midi_file_.read_block(header, sizeof header) != sizeof header) {
+  chunks_.emplace(midi_file_, framing_faults_, midi::Framing::fixed);
+  midi::Header header;
+  if (chunks_->read_header(header) != midi::HeaderResult::read) {
     midi_file_.close();
     reporter_.reportf("Can't read MIDI file header from '%s'.", name);
     return 0;
   }
-  if (std::memcmp(header, "MThd", 4) != 0 && !settings_.override_errors) {
+  if (std::memcmp(header.id, "MThd", 4) != 0 && !settings_.override_errors) {
     midi_file_.close();
-    reporter_.reportf("Unknown header '%02x %02x %02x %02x'.  Not MIDI!", header[0], header[1], header[2], header[3]);
+    reporter_.reportf("Unknown header '%02x %02x %02x %02x'.  Not MIDI!", byte_of(header.id[0]), byte_of(header.id[1]),
+                      byte_of(header.id[2]), byte_of(header.id[3]));
     return 0;
   }
-  if ((header[8] != 0 || header[9] > 2) && !settings_.override_errors) {
+  if (header.format > 2 && !settings_.override_errors) {
     midi_file_.close();
-    reporter_.reportf("Invalid MIDI type '%d'.%s", header[8] * 256 + header[9], "\r\n");
+    reporter_.reportf("Invalid MIDI type '%d'.%s", int{header.format}, "\r\n");
     return 0;
   }
-  midi_format_ = signed_16(header + 8);
-  track_count_ = signed_16(header + 10);
-  division_ = signed_16(header + 12);
+  midi_format_ = signed_16(header.format);
+  track_count_ = signed_16(header.tracks);
+  division_ = signed_16(header.division);
   return 1;
 }
 
 int MidiReader::read_track_header() {
-  std::uint8_t header[8];
-  if (midi_file_.read_block(header, sizeof header) != sizeof header) {
+  midi::ChunkHeader chunk;
+  if (!chunks_->next_chunk(chunk)) {
     reporter_.reportf("Can't read MIDI track header, status=%d.", 0);
     return 0;
   }
-  if (std::memcmp(header, "MTrk", 4) != 0 && !settings_.override_errors) {
-    reporter_.reportf("Unknown track header '%02x %02x %02x %02x'.  Not MIDI!", header[0], header[1], header[2],
-                      header[3]);
+  if (!chunk.is_track() && !settings_.override_errors) {
+    reporter_.reportf("Unknown track header '%02x %02x %02x %02x'.  Not MIDI!", byte_of(chunk.id[0]),
+                      byte_of(chunk.id[1]), byte_of(chunk.id[2]), byte_of(chunk.id[3]));
     return 0;
   }
   if (settings_.debug)
-    output_.print_line("Track size '%02x %02x %02x %02x'.", header[4], header[5], header[6], header[7]);
-  std::uint32_t length =
-      ((static_cast<std::uint32_t>(header[4]) * 256 + header[5]) * 256 + header[6]) * 256 + header[7];
-  track_bytes_left_ = static_cast<std::int32_t>(length);
+    output_.print_line("Track size '%02x %02x %02x %02x'.", byte_of(chunk.length, 24), byte_of(chunk.length, 16),
+                       byte_of(chunk.length, 8), byte_of(chunk.length, 0));
+  track_.start(chunk.length);
   return 1;
 }
 
 std::uint8_t MidiReader::skip_bytes(std::uint32_t count, std::uint8_t last) {
-  std::uint32_t remaining = count;
-  while (remaining > 0) {
-    // Past the chunk every read gives 0, past the file 255: no need to go on.
-    if (track_bytes_left_ == 0) return 0;
-    if (end_of_input_) return 255;
-    std::uint32_t available = remaining;
-    if (track_bytes_left_ > 0 && static_cast<std::uint32_t>(track_bytes_left_) < available)
-      available = static_cast<std::uint32_t>(track_bytes_left_);
-    std::uint8_t byte = last;
-    std::size_t skipped = midi_file_.skip(available, &byte);
-    track_bytes_left_ -= static_cast<std::int32_t>(skipped);
-    remaining -= static_cast<std::uint32_t>(skipped);
-    if (skipped > 0) last = byte;
-    if (skipped < available) {
-      end_of_input_ = true;
-      return 255;
-    }
-  }
-  return last;
+  if (count == 0) return last;
+  if (track_.skip(count, &last) == count) return last;
+  // Past the chunk every read gives 0, past the file 255.
+  return past_end(track_.left() == 0 ? midi::TrackBytes::end_of_chunk : midi::TrackBytes::end_of_file);
 }
 
 }  // namespace fretwright

@@ -1,5 +1,6 @@
 // The tokenizer on one input: every chunk and every event of the file. The
-// first byte says after how many faults the report stops the reading (0: never).
+// first byte says after how many faults the report stops the reading (its low
+// three bits; 0: never) and whether the framing is fixed (bit 3).
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   StopAfter faults(data[0] & 7);
   ByteSource source;
   source.open_memory(std::span<const std::uint8_t>(data + 1, size - 1));
-  ChunkReader chunks(source, faults);
+  ChunkReader chunks(source, faults, (data[0] & 8) != 0 ? Framing::fixed : Framing::resync);
   Header header;
   if (chunks.read_header(header) != HeaderResult::read) return 0;
   for (ChunkHeader chunk; chunks.next_chunk(chunk);) {

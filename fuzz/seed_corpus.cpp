@@ -245,9 +245,10 @@ int main(int argc, char** argv) {
       write_file(score_dir / (name + "-" + std::to_string(choice)), Bytes{static_cast<std::uint8_t>(choice)}, midi);
       ++written;
     }
-    // The tokenizer: one byte (which fault stops it), then the file.
+    // The tokenizer: one byte (which fault stops it, the framing), then the file.
     write_file(tokenizer_dir / name, Bytes{0x03}, midi);
-    ++written;
+    write_file(tokenizer_dir / (name + "-fixed"), Bytes{0x08}, midi);
+    written += 2;
     write_file(page_dir / name, {}, midi);
     ++written;
   }

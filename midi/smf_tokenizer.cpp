@@ -22,6 +22,14 @@ std::uint32_t big_endian(const std::uint8_t* p, int count) {
   return value;
 }
 
+// The ten bytes after the header's id: length, format, tracks, division.
+void read_header_fields(const std::uint8_t* field, Header& header) {
+  header.length = big_endian(field, 4);
+  header.format = static_cast<std::uint16_t>(big_endian(field + 4, 2));
+  header.tracks = static_cast<std::uint16_t>(big_endian(field + 6, 2));
+  header.division = static_cast<std::uint16_t>(big_endian(field + 8, 2));
+}
+
 bool is_chunk_id_byte(std::uint8_t b) { return b >= 0x20 && b < 0x7F; }
 
 // The one scan for a chunk id: shifts the bytes `next_byte` gives through
@@ -48,6 +56,8 @@ bool ChunkReader::report(Fault fault, std::uint64_t count) {
 }
 
 HeaderResult ChunkReader::read_header(Header& header) {
+  if (framing_ == Framing::fixed) return read_fixed_header(header);
+  std::memcpy(header.id, "MThd", 4);
   std::uint8_t id[4];
   const std::size_t got = source_.read_block(id, 4);
   if (got == 0) return HeaderResult::empty_file;
@@ -61,19 +71,40 @@ HeaderResult ChunkReader::read_header(Header& header) {
   }
   std::uint8_t field[10];
   if (source_.read_block(field, sizeof field) != sizeof field) return HeaderResult::header_cut;
-  header.length = big_endian(field, 4);
+  read_header_fields(field, header);
   if (header.length > 6) {
     std::uint8_t last = 0;
     source_.skip(header.length - 6, &last);
   }
-  header.format = static_cast<std::uint16_t>(big_endian(field + 4, 2));
-  header.tracks = static_cast<std::uint16_t>(big_endian(field + 6, 2));
-  header.division = static_cast<std::uint16_t>(big_endian(field + 8, 2));
   return HeaderResult::read;
+}
+
+HeaderResult ChunkReader::read_fixed_header(Header& header) {
+  std::uint8_t field[14];
+  const std::size_t got = source_.read_block(field, sizeof field);
+  if (got == 0) return HeaderResult::empty_file;
+  if (got != sizeof field) return HeaderResult::header_cut;
+  std::memcpy(header.id, field, 4);
+  read_header_fields(field + 4, header);
+  return HeaderResult::read;
+}
+
+bool ChunkReader::next_fixed_chunk(ChunkHeader& chunk) {
+  std::uint8_t head[8];
+  const std::size_t got = source_.read_block(head, sizeof head);
+  if (got == 0) return false;
+  if (got != sizeof head) {
+    report(Fault::chunk_header_cut, got);
+    return false;
+  }
+  std::memcpy(chunk.id, head, 4);
+  chunk.length = big_endian(head + 4, 4);
+  return true;
 }
 
 bool ChunkReader::next_chunk(ChunkHeader& chunk) {
   if (stopped_) return false;
+  if (framing_ == Framing::fixed) return next_fixed_chunk(chunk);
   std::uint8_t head[8];
   if (next_is_track_) {
     next_is_track_ = false;
@@ -111,54 +142,48 @@ std::uint64_t ChunkReader::skip_body(std::uint32_t length) {
   return source_.skip(length, &last);
 }
 
-TrackTokenizer::TrackTokenizer(ChunkReader& chunks, std::uint32_t claimed_length, std::size_t kept_meta_bytes)
-    : chunks_(chunks), source_(chunks.source_), left_(claimed_length), kept_meta_bytes_(kept_meta_bytes) {}
-
-int TrackTokenizer::next_byte() {
-  if (left_ == 0 && !overrun_) return -1;
-  const int b = source_.next();
-  if (b < 0) {
-    cut_short_ = true;
-    return -1;
+std::size_t TrackBytes::skip(std::size_t count, std::uint8_t* last) {
+  std::size_t done = 0;
+  if (past_claim_) {
+    for (int b; done < count && (b = next_or_past_claim()) >= 0; ++done) *last = static_cast<std::uint8_t>(b);
+    return done;
   }
-  if (left_ != 0) --left_;
-  ++consumed_;
+  const std::size_t wanted = std::min<std::size_t>(count, left_);
+  done = source_.skip(wanted, last);
+  left_ -= static_cast<std::uint32_t>(done);
+  if (done < wanted) cut_short_ = true;
+  return done;
+}
+
+int TrackBytes::next_past_claim() {
+  const int b = source_.next();
+  if (b < 0) return file_ended();
+  ++read_past_claim_;
   return b;
 }
 
-void TrackTokenizer::push_back(int b) {
-  source_.push_back(static_cast<std::uint8_t>(b));
-  ++left_;
-  --consumed_;
-}
-
-// The claimed length is spent without an end of track: when the next byte
-// cannot start a chunk id, the length was too short and the events go on.
-bool TrackTokenizer::continues_past_claim() {
+bool TrackBytes::read_on_past_claim() {
   const int b = source_.next();
   if (b < 0) return false;
   source_.push_back(static_cast<std::uint8_t>(b));
   if (b == 'M') return false;
-  overrun_ = true;
+  past_claim_ = true;
   return true;
 }
 
+TrackTokenizer::TrackTokenizer(ChunkReader& chunks, std::uint32_t claimed_length, std::size_t kept_meta_bytes)
+    : chunks_(chunks), bytes_(chunks.source_, claimed_length), kept_meta_bytes_(kept_meta_bytes) {}
+
 long TrackTokenizer::var_len(bool& too_long) {
-  long value = 0;
-  for (int i = 0; i < max_var_len_bytes; ++i) {
-    const int b = next_byte();
-    if (b < 0) return -1;
-    value = (value << 7) | (b & 0x7F);
-    if ((b & 0x80) == 0) return value;
-  }
-  too_long = true;
-  return value;
+  const VarLen v = read_var_len<max_var_len_bytes>([this] { return next_byte(); });
+  if (v.end == VarLen::End::cut) return -1;
+  too_long = v.end == VarLen::End::too_long;
+  return static_cast<long>(v.value);
 }
 
 std::size_t TrackTokenizer::skip(std::size_t count) {
-  std::size_t done = 0;
-  while (done < count && next_byte() >= 0) ++done;
-  return done;
+  std::uint8_t last = 0;
+  return bytes_.skip(count, &last);
 }
 
 bool TrackTokenizer::report(Fault fault, std::uint64_t count) {
@@ -175,7 +200,7 @@ bool TrackTokenizer::read_channel_message(int status, Token& token) {
   for (int i = 0; i < data_count; ++i) {
     const int b = next_byte();
     if (b < 0 || b >= 0x80) {
-      if (b >= 0x80) push_back(b);
+      if (b >= 0x80) bytes_.push_back(b);
       return false;
     }
     token.data[i] = static_cast<std::uint8_t>(b);
@@ -212,7 +237,7 @@ bool TrackTokenizer::next(Token& token) {
     bool too_long = false;
     const long delta = var_len(too_long);
     if (delta < 0) {
-      if (cut_short_ || !continues_past_claim()) break;
+      if (bytes_.cut_short() || chunks_.framing_ == Framing::fixed || !bytes_.read_on_past_claim()) break;
       continue;
     }
     if (too_long && !report(Fault::long_var_len)) break;
@@ -228,7 +253,7 @@ bool TrackTokenizer::next(Token& token) {
       if (status < 0) break;
     }
     if (status < 0x80) {
-      push_back(status);
+      bytes_.push_back(status);
       status = running_status_;
     } else if (status < 0xF0) {
       running_status_ = status;
@@ -273,10 +298,14 @@ bool TrackTokenizer::next(Token& token) {
 
 void TrackTokenizer::finish() {
   if (chunks_.stopped_) return;
-  if (ended_ && left_ != 0) {
+  if (ended_ && bytes_.left() != 0 && chunks_.framing_ == Framing::fixed) {
+    // The next chunk starts where the claimed length ends.
+    std::uint8_t last = 0;
+    if (!report(Fault::bytes_after_end_of_track, bytes_.skip(bytes_.left(), &last))) return;
+  } else if (ended_ && bytes_.left() != 0) {
     // Bytes after the end of track inside the claimed length: the next chunk
     // may start among them when the length claims too much.
-    const std::uint32_t rest = left_;
+    const std::uint32_t rest = bytes_.left();
     std::uint64_t scanned = 0;
     if (scan_for(
             track_tag, 0, [this] { return next_byte(); }, scanned)) {
@@ -286,12 +315,12 @@ void TrackTokenizer::finish() {
       return;
     }
   }
-  if (cut_short_) {
+  if (bytes_.cut_short()) {
     if (!report(Fault::track_cut_short)) return;
   } else if (!ended_ && !report(Fault::no_end_of_track)) {
     return;
   }
-  if (overrun_) report(Fault::length_claims_less, consumed_);
+  if (bytes_.past_claim()) report(Fault::length_claims_less, bytes_.consumed());
 }
 
 }  // namespace fretwright::midi

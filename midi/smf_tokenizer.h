@@ -13,7 +13,34 @@
 namespace fretwright::midi {
 
 // The most bytes a variable-length value has; reading one stops after them.
-inline constexpr int max_var_len_bytes = 4;
+inline constexpr std::size_t max_var_len_bytes = 4;
+// For a reader that takes a value of any length, as its bytes say.
+inline constexpr std::size_t no_var_len_limit = SIZE_MAX;
+
+struct VarLen {
+  enum class End { complete, cut, too_long };
+  std::uint32_t value = 0;  // bits shifted out at the top are lost
+  End end = End::complete;
+};
+
+// A variable-length value from the bytes `next_byte` gives (below 0: none
+// more): complete at a byte below 128, cut where the bytes run out (the bits
+// read so far kept), too long after MaxBytes bytes of 128 or more.
+template <std::size_t MaxBytes, typename NextByte>
+VarLen read_var_len(NextByte next_byte) {
+  VarLen v;
+  for (std::size_t i = 0; MaxBytes == no_var_len_limit || i < MaxBytes; ++i) {
+    const int b = next_byte();
+    if (b < 0) {
+      v.end = VarLen::End::cut;
+      return v;
+    }
+    v.value = (v.value << 7) | static_cast<std::uint32_t>(b & 0x7F);
+    if ((b & 0x80) == 0) return v;
+  }
+  v.end = VarLen::End::too_long;
+  return v;
+}
 
 enum class Fault {
   // Framing; `count` is the number of bytes concerned.
@@ -43,6 +70,7 @@ class FaultReport {
 };
 
 struct Header {
+  char id[4] = {};           // "MThd" unless the framing is fixed
   std::uint32_t length = 0;  // as the chunk claims (6 expected); the rest of a longer one is skipped
   std::uint16_t format = 0;
   std::uint16_t tracks = 0;
@@ -57,16 +85,23 @@ struct ChunkHeader {
   bool is_track() const;
 };
 
+// How chunks are found. `resync`: the header is looked for past bytes in
+// front of it, a longer header's rest is skipped, and bytes that start no
+// chunk are skipped up to the next "MTrk". `fixed`: the header is the file's
+// first 14 bytes and each chunk header the 8 bytes after them or after the
+// previous chunk's body, whatever they hold; the ids are the caller's to judge.
+enum class Framing { resync, fixed };
+
 // The chunks of a file, one after the other.
 class ChunkReader {
  public:
-  ChunkReader(ByteSource& source, FaultReport& faults) : source_(source), faults_(faults) {}
+  ChunkReader(ByteSource& source, FaultReport& faults, Framing framing = Framing::resync)
+      : source_(source), faults_(faults), framing_(framing) {}
 
-  // The header chunk, looked for past any bytes in front of it.
+  // The header chunk.
   [[nodiscard]] HeaderResult read_header(Header& header);
   // The next chunk's id and length; false at the end of the file or when a
-  // fault stops the reading. Bytes that start no chunk are skipped up to the
-  // next "MTrk".
+  // fault stops the reading (with fixed framing, at a chunk header cut short).
   [[nodiscard]] bool next_chunk(ChunkHeader& chunk);
   // Skips the body of a chunk that is not read; the bytes there were.
   std::uint64_t skip_body(std::uint32_t length);
@@ -75,11 +110,77 @@ class ChunkReader {
  private:
   friend class TrackTokenizer;
   bool report(Fault fault, std::uint64_t count);
+  HeaderResult read_fixed_header(Header& header);
+  bool next_fixed_chunk(ChunkHeader& chunk);
 
   ByteSource& source_;
   FaultReport& faults_;
+  Framing framing_;
   bool next_is_track_ = false;  // "MTrk" of the next chunk already read
   bool stopped_ = false;
+};
+
+// The bytes of one track chunk, counted against the length its header
+// claims, with one byte of push-back. Past the claim it gives none unless told
+// to read on.
+class TrackBytes {
+ public:
+  static constexpr int end_of_chunk = -1;  // the claimed length is spent
+  static constexpr int end_of_file = -2;   // the file ended first; cut_short() from then on
+
+  explicit TrackBytes(ByteSource& source, std::uint32_t claimed_length = 0)
+      : source_(source), claimed_(claimed_length), left_(claimed_length) {}
+  // For the next track chunk.
+  void start(std::uint32_t claimed_length) {
+    claimed_ = left_ = claimed_length;
+    past_claim_ = cut_short_ = false;
+    read_past_claim_ = 0;
+  }
+
+  // The next byte of the claim.
+  int next() {
+    if (left_ == 0) return end_of_chunk;
+    const int b = source_.next();
+    if (b < 0) return file_ended();
+    --left_;
+    return b;
+  }
+  // The same, and past the claim once read_on_past_claim() has said the track goes on.
+  int next_or_past_claim() {
+    const int b = next();
+    return b == end_of_chunk && past_claim_ ? next_past_claim() : b;
+  }
+  // `b`, the byte next() gave last, is the next one again.
+  void push_back(int b) {
+    source_.push_back(static_cast<std::uint8_t>(b));
+    ++left_;
+  }
+  // Drops up to `count` bytes as next_or_past_claim() would give them, in blocks; returns
+  // how many there were. The last one dropped is in *last when at least one was.
+  std::size_t skip(std::size_t count, std::uint8_t* last);
+  // From now on bytes are read past the claimed length, when the byte after
+  // it (looked at, not taken) cannot start a chunk id. False at the end of the file.
+  bool read_on_past_claim();
+
+  std::uint32_t left() const { return left_; }
+  bool past_claim() const { return past_claim_; }
+  bool cut_short() const { return cut_short_; }
+  // Bytes given and not pushed back.
+  std::uint64_t consumed() const { return read_past_claim_ + claimed_ - left_; }
+
+ private:
+  int next_past_claim();
+  int file_ended() {
+    cut_short_ = true;
+    return end_of_file;
+  }
+
+  ByteSource& source_;
+  std::uint32_t claimed_;
+  std::uint32_t left_;  // of the claim, or 1 for a byte pushed back past it
+  bool past_claim_ = false;
+  bool cut_short_ = false;
+  std::uint64_t read_past_claim_ = 0;
 };
 
 struct Token {
@@ -93,8 +194,9 @@ struct Token {
   std::string_view bytes;    // meta: its data, at most the bytes kept (fewer when cut short)
 };
 
-// The events of one track chunk. The chunk's length is a claim: once it is
-// spent, bytes are read only while the track plainly goes on.
+// The events of one track chunk. With resync framing the chunk's length is a
+// claim: once it is spent, bytes are read only while the track plainly goes
+// on. With fixed framing it is the track's end.
 class TrackTokenizer {
  public:
   // For the track chunk `chunks` has just given; keeps `kept_meta_bytes` of
@@ -111,9 +213,7 @@ class TrackTokenizer {
   void finish();
 
  private:
-  int next_byte();
-  void push_back(int b);
-  bool continues_past_claim();
+  int next_byte() { return bytes_.next_or_past_claim(); }
   // A variable-length value; -1 at the end of the data.
   long var_len(bool& too_long);
   std::size_t skip(std::size_t count);
@@ -122,17 +222,13 @@ class TrackTokenizer {
   bool read_meta(int type, Token& token);
 
   ChunkReader& chunks_;
-  ByteSource& source_;
-  std::uint32_t left_;
+  TrackBytes bytes_;
   std::size_t kept_meta_bytes_;
   std::string meta_bytes_;
   std::int64_t tick_ = 0;
   int running_status_ = 0;
-  bool ended_ = false;      // at its end of track
-  bool done_ = false;       // no more tokens
-  bool overrun_ = false;    // reading past the claimed length
-  bool cut_short_ = false;  // the file ended
-  std::uint64_t consumed_ = 0;
+  bool ended_ = false;  // at its end of track
+  bool done_ = false;   // no more tokens
 };
 
 }  // namespace fretwright::midi

@@ -10,7 +10,10 @@ namespace fretwright::testing {
 
 struct Harness {
   explicit Harness(Edition edition = Edition::command_line)
-      : engine(edition, [this](const char* message) { reports.emplace_back(message ? message : "(null)"); }) {}
+      : engine(edition, [this](const char* message) {
+          reports.emplace_back(message ? message : "(null)");
+          if (stop_at_report) engine.stop_run();
+        }) {}
 
   // Converts `bytes`, handed to the engine in memory under the name
   // "test.mid"; the command-line edition writes into `text`, the windowed one
@@ -47,6 +50,8 @@ struct Harness {
   }
 
   ConversionSettings settings;
+  // As fretzdos's fatal_error: the first report ends the run.
+  bool stop_at_report = false;
   Engine engine;
   std::string text;
   std::vector<std::string> reports;

@@ -211,5 +211,134 @@ TEST(SmfTokenizer, TheEndsOfATrackAndOfTheFile) {
   }
 }
 
+TEST(SmfTokenizer, FixedFramingTakesTheChunksWhereTheyStand) {
+  const auto chunks_of = [](const Bytes& file, FaultReport& faults) {
+    ByteSource source;
+    source.open_memory(file);
+    ChunkReader chunks(source, faults, Framing::fixed);
+    Header header;
+    std::vector<std::string> seen;
+    if (chunks.read_header(header) != HeaderResult::read) return seen;
+    seen.push_back(std::string(header.id, 4) + " " + std::to_string(header.length));
+    for (ChunkHeader chunk; chunks.next_chunk(chunk);) {
+      seen.push_back(std::string(chunk.id, 4) + " " + std::to_string(chunk.length));
+      if (chunks.skip_body(chunk.length) < chunk.length) break;
+    }
+    return seen;
+  };
+  // A header claiming 10 bytes: its extra four and the next four are taken
+  // as the first chunk's header. A chunk of another kind is given as it is.
+  Bytes long_header = {'M', 'T', 'h', 'd', 0, 0, 0, 10, 0, 1, 0, 1, 0, 96, 'a', 'b', 'c', 'd'};
+  append(long_header, track(end_of_track()));
+  Bytes other_chunk = header(1, 2);
+  append(other_chunk, {'X', 'F', 'I', 'H', 0, 0, 0, 2, 9, 9});
+  append(other_chunk, track(end_of_track()));
+  RecordedFaults faults;
+  EXPECT_EQ(chunks_of(long_header, faults),
+            (std::vector<std::string>{"MThd 10", "abcd " + std::to_string(0x4D54726Bu)}));
+  EXPECT_EQ(chunks_of(other_chunk, faults), (std::vector<std::string>{"MThd 6", "XFIH 2", "MTrk 4"}));
+  EXPECT_TRUE(faults.faults.empty());
+
+  // Tokens end where the claimed length does, too short or too long: the
+  // note after a short claim is the next chunk's header.
+  Bytes short_and_long = header(1, 3);
+  append(short_and_long, track(note_on(0, 60), 4));
+  append(short_and_long, {0, 0x90, 62, 64, 0, 0, 0, 10, 0x00, 0xFF, 0x2F, 0x00, 1, 2, 3, 4, 5, 6});
+  Bytes last = note_on(0, 64);
+  append(last, end_of_track());
+  append(short_and_long, track(last));
+  {
+    RecordedFaults seen;
+    ByteSource bytes;
+    bytes.open_memory(short_and_long);
+    ChunkReader chunks(bytes, seen, Framing::fixed);
+    Header h;
+    ASSERT_EQ(chunks.read_header(h), HeaderResult::read);
+    std::vector<std::vector<std::string>> tracks;
+    for (ChunkHeader chunk; chunks.next_chunk(chunk);) {
+      TrackTokenizer tokenizer(chunks, chunk.length, 16);
+      tracks.emplace_back();
+      for (Token token; tokenizer.next(token);) tracks.back().push_back(describe(token));
+      tokenizer.finish();
+    }
+    EXPECT_EQ(tracks, (std::vector<std::vector<std::string>>{{"90 60 64 @0"}, {"end @0"}, {"90 64 64 @0", "end @0"}}));
+    EXPECT_EQ(seen.faults, (Faults{{Fault::no_end_of_track, 1}, {Fault::bytes_after_end_of_track, 6}}));
+  }
+
+  Header head;
+  ByteSource source;
+  const Bytes riff = {'R', 'I', 'F', 'F', 0, 0, 0, 6, 0, 1, 0, 1, 0, 96};
+  for (const auto& [bytes, result] : {std::pair{riff, HeaderResult::read}, std::pair{Bytes{}, HeaderResult::empty_file},
+                                      std::pair{Bytes(riff.begin(), riff.end() - 1), HeaderResult::header_cut}}) {
+    source.open_memory(bytes);
+    ChunkReader fixed(source, faults, Framing::fixed);
+    EXPECT_EQ(fixed.read_header(head), result);
+  }
+  EXPECT_EQ(std::string(head.id, 4), "RIFF");
+
+  Bytes cut = header(1, 1);
+  append(cut, {'M', 'T', 'r', 'k', 0, 0});
+  source.open_memory(cut);
+  ChunkReader fixed(source, faults, Framing::fixed);
+  ASSERT_EQ(fixed.read_header(head), HeaderResult::read);
+  ChunkHeader chunk;
+  EXPECT_FALSE(fixed.next_chunk(chunk));
+  EXPECT_EQ(faults.faults, (Faults{{Fault::chunk_header_cut, 6}}));
+}
+
+TEST(SmfTokenizer, VariableLengthValuesWithAndWithoutALimit) {
+  struct Case {
+    Bytes bytes;
+    bool limited;  // to max_var_len_bytes
+    std::uint32_t value;
+    VarLen::End end;
+  };
+  const Case cases[] = {
+      {{0x00}, true, 0, VarLen::End::complete},
+      {{0x7F}, true, 127, VarLen::End::complete},
+      {{0x81, 0x80, 0x80, 0x00}, true, 0x200000, VarLen::End::complete},
+      {{0x81, 0x80, 0x80, 0x80, 0x01}, true, 0x200000, VarLen::End::too_long},  // the fifth byte left
+      {{0x81, 0x80}, true, 1 << 7, VarLen::End::cut},
+      // No limit: the bits shifted out at the top are lost.
+      {{0x8F, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, false, 0xFFFFFFFF, VarLen::End::complete},
+      {{0x81, 0x80, 0x80, 0x80, 0x80, 0x80, 0x02}, false, 2, VarLen::End::complete},
+  };
+  for (const Case& c : cases) {
+    std::size_t at = 0;
+    const auto next = [&] { return at < c.bytes.size() ? int{c.bytes[at++]} : -1; };
+    const VarLen v = c.limited ? read_var_len<max_var_len_bytes>(next) : read_var_len<no_var_len_limit>(next);
+    EXPECT_EQ(v.value, c.value) << c.bytes.size() << " bytes";
+    EXPECT_EQ(v.end, c.end) << c.bytes.size() << " bytes";
+  }
+}
+
+TEST(SmfTokenizer, TrackBytesStopAtTheClaimAndTellTheFilesEnd) {
+  const Bytes bytes = {1, 2, 3, 4, 5, 6};
+  ByteSource source;
+  source.open_memory(bytes);
+  TrackBytes track(source, 4);
+  EXPECT_EQ(track.next(), 1);
+  track.push_back(1);
+  EXPECT_EQ(track.left(), 4u);
+  EXPECT_EQ(track.next(), 1);
+  std::uint8_t last = 0;
+  EXPECT_EQ(track.skip(10, &last), 3u);  // no further than the claim
+  EXPECT_EQ(last, 4);
+  EXPECT_EQ(track.next(), TrackBytes::end_of_chunk);
+  EXPECT_FALSE(track.cut_short());
+
+  track.start(5);  // two bytes are there
+  EXPECT_EQ(track.skip(1, &last), 1u);
+  EXPECT_EQ(last, 5);
+  EXPECT_EQ(track.next(), 6);
+  EXPECT_EQ(track.next(), TrackBytes::end_of_file);
+  EXPECT_TRUE(track.cut_short());
+  EXPECT_EQ(track.left(), 3u);
+  EXPECT_EQ(track.consumed(), 2u);
+  track.start(2);
+  EXPECT_EQ(track.skip(2, &last), 0u);
+  EXPECT_TRUE(track.cut_short());
+}
+
 }  // namespace
 }  // namespace fretwright::midi
