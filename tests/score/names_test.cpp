@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "score/convert.h"
+#include "score/formats/page/page_assets.h"
 #include "tests/midi_builder.h"
 
 namespace fretwright::score {
@@ -128,6 +129,7 @@ TEST(Names, ConvertedDocumentNamesThePieceAndSpellsItsKey) {
   EXPECT_NE(document.find("\\ks Bb"), std::string::npos);
   EXPECT_NE(document.find("{ch \"Eb\"}"), std::string::npos);
 
+  if (page_assets() == nullptr) GTEST_SKIP() << page_assets_missing();
   options.format = Format::html;
   ASSERT_TRUE(convert_bytes(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()), "study.mid",
                             options, document)
