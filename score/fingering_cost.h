@@ -111,6 +111,27 @@ inline ChordShape shape_of(const std::int8_t* strings, const std::int8_t* frets,
   return shape;
 }
 
+// The fingers a chord's fingering takes with the notes still held on the
+// strings `held` (a bit per string, none of the chord's; `held_fret(s)`
+// their frets): a barre at the lowest fret may serve several, but not
+// across a held open string. Eight notes at most are looked at.
+template <class HeldFret>
+int fingers_with_held(const std::int8_t* strings, const std::int8_t* frets, int count, std::uint32_t held,
+                      HeldFret&& held_fret, int span) {
+  std::array<std::int8_t, 8> all_strings{};
+  std::array<std::int8_t, 8> all_frets{};
+  const int own = std::min(count, 8);
+  std::copy_n(strings, own, all_strings.begin());
+  std::copy_n(frets, own, all_frets.begin());
+  int n = own;
+  for (; held != 0 && n < 8; held &= held - 1, ++n) {
+    const int s = std::countr_zero(held);
+    all_strings[static_cast<std::size_t>(n)] = static_cast<std::int8_t>(s);
+    all_frets[static_cast<std::size_t>(n)] = static_cast<std::int8_t>(held_fret(s));
+  }
+  return shape_of(all_strings.data(), all_frets.data(), n, span).fingers;
+}
+
 // What a chord costs by itself, whatever came before it.
 inline double static_cost(const ChordShape& shape, const FingeringWeights& w) {
   double cost = w.fret * shape.fret_sum;

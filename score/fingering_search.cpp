@@ -177,7 +177,9 @@ class HandModel {
       ++fingers;
     }
     if (kept_fretted != 0 && high - low <= span_ && fingers > max_fingers)
-      fingers = fingers_holding(from, view.held & ~shape.used, at, pick);
+      fingers = fingers_with_held(
+          pick.strings, pick.frets, static_cast<int>(at.count), view.held & ~shape.used,
+          [&](int s) { return from.fret[static_cast<std::size_t>(s)]; }, span_);
     if (kept_fretted != 0 && (high - low > span_ || fingers > max_fingers)) {
       step.released = kept_fretted;
       step.releases = true;
@@ -271,24 +273,6 @@ class HandModel {
       if ((on_used >> s & 1u) != 0 && from.fret[s] == pick.frets[i]) on_used &= ~(1u << s);
     }
     return on_used;
-  }
-
-  // Fingers the fingering takes with the notes held on the strings `kept`,
-  // a barre at the lowest fret serving several (it may not cross a held
-  // open string).
-  int fingers_holding(const Held& from, std::uint32_t kept, const ChordAt& at, const Pick& pick) const {
-    std::array<std::int8_t, 8> strings{};
-    std::array<std::int8_t, 8> frets{};
-    const auto count = static_cast<int>(std::min<std::uint32_t>(at.count, std::uint32_t{8}));
-    std::copy_n(pick.strings, count, strings.begin());
-    std::copy_n(pick.frets, count, frets.begin());
-    int n = count;
-    for (; kept != 0 && n < 8; kept &= kept - 1, ++n) {
-      const int s = std::countr_zero(kept);
-      strings[static_cast<std::size_t>(n)] = static_cast<std::int8_t>(s);
-      frets[static_cast<std::size_t>(n)] = from.fret[static_cast<std::size_t>(s)];
-    }
-    return shape_of(strings.data(), frets.data(), n, span_).fingers;
   }
 
   // Held notes let go: a violation besides when the chord could have been
@@ -443,14 +427,11 @@ class HandSearch {
       };
       // More candidates than hands: the cheapest candidates' best; fewer:
       // every candidate's best and the cheapest others.
-      const std::size_t from = kept >= max_hands ? 0 : kept;
-      const std::size_t end = kept >= max_hands ? kept : moves_.size();
-      const std::size_t keep = max_hands;
-      if (end > keep)
-        std::nth_element(moves_.begin() + static_cast<std::ptrdiff_t>(from),
-                         moves_.begin() + static_cast<std::ptrdiff_t>(keep),
-                         moves_.begin() + static_cast<std::ptrdiff_t>(end), cheaper);
-      moves_.resize(std::min(keep, moves_.size()));
+      const auto from = static_cast<std::ptrdiff_t>(kept >= max_hands ? 0 : kept);
+      const auto end = static_cast<std::ptrdiff_t>(kept >= max_hands ? kept : moves_.size());
+      const auto keep = static_cast<std::ptrdiff_t>(max_hands);
+      if (end > keep) std::nth_element(moves_.begin() + from, moves_.begin() + keep, moves_.begin() + end, cheaper);
+      moves_.resize(max_hands);
     }
     current_.resize(moves_.size());
     for (std::size_t i = 0; i < moves_.size(); ++i) {

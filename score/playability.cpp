@@ -64,17 +64,12 @@ void measure_chord(const std::vector<FingeredNote>& notes, std::size_t first, st
     if (all < static_cast<int>(pitches.size())) pitches[static_cast<std::size_t>(all++)] = sounding.pitch[slot];
   }
   if (fingers > fingering::max_fingers && high - low <= span && all > count) {
-    // A barre at the lowest fret may hold several; it may not cross a held open string.
-    std::array<std::int8_t, 8> with_strings = chord_strings;
-    std::array<std::int8_t, 8> with_frets = chord_frets;
-    int n = count;
-    for (int s = 0; s < strings && n < 8; ++s) {
-      const auto slot = static_cast<std::size_t>(s);
-      if ((used >> s & 1u) != 0 || sounding.until[slot] <= held_after) continue;
-      with_strings[static_cast<std::size_t>(n)] = static_cast<std::int8_t>(s);
-      with_frets[static_cast<std::size_t>(n++)] = static_cast<std::int8_t>(sounding.fret[slot]);
-    }
-    fingers = fingering::shape_of(with_strings.data(), with_frets.data(), n, span).fingers;
+    std::uint32_t held = 0;
+    for (int s = 0; s < strings; ++s)
+      if ((used >> s & 1u) == 0 && sounding.until[static_cast<std::size_t>(s)] > held_after) held |= 1u << s;
+    fingers = fingering::fingers_with_held(
+        chord_strings.data(), chord_frets.data(), count, held,
+        [&](int s) { return sounding.fret[static_cast<std::size_t>(s)]; }, span);
   }
   const bool held_too_many = high - low > span || fingers > fingering::max_fingers;
   if (shape.violation || overfull || held_too_many) {
