@@ -133,6 +133,14 @@ std::vector<Fingering> select(const std::vector<Fingering>& leaves) {
   return out;
 }
 
+// A loop rather than std::equal, which calls memcmp for the one or few
+// strings of a chord.
+bool same_strings(const std::int8_t* a, const std::int8_t* b, int count) {
+  for (int i = 0; i < count; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 }  // namespace
 
 void Candidates::add(const std::int8_t* chord_strings, const std::int8_t* chord_frets, int count, int span,
@@ -197,7 +205,7 @@ Candidates gather_candidates(const std::vector<FingeredNote>& notes, const Chord
       const std::int8_t* strings = baselines[b]->strings.data() + first;
       const std::int8_t* frets = baselines[b]->frets.data() + first;
       auto k = out.first.back();
-      while (k < out.shapes.size() && !std::equal(strings, strings + count, out.strings.data() + out.offset[k])) ++k;
+      while (k < out.shapes.size() && !same_strings(strings, out.strings.data() + out.offset[k], count)) ++k;
       if (k == out.shapes.size()) out.add(strings, frets, count, span, weights);
       out.baseline_choices[b].push_back(k);
     }

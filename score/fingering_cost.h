@@ -146,6 +146,19 @@ inline double position_cost(int position, const FingeringWeights& w) {
   return w.position * std::abs(position - w.home);
 }
 
+// position_cost of every position a hand can take (frets are at most 127,
+// a stretch reaches one above), worked out once.
+class PositionCosts {
+ public:
+  explicit PositionCosts(const FingeringWeights& w) {
+    for (std::size_t p = 0; p < costs_.size(); ++p) costs_[p] = position_cost(static_cast<int>(p), w);
+  }
+  double operator()(int position) const { return costs_[static_cast<std::size_t>(position)]; }
+
+ private:
+  std::array<double, 129> costs_{};
+};
+
 // Integer bounds by value: std::max and std::min return references, and
 // the compiler then branches where the fingering's data would mispredict.
 inline int at_least(int value, int bound) { return value < bound ? bound : value; }
@@ -160,17 +173,22 @@ inline int stretch_at(int position, int low, int high) {
 // low..high: the nearest that reaches them without a stretch, or with one
 // when that costs less than moving; `cost` gets the move, the stretch and
 // the position's height.
-inline int next_position(int from, int low, int high, double factor, const FingeringWeights& w, double& cost) {
+inline int next_position(int from, int low, int high, double factor, const FingeringWeights& w,
+                         const PositionCosts& position_costs, double& cost) {
   const int start = from > 0 ? from : low;
   const int reach_low = at_least(high - (position_frets - 1), 1);
   const int plain = reach_low <= low ? at_most(at_least(start, reach_low), low) : low;
   const int stretched = at_most(at_least(start, at_least(high - position_frets, 1)), low + 1);
   const auto cost_at = [&](int position) {
-    double c = position_cost(position, w) + w.stretch * stretch_at(position, low, high);
+    double c = position_costs(position) + w.stretch * stretch_at(position, low, high);
     if (from > 0 && position != from) c += factor * (w.move * std::abs(position - from) + w.shift);
     return c;
   };
   const double plain_cost = cost_at(plain);
+  if (stretched == plain) {  // a hand that stays where it is, mostly
+    cost = plain_cost;
+    return plain;
+  }
   const double stretched_cost = cost_at(stretched);
   if (stretched_cost < plain_cost) {
     cost = stretched_cost;

@@ -158,7 +158,7 @@ class HandModel {
     out.kept = out.held & hand.fretted;
   }
 
-  Step step(const Held& from, const HandView& view, const ChordAt& at, const Pick& pick) const {
+  [[gnu::always_inline]] Step step(const Held& from, const HandView& view, const ChordAt& at, const Pick& pick) const {
     Step step;
     const ChordShape& shape = *pick.shape;
     const std::uint32_t count = at.count;
@@ -219,7 +219,7 @@ class HandModel {
     if (from == 0 && step.high >= 0) {
       const int reach_low = std::max(1, step.high - (position_frets - 1));
       for (int q = std::min(reach_low, step.low); q <= step.low; ++q)
-        offer(cost + position_cost(q, w_) + w_.stretch * stretch_at(q, step.low, step.high) + open_cost * q, q);
+        offer(cost + position_costs_(q) + w_.stretch * stretch_at(q, step.low, step.high) + open_cost * q, q);
       return;
     }
     const Landing landed = landing(from, step.low, step.high, open_cost, at);
@@ -234,10 +234,28 @@ class HandModel {
     double open;
   };
   Landing landing(int from, int low, int high, double open_cost, const ChordAt& at) const {
-    if (high < 0) return {from, position_cost(from, w_), open_cost * from};
+    if (high < 0) return {from, position_costs_(from), open_cost * from};
     double move_cost = 0;
-    const int q = next_position(from, low, high, timing_.factor[at.chord], w_, move_cost);
+    const int q = next_position(from, low, high, timing_.factor[at.chord], w_, position_costs_, move_cost);
     return {q, move_cost, open_cost * q};
+  }
+
+  // True when no term of a step adds less than zero but the run of a
+  // string, so that bound() holds.
+  bool bounds() const { return bounds_; }
+
+  // For a placed hand at `from` whose held fretted notes are all on strings
+  // of the fingering (none kept beside it): where it lands, and a cost the
+  // move to it is never cheaper than.
+  struct Bound {
+    Landing landed;
+    double cost;
+  };
+  Bound bound(int from, double from_cost, const Pick& pick, const ChordAt& at) const {
+    const ChordShape& shape = *pick.shape;
+    const Landing landed = landing(from, shape.min_fret, shape.max_fret, w_.open_high * shape.opens, at);
+    const double stepped = from_cost + pick.static_cost + least_run_;
+    return {landed, stepped + landed.move + landed.open};
   }
 
   // `hand` after it plays the chord.
@@ -309,6 +327,9 @@ class HandModel {
   const ChordTiming& timing_;
   int span_;
   const FingeringWeights& w_;
+  PositionCosts position_costs_{w_};
+  bool bounds_ = w_.ring >= 0 && w_.moved_pitch >= 0 && w_.cut >= 0 && w_.melody_cut >= 0 && w_.crossing >= 0;
+  double least_run_ = std::min({0.0, w_.string_run, w_.string_leap});
   mutable LimitCheck limits_{board_, span_};  // remembers what it has worked out
 };
 
@@ -368,11 +389,23 @@ class HandSearch {
     views_.resize(previous_.size());
     for (std::size_t j = 0; j < previous_.size(); ++j) model_.view(previous_[j].held, at, rings_, views_[j]);
     moves_.clear();
+    const bool bounded = model_.bounds();
     for (std::uint32_t k = candidates_.first[chord]; k < candidates_.first[chord + 1]; ++k) {
       const Pick pick = pick_of(candidates_, k);
       ++offering_;
       for (std::size_t j = 0; j < previous_.size(); ++j) {
         const Hand& from = previous_[j];
+        if (bounded && from.position != 0 && (views_[j].kept & ~pick.shape->used) == 0) {
+          // It lands where the fingering alone takes it; a move that cannot
+          // beat the one offered there is not worked out.
+          const HandModel::Bound bound = model_.bound(from.position, from.cost, pick, at);
+          const HandModel::Landing& landed = bound.landed;
+          if (offered_at_most(landed.position, bound.cost)) continue;
+          const Step step = model_.step(from.held, views_[j], at, pick);
+          offer({model_.stepped(from.cost, pick, step) + landed.move + landed.open, k, landed.position,
+                 static_cast<std::uint8_t>(j), step.released});
+          continue;
+        }
         const Step step = model_.step(from.held, views_[j], at, pick);
         model_.place(from.position, model_.stepped(from.cost, pick, step), step, *pick.shape, at,
                      [&](double cost, int position) {
@@ -397,6 +430,15 @@ class HandSearch {
     }
     Move& there = moves_[slot.move];
     if (!(there.cost <= move.cost)) there = move;
+  }
+
+  // True when the candidate being offered has a move at `position` of at
+  // most `cost`.
+  bool offered_at_most(int position, double cost) const {
+    const auto key = static_cast<std::size_t>(position + 256);
+    if (key >= slots_.size()) return false;
+    const Slot& slot = slots_[key];
+    return slot.offering == offering_ && moves_[slot.move].cost <= cost;
   }
 
   void offer_outside(const Move& move) {
