@@ -244,18 +244,17 @@ class HandModel {
   // string, so that bound() holds.
   bool bounds() const { return bounds_; }
 
-  // For a placed hand at `from` whose held fretted notes are all on strings
-  // of the fingering (none kept beside it): where it lands, and a cost the
-  // move to it is never cheaper than.
-  struct Bound {
-    Landing landed;
-    double cost;
-  };
-  Bound bound(int from, double from_cost, const Pick& pick, const ChordAt& at) const {
+  // Where a placed hand at `from` lands for the fingering alone (its held
+  // fretted notes all on strings of the fingering, or none).
+  Landing landing_for(int from, const Pick& pick, const ChordAt& at) const {
     const ChordShape& shape = *pick.shape;
-    const Landing landed = landing(from, shape.min_fret, shape.max_fret, w_.open_high * shape.opens, at);
+    return landing(from, shape.min_fret, shape.max_fret, w_.open_high * shape.opens, at);
+  }
+
+  // A cost that such a hand's move, landing at `landed`, is never cheaper than.
+  double bound(double from_cost, const Pick& pick, const Landing& landed) const {
     const double stepped = from_cost + pick.static_cost + least_run_;
-    return {landed, stepped + landed.move + landed.open};
+    return stepped + landed.move + landed.open;
   }
 
   // `hand` after it plays the chord.
@@ -396,11 +395,13 @@ class HandSearch {
       for (std::size_t j = 0; j < previous_.size(); ++j) {
         const Hand& from = previous_[j];
         if (bounded && from.position != 0 && (views_[j].kept & ~pick.shape->used) == 0) {
-          // It lands where the fingering alone takes it; a move that cannot
-          // beat the one offered there is not worked out.
-          const HandModel::Bound bound = model_.bound(from.position, from.cost, pick, at);
-          const HandModel::Landing& landed = bound.landed;
-          if (offered_at_most(landed.position, bound.cost)) continue;
+          // It lands where the fingering alone takes it, as every hand at
+          // its position does; a move that cannot beat the one offered there
+          // is not worked out.
+          Landed& memo = landed_[static_cast<std::uint8_t>(from.position)];
+          if (memo.offering != offering_) memo = {offering_, model_.landing_for(from.position, pick, at)};
+          const HandModel::Landing& landed = memo.landed;
+          if (offered_at_most(landed.position, model_.bound(from.cost, pick, landed))) continue;
           const Step step = model_.step(from.held, views_[j], at, pick);
           offer({model_.stepped(from.cost, pick, step) + landed.move + landed.open, k, landed.position,
                  static_cast<std::uint8_t>(j), step.released});
@@ -520,6 +521,12 @@ class HandSearch {
   };
   std::array<Slot, 512> slots_{};
   std::uint32_t offering_ = 0;  // counts the candidates offered
+  // Per position a hand is at: where the candidate being offered takes it.
+  struct Landed {
+    std::uint32_t offering = 0;
+    HandModel::Landing landed{};
+  };
+  std::array<Landed, 256> landed_{};
 };
 
 // The search over one fingering a chord: every hand holds the same notes,
