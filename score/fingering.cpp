@@ -96,14 +96,15 @@ double finger_notes(std::vector<FingeredNote>& notes, const Instrument& instrume
   // A hand carries what it holds from the cheapest way to it, so the search
   // is not exact: its result is costed alone, as any fingering is, and a
   // baseline that costs less is taken instead.
+  const std::array<double, 3> costs = fingering::chosen_costs(
+      board, layout, timing, candidates,
+      {&found.chosen, &candidates.baseline_choices[0], &candidates.baseline_choices[1]}, span, options.weights);
   const Placement* best = &found.placement;
-  double best_cost = fingering::chosen_cost(board, layout, timing, candidates, found.chosen, span, options.weights);
+  double best_cost = costs[0];
   const Placement* baselines[] = {&nearest, &lowest};
   for (std::size_t b = 0; b < 2; ++b) {
-    const double cost = fingering::chosen_cost(board, layout, timing, candidates, candidates.baseline_choices[b], span,
-                                               options.weights);
-    if (cost < best_cost) {
-      best_cost = cost;
+    if (costs[b + 1] < best_cost) {
+      best_cost = costs[b + 1];
       best = baselines[b];
     }
   }

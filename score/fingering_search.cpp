@@ -533,46 +533,56 @@ class HandSearch {
 // so one Held serves them all, and they differ in position and cost alone.
 // At most one hand is unplaced (position 0), and only it branches, into at
 // most position_frets positions; the others move to one position each, so
-// there are never more hands than that.
-template <class PickOf>
-double cheapest_positions(const HandModel& model, Rings& rings, PickOf&& pick_of_chord) {
+// there are never more hands than that. N fingerings are costed side by
+// side, sharing what each chord is; pick_of_chord(c, n) gives the n-th's.
+template <std::size_t N, class PickOf>
+std::array<double, N> cheapest_positions(const HandModel& model, Rings& rings, PickOf&& pick_of_chord) {
   struct At {
     double cost;
     int position;
   };
+  struct Fingering {
+    std::array<At, position_frets> hands{};
+    std::array<At, position_frets> next{};
+    std::size_t count = 1;
+    Held held;
+    HandView view;
+  };
+  std::array<double, N> best{};
   const std::size_t chords = model.layout().chords();
-  if (chords == 0) return 0;
-  std::array<At, position_frets> hands{};
-  std::array<At, position_frets> next{};
-  hands[0] = {0, 0};
-  std::size_t count = 1;
-  Held held;
-  HandView view;
+  if (chords == 0) return best;
+  std::array<Fingering, N> fingerings{};
   for (std::size_t c = 0; c < chords; ++c) {
-    const Pick pick = pick_of_chord(c);
     rings.begin(c);
     const ChordAt at = model.chord_at(c, rings);
-    model.view(held, at, rings, view);
-    const Step step = model.step(held, view, at, pick);
-    std::size_t next_count = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-      model.place(hands[i].position, model.stepped(hands[i].cost, pick, step), step, *pick.shape, at,
-                  [&](double cost, int position) {
-                    for (std::size_t j = 0; j < next_count; ++j) {
-                      if (next[j].position != position) continue;
-                      if (next[j].cost <= cost) return;
-                      next[j].cost = cost;
-                      return;
-                    }
-                    if (next_count < next.size()) next[next_count++] = {cost, position};
-                  });
+    for (std::size_t n = 0; n < N; ++n) {
+      Fingering& f = fingerings[n];
+      const Pick pick = pick_of_chord(c, n);
+      model.view(f.held, at, rings, f.view);
+      const Step step = model.step(f.held, f.view, at, pick);
+      std::size_t next_count = 0;
+      for (std::size_t i = 0; i < f.count; ++i) {
+        model.place(f.hands[i].position, model.stepped(f.hands[i].cost, pick, step), step, *pick.shape, at,
+                    [&](double cost, int position) {
+                      for (std::size_t j = 0; j < next_count; ++j) {
+                        if (f.next[j].position != position) continue;
+                        if (f.next[j].cost <= cost) return;
+                        f.next[j].cost = cost;
+                        return;
+                      }
+                      if (next_count < f.next.size()) f.next[next_count++] = {cost, position};
+                    });
+      }
+      model.land(f.held, at, pick, step.released);
+      f.hands.swap(f.next);
+      f.count = next_count;
     }
-    model.land(held, at, pick, step.released);
-    hands.swap(next);
-    count = next_count;
   }
-  double best = hands[0].cost;
-  for (std::size_t i = 1; i < count; ++i) best = std::min(best, hands[i].cost);
+  for (std::size_t n = 0; n < N; ++n) {
+    const Fingering& f = fingerings[n];
+    best[n] = f.hands[0].cost;
+    for (std::size_t i = 1; i < f.count; ++i) best[n] = std::min(best[n], f.hands[i].cost);
+  }
   return best;
 }
 
@@ -585,12 +595,14 @@ SearchResult search_hands(const Fretboard& board, const ChordLayout& layout, con
   return HandSearch(model, candidates, rings).run();
 }
 
-double chosen_cost(const Fretboard& board, const ChordLayout& layout, const ChordTiming& timing,
-                   const Candidates& candidates, const std::vector<std::uint32_t>& chosen, int span,
-                   const FingeringWeights& weights) {
+std::array<double, 3> chosen_costs(const Fretboard& board, const ChordLayout& layout, const ChordTiming& timing,
+                                   const Candidates& candidates,
+                                   const std::array<const std::vector<std::uint32_t>*, 3>& chosen, int span,
+                                   const FingeringWeights& weights) {
   const HandModel model(board, layout, timing, span, weights);
   Rings rings(timing, weights);
-  return cheapest_positions(model, rings, [&](std::size_t c) { return pick_of(candidates, chosen[c]); });
+  return cheapest_positions<3>(model, rings,
+                               [&](std::size_t c, std::size_t n) { return pick_of(candidates, (*chosen[n])[c]); });
 }
 
 double placement_cost(const Fretboard& board, const ChordLayout& layout, const ChordTiming& timing,
@@ -598,13 +610,13 @@ double placement_cost(const Fretboard& board, const ChordLayout& layout, const C
   const HandModel model(board, layout, timing, span, weights);
   Rings rings(timing, weights);
   ChordShape shape;
-  return cheapest_positions(model, rings, [&](std::size_t c) {
+  return cheapest_positions<1>(model, rings, [&](std::size_t c, std::size_t) {
     const std::uint32_t first = layout.first[c];
     const std::int8_t* strings = placement.strings.data() + first;
     const std::int8_t* frets = placement.frets.data() + first;
     shape = shape_of(strings, frets, static_cast<int>(layout.size_of(c)), span);
     return Pick{strings, frets, &shape, static_cost(shape, weights)};
-  });
+  })[0];
 }
 
 }  // namespace fretwright::score::fingering

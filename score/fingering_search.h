@@ -2,6 +2,7 @@
 // The search for the cheapest way through the candidates: a Viterbi over
 // (candidate, hand position), each hand carrying the notes it still holds.
 // Internal to the fingering.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -21,12 +22,13 @@ struct SearchResult {
 SearchResult search_hands(const Fretboard& board, const ChordLayout& layout, const ChordTiming& timing,
                           const Candidates& candidates, int span, const FingeringWeights& weights);
 
-// The cost of one fingering, candidate `chosen[c]` for every chord: what
-// search_hands gives when that is the only candidate of each chord (the
-// cheapest hand positions for it).
-double chosen_cost(const Fretboard& board, const ChordLayout& layout, const ChordTiming& timing,
-                   const Candidates& candidates, const std::vector<std::uint32_t>& chosen, int span,
-                   const FingeringWeights& weights);
+// The costs of three fingerings, candidate `(*chosen[n])[c]` for every
+// chord c: what search_hands gives when that is the only candidate of each
+// chord (the cheapest hand positions for it).
+std::array<double, 3> chosen_costs(const Fretboard& board, const ChordLayout& layout, const ChordTiming& timing,
+                                   const Candidates& candidates,
+                                   const std::array<const std::vector<std::uint32_t>*, 3>& chosen, int span,
+                                   const FingeringWeights& weights);
 
 // The same for strings and frets given per position in the chord order.
 double placement_cost(const Fretboard& board, const ChordLayout& layout, const ChordTiming& timing,
