@@ -379,8 +379,7 @@ class PartWriter {
   void write(const std::string& id) {
     out_.open_line("part");
     out_.attribute("id", id);
-    std::size_t next_key = 0;
-    std::size_t key_measure = grid_.measures().size();  // where the key map's lookups stand
+    KeyWalk keys(score_.key_map, grid_);
     int fifths = 0;
     bool minor = false;
     for (std::size_t m = 0; m < grid_.measures().size() && out_.writer() != nullptr; ++m) {
@@ -396,13 +395,11 @@ class PartWriter {
       out_.written();
       const Tick measure_end = measure.start + measure.length;
       bool key_changed = m == 0;
-      while (next_key < score_.key_map.size() &&
-             grid_.position(score_.key_map[next_key].tick, key_measure) <= measure.start) {
-        const KeyChange& key = score_.key_map[next_key++];
-        const int new_fifths = std::clamp(key.fifths, -7, 7);
-        key_changed = key_changed || new_fifths != fifths || key.minor != minor;
+      while (const KeyChange* key = keys.next_by(measure.start)) {
+        const int new_fifths = std::clamp(key->fifths, -7, 7);
+        key_changed = key_changed || new_fifths != fifths || key->minor != minor;
         fifths = new_fifths;
-        minor = key.minor;
+        minor = key->minor;
       }
       const bool meter_changed = m == 0 || measure.held_numerator != grid_.measures()[m - 1].held_numerator ||
                                  measure.held_denominator != grid_.measures()[m - 1].held_denominator;

@@ -145,21 +145,8 @@ class BeatGrids {
 
   // The first beat with onsets at or after `beat_start`, found from the cursor's.
   std::size_t beat_from(Tick beat_start, std::size_t& near) const {
-    std::size_t at = std::min(near, steps_.size());
-    if (at == 0 || steps_[at - 1].first < beat_start) {
-      for (std::size_t steps = 0; steps < 8 && at < steps_.size() && steps_[at].first < beat_start; ++steps) ++at;
-      if (at < steps_.size() && steps_[at].first < beat_start) {
-        at = static_cast<std::size_t>(std::lower_bound(steps_.begin() + static_cast<std::ptrdiff_t>(at), steps_.end(),
-                                                       std::pair<Tick, int>{beat_start, 0}) -
-                                      steps_.begin());
-      }
-    } else {
-      at = static_cast<std::size_t>(std::lower_bound(steps_.begin(), steps_.begin() + static_cast<std::ptrdiff_t>(at),
-                                                     std::pair<Tick, int>{beat_start, 0}) -
-                                    steps_.begin());
-    }
-    near = at;
-    return at;
+    near = first_not_before(steps_.size(), near, [&](std::size_t b) { return steps_[b].first < beat_start; });
+    return near;
   }
 
   int steps_at(const Spot& spot, const GridMeasure& measure, bool onset, Cursor& cursor) const {
