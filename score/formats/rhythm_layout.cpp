@@ -185,11 +185,11 @@ class BeatGrids {
   TupletBeats tuplets_;
 };
 
+// A chord's notes follow the notes of the chord before it in the layout's order.
 struct Chord {
   Tick on = 0;
   Tick off = 0;
   int voice = 1;
-  std::uint32_t first = 0;  // into the notes of the layout's order
   std::uint32_t count = 0;
 };
 
@@ -364,7 +364,7 @@ std::vector<Chord> build_chords(const FingeredPart& part, const RhythmGrid& grid
   for (std::size_t i = 0; i < chord_notes.size(); ++i) {
     const std::uint32_t n = chord_notes[i];
     if (chords.empty() || chords.back().voice != voice[n] || chords.back().on != on[n]) {
-      chords.push_back({on[n], off[n], voice[n], static_cast<std::uint32_t>(i), 0});
+      chords.push_back({on[n], off[n], voice[n], 0});
     }
     chords.back().off = std::max(chords.back().off, off[n]);
     ++chords.back().count;
@@ -565,7 +565,11 @@ RhythmLayout PlacedChords::lay_out() && {
   RhythmLayout layout;
   layout.chord_notes = std::move(placed->chord_notes);
   layout.chords.reserve(placed->chords.size());
-  for (const Chord& chord : placed->chords) layout.chords.push_back({chord.first, chord.count});
+  std::uint32_t first = 0;
+  for (const Chord& chord : placed->chords) {
+    layout.chords.push_back({first, chord.count});
+    first += chord.count;
+  }
   MeasureWriter(placed->grid, placed->beats, placed->chords, layout).write_all();
   return layout;
 }
