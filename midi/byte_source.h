@@ -35,6 +35,13 @@ class ByteSource {
     return window_[position_++];
   }
   void push_back(std::uint8_t byte) { pushed_back_ = byte; }
+  // The bytes next() would give one at a time before it refills (none with a
+  // byte pushed back), all at once; advance() takes them.
+  std::span<const std::uint8_t> buffered() const {
+    if (pushed_back_ >= 0) return {};
+    return {window_ + position_, filled_ - position_};
+  }
+  void advance(std::size_t count) { position_ += count; }
   // Reads up to `count` bytes; returns how many were delivered.
   std::size_t read_block(std::uint8_t* target, std::size_t count);
   // Drops up to `count` bytes; returns how many there were. The last one

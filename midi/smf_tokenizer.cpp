@@ -232,8 +232,48 @@ bool TrackTokenizer::read_meta(int type, Token& token) {
   return true;
 }
 
+// Most events: a channel message whose bytes are at hand, read from them as
+// the byte-at-a-time reading in next() would read it (a delta time of at most
+// four bytes, a status or the running one, its data bytes). False, with
+// nothing taken, for any other event; next() reads that one.
+bool TrackTokenizer::read_plain_event(Token& token) {
+  const std::span<const std::uint8_t> bytes = bytes_.at_hand();
+  constexpr std::size_t longest = max_var_len_bytes + 3;
+  if (bytes.size() < longest) return false;
+  std::size_t at = 0;
+  std::uint32_t delta = 0;
+  for (;;) {
+    const std::uint8_t b = bytes[at++];
+    delta = (delta << 7) | (b & 0x7Fu);
+    if (b < 0x80) break;
+    if (at == max_var_len_bytes) return false;
+  }
+  int status = bytes[at];
+  std::size_t data = at + 1;
+  if (status < 0x80) {
+    if (running_status_ == 0) return false;
+    status = running_status_;
+    data = at;
+  } else if (status >= 0xF0) {
+    return false;
+  }
+  const int kind = status & 0xF0;
+  const std::size_t data_count = (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
+  if (bytes[data] >= 0x80 || (data_count == 2 && bytes[data + 1] >= 0x80)) return false;
+  if (data != at) running_status_ = status;
+  tick_ += delta;
+  token.tick = tick_;
+  token.kind = Token::Kind::channel;
+  token.status = static_cast<std::uint8_t>(status);
+  token.data[0] = bytes[data];
+  token.data[1] = data_count == 2 ? bytes[data + 1] : 0;
+  bytes_.take(data + data_count);
+  return true;
+}
+
 bool TrackTokenizer::next(Token& token) {
   while (!done_ && !ended_) {
+    if (read_plain_event(token)) return true;
     bool too_long = false;
     const long delta = var_len(too_long);
     if (delta < 0) {

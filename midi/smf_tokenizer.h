@@ -3,8 +3,10 @@
 // plain tokens with running status applied. Every fault met on the way goes to
 // the FaultReport the caller gives, which decides whether reading goes on, so
 // that a strict reader and a lenient one share the same reading.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -150,6 +152,16 @@ class TrackBytes {
     const int b = next();
     return b == end_of_chunk && past_claim_ ? next_past_claim() : b;
   }
+  // The bytes of the claim next() would give from the source's buffer, all at
+  // once; take() takes them.
+  std::span<const std::uint8_t> at_hand() const {
+    const std::span<const std::uint8_t> held = source_.buffered();
+    return held.first(std::min<std::size_t>(held.size(), left_));
+  }
+  void take(std::size_t count) {
+    source_.advance(count);
+    left_ -= static_cast<std::uint32_t>(count);
+  }
   // `b`, the byte next() gave last, is the next one again.
   void push_back(int b) {
     source_.push_back(static_cast<std::uint8_t>(b));
@@ -219,6 +231,7 @@ class TrackTokenizer {
   std::size_t skip(std::size_t count);
   bool report(Fault fault, std::uint64_t count = 1);
   bool read_channel_message(int status, Token& token);
+  bool read_plain_event(Token& token);
   bool read_meta(int type, Token& token);
 
   ChunkReader& chunks_;

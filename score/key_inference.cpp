@@ -37,12 +37,13 @@ CenteredProfile centered(const std::array<double, 12>& profile) {
   return result;
 }
 
-// The correlation of `weights` (their mean `mean_w`) with a profile on `tonic`.
-double correlation(const std::array<double, 12>& weights, double mean_w, const CenteredProfile& profile, int tonic) {
+// The correlation of weights less their mean, given twice over (`less_mean[i]`
+// and `less_mean[i + 12]` the same), with a profile on `tonic`.
+double correlation(const std::array<double, 24>& less_mean, const CenteredProfile& profile, int tonic) {
   double cross = 0;
   double var_w = 0;
   for (int i = 0; i < 12; ++i) {
-    const double w = weights[static_cast<std::size_t>((tonic + i) % 12)] - mean_w;
+    const double w = less_mean[static_cast<std::size_t>(tonic + i)];
     const double p = profile.centered[static_cast<std::size_t>(i)];
     cross += w * p;
     var_w += w * w;
@@ -83,9 +84,11 @@ std::array<double, key_count> key_scores(const std::array<double, 12>& weights) 
   double mean_w = 0;
   for (const double w : weights) mean_w += w;
   mean_w /= 12;
+  std::array<double, 24> less_mean{};
+  for (std::size_t i = 0; i < less_mean.size(); ++i) less_mean[i] = weights[i % 12] - mean_w;
   std::array<double, key_count> scores{};
   for (int key = 0; key < key_count; ++key) {
-    scores[static_cast<std::size_t>(key)] = correlation(weights, mean_w, key < 12 ? major : minor, key % 12);
+    scores[static_cast<std::size_t>(key)] = correlation(less_mean, key < 12 ? major : minor, key % 12);
   }
   return scores;
 }

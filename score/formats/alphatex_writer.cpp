@@ -19,10 +19,20 @@ namespace fretwright::score {
 
 namespace {
 
+// Frets, strings and most durations are one or two digits: those without std::to_chars.
 void append_number(std::string& out, long value) {
-  std::array<char, 24> digits{};
-  const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
-  out.append(digits.data(), result.ptr);
+  if (value >= 0 && value < 10) {
+    out += static_cast<char>('0' + value);
+    return;
+  }
+  if (value >= 10 && value < 100) {
+    const char digits[2] = {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+    out.append(digits, 2);
+    return;
+  }
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, result.ptr);
 }
 
 // A quoted string: the text as UTF-8 without control characters, with its
@@ -114,7 +124,7 @@ class TrackWriter {
   void write_voice(int voice) {
     std::size_t next_tempo = 0;
     std::size_t next_chord = 0;
-    std::size_t next_key = 0;
+    KeyWalk keys(score_.key_map, grid_);
     std::size_t tempo_measure = grid_.measures().size();  // where the tempo map's lookups stand
     for (std::size_t m = 0; m < grid_.measures().size(); ++m) {
       const GridMeasure& measure = grid_.measures()[m];
@@ -127,7 +137,7 @@ class TrackWriter {
         append_number(out_, measure.held_denominator);
         out_ += ' ';
       }
-      write_key(measure, m == 0, next_key);
+      write_key(measure, m == 0, keys);
       // Tempo belongs to the whole score: the first track's first voice holds it.
       long tempo = 0;
       while (next_tempo < score_.tempo_map.size() &&
@@ -166,12 +176,11 @@ class TrackWriter {
   }
 
   // The signature of the key that holds at the measure's start, where it changes.
-  void write_key(const GridMeasure& measure, bool first, std::size_t& next_key) {
-    const std::vector<KeyChange>& keys = score_.key_map;
-    bool changed = first && !keys.empty();
+  void write_key(const GridMeasure& measure, bool first, KeyWalk& keys) {
+    bool changed = first && !score_.key_map.empty();
     if (first) key_fifths_ = 0;
-    while (next_key < keys.size() && grid_.position(keys[next_key].tick, key_measure_) <= measure.start) {
-      const int fifths = std::clamp(keys[next_key++].fifths, -7, 7);
+    while (const KeyChange* key = keys.next_by(measure.start)) {
+      const int fifths = std::clamp(key->fifths, -7, 7);
       changed = changed || fifths != key_fifths_;
       key_fifths_ = fifths;
     }
@@ -263,7 +272,6 @@ class TrackWriter {
   std::vector<std::pair<Tick, std::string>> chord_marks_;
   long tempo_ = 0;
   int key_fifths_ = 0;
-  std::size_t key_measure_ = grid_.measures().size();  // where the key map's lookups stand
 };
 
 }  // namespace

@@ -72,6 +72,7 @@ struct Choice {
   bool found = false;
   int root = 0;
   ChordKind kind = ChordKind::major;
+  unsigned tones = 0;  // its pitch classes
 };
 
 struct Candidate {
@@ -113,8 +114,7 @@ Choice choose_chord(const std::array<double, 12>& weight, int bass, const Choice
   const double total = std::accumulate(weight.begin(), weight.end(), 0.0);
   if (total <= 0) return {};
   // The chord named before holds while its tones hold the beat, even some of them.
-  if (current.found &&
-      total - weight_of(weight, pitch_classes_of(current.root, shape_of(current.kind))) <= passing_share * total) {
+  if (current.found && total - weight_of(weight, current.tones) <= passing_share * total) {
     return current;
   }
   unsigned sounding = 0;
@@ -139,7 +139,7 @@ Choice choose_chord(const std::array<double, 12>& weight, int bass, const Choice
       // A seventh chord needs a seventh that sounds for some of the beat, not a passing one.
       if (c.shape->intervals[3] >= 0) score -= 0.25 * total;
       if (!best.found || score > best_score) {
-        best = {true, c.root, c.shape->kind};
+        best = {true, c.root, c.shape->kind, c.tones};
         best_score = score;
       }
     }
@@ -151,7 +151,12 @@ Choice choose_chord(const std::array<double, 12>& weight, int bass, const Choice
 class BeatHarmony {
  public:
   BeatHarmony(const FingeredPart& part, const std::vector<MeterChange>& meter_map, int division)
-      : notes_(part.notes), meter_map_(meter_map), division_(std::max(1, division)), order_(notes_.size()) {
+      : notes_(part.notes),
+        meter_map_(meter_map),
+        division_(std::max(1, division)),
+        meters_in_order_(std::is_sorted(meter_map.begin(), meter_map.end(),
+                                        [](const MeterChange& a, const MeterChange& b) { return a.tick < b.tick; })),
+        order_(notes_.size()) {
     std::iota(order_.begin(), order_.end(), std::size_t{0});
     const auto by_onset = [&](std::size_t a, std::size_t b) { return notes_[a].onset < notes_[b].onset; };
     if (!std::is_sorted(order_.begin(), order_.end(), by_onset))
@@ -186,14 +191,18 @@ class BeatHarmony {
   static constexpr Tick never = std::numeric_limits<Tick>::max();
 
   Tick find_beat(Tick onset) {
-    const Measure m = measure_at(meter_map_, division_, onset);
-    beat_ = beat_length(m, division_);
-    from_ = onset < m.start ? onset : m.start + (onset - m.start) / beat_ * beat_;
-    measure_end_ = m.start > never - m.length ? never : m.start + m.length;
-    // A meter change cuts the measure short.
-    const auto change = std::upper_bound(meter_map_.begin(), meter_map_.end(), m.start,
-                                         [](Tick t, const MeterChange& c) { return t < c.tick; });
-    if (change != meter_map_.end()) measure_end_ = std::min(measure_end_, change->tick);
+    // Beats come in order: the measure of the beat before holds most of them too.
+    if (!meters_in_order_ || measure_end_ <= measure_start_ || onset < measure_start_ || onset >= measure_end_) {
+      const Measure m = measure_at(meter_map_, division_, onset);
+      beat_ = beat_length(m, division_);
+      measure_start_ = m.start;
+      measure_end_ = m.start > never - m.length ? never : m.start + m.length;
+      // A meter change cuts the measure short.
+      const auto change = std::upper_bound(meter_map_.begin(), meter_map_.end(), m.start,
+                                           [](Tick t, const MeterChange& c) { return t < c.tick; });
+      if (change != meter_map_.end()) measure_end_ = std::min(measure_end_, change->tick);
+    }
+    from_ = onset < measure_start_ ? onset : measure_start_ + (onset - measure_start_) / beat_ * beat_;
     to_ = std::min(from_ > never - beat_ ? never : from_ + beat_, measure_end_);
     return from_;
   }
@@ -235,11 +244,13 @@ class BeatHarmony {
   const std::vector<FingeredNote>& notes_;
   const std::vector<MeterChange>& meter_map_;
   int division_;
+  bool meters_in_order_;
   std::vector<std::size_t> order_;  // by onset
   std::size_t next_ = 0;            // the first note of the next beat, in `order_`
   Tick beat_ = 1;
   Tick from_ = 0;
   Tick to_ = 0;
+  Tick measure_start_ = 0;  // of the measure of the last beat, which ends at `measure_end_`
   Tick measure_end_ = 0;
   int lowest_ = 128;
   // Until when each pitch sounds from notes of earlier beats, and the pitches still sounding.

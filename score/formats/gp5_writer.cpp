@@ -392,15 +392,12 @@ class Gp5Writer {
     std::pair<int, int> signature{0, 0};
     KeyChange key{0, 99, false};
     // key_at(measure.start), walked forward with the measures.
-    std::size_t next_key = 0;
-    std::size_t key_measure = grid_.measures().size();  // where the key map's lookups stand
+    KeyWalk keys(score_.key_map, grid_);
     KeyChange in_force;
     for (std::size_t m = 0; m < grid_.measures().size(); ++m) {
       const GridMeasure& measure = grid_.measures()[m];
       const std::pair<int, int> own = signature_for(measure, measure.length * unit_scale_);
-      while (next_key < score_.key_map.size() &&
-             grid_.position(score_.key_map[next_key].tick, key_measure) <= measure.start)
-        in_force = score_.key_map[next_key++];
+      while (const KeyChange* change = keys.next_by(measure.start)) in_force = *change;
       KeyChange own_key = in_force;
       own_key.fifths = std::clamp(own_key.fifths, -7, 7);
       int flags = 0;

@@ -24,13 +24,11 @@ namespace {
 
 // Markup of the writer's own numbers and fixed names, which need no escaping.
 // Most of a document goes through it: names given as literals are copied with
-// their length known when compiled.
-class Markup {
+// their length known when compiled. `Out` gives the room: `room(count)` is
+// where `count` more bytes go, `set_end` where they ended.
+template <typename Out>
+class MarkupOps {
  public:
-  void clear() { end_ = buffer_.data(); }
-  std::string_view text() const {
-    return std::string_view(buffer_.data(), static_cast<std::size_t>(end_ - buffer_.data()));
-  }
   void raw(std::string_view markup) { put(markup); }
   template <std::size_t N>
   void raw(const char (&markup)[N]) {
@@ -56,7 +54,7 @@ class Markup {
   }
   template <std::size_t N>
   void element(const char (&name)[N], std::string_view value) {
-    char* at = room(2 * N + 3 + value.size());
+    char* at = out().room(2 * N + 3 + value.size());
     at = put_tag(at, "<", name);
     if (!value.empty()) std::memcpy(at, value.data(), value.size());
     put_tag(at + value.size(), "</", name);
@@ -69,42 +67,40 @@ class Markup {
   // One room for the whole element: <name>digits</name>.
   template <std::size_t N>
   void element(const char (&name)[N], long value) {
-    char* at = room(2 * N + 3 + 20);
+    char* at = out().room(2 * N + 3 + 20);
     at = put_tag(at, "<", name);
-    at = std::to_chars(at, at + 20, value).ptr;
-    end_ = put_tag(at, "</", name);
+    out().set_end(put_tag(put_number(at, value), "</", name));
   }
   void empty(std::string_view name) { tag("<", name, "/>"); }
   template <std::size_t N>
   void empty(const char (&name)[N]) {
     tag_literal<N>('<', name, "/>");
   }
-  void number(long value) {
-    char* at = room(24);
-    end_ = std::to_chars(at, at + 24, value).ptr;
-  }
+  void number(long value) { out().set_end(put_number(out().room(20), value)); }
 
  private:
-  // Room for `count` more bytes; where they go.
-  [[gnu::always_inline]] char* room(std::size_t count) {
-    if (static_cast<std::size_t>(limit_ - end_) < count) grow(count);
-    char* at = end_;
-    end_ += count;
-    return at;
+  // Writes `value` at `at` (room for 20 characters); where it ends. Most
+  // numbers of a document (strings, frets, voices) are one or two digits.
+  [[gnu::always_inline]] static char* put_number(char* at, long value) {
+    if (value >= 0 && value < 10) {
+      *at = static_cast<char>('0' + value);
+      return at + 1;
+    }
+    if (value >= 10 && value < 100) {
+      at[0] = static_cast<char>('0' + value / 10);
+      at[1] = static_cast<char>('0' + value % 10);
+      return at + 2;
+    }
+    return std::to_chars(at, at + 20, value).ptr;
   }
-  [[gnu::noinline]] void grow(std::size_t count) {
-    const std::size_t used = static_cast<std::size_t>(end_ - buffer_.data());
-    buffer_.resize(std::max(buffer_.size() * 2, used + count + 1024));
-    end_ = buffer_.data() + used;
-    limit_ = buffer_.data() + buffer_.size();
-  }
-  [[gnu::always_inline]] void put(char c) { *room(1) = c; }
+  Out& out() { return static_cast<Out&>(*this); }
+  [[gnu::always_inline]] void put(char c) { *out().room(1) = c; }
   [[gnu::always_inline]] void put(std::string_view bytes) {
-    if (!bytes.empty()) std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(out().room(bytes.size()), bytes.data(), bytes.size());
   }
   template <std::size_t N>
   [[gnu::always_inline]] void put_literal(const char (&bytes)[N]) {
-    std::memcpy(room(N - 1), bytes, N - 1);
+    std::memcpy(out().room(N - 1), bytes, N - 1);
   }
   void tag(std::string_view before, std::string_view name, std::string_view after) {
     put(before);
@@ -121,24 +117,80 @@ class Markup {
   }
   template <std::size_t N, std::size_t M>
   [[gnu::always_inline]] void tag_literal(char before, const char (&name)[N], const char (&after)[M]) {
-    char* at = room(N + M - 1);
+    char* at = out().room(N + M - 1);
     *at = before;
     std::memcpy(at + 1, name, N - 1);
     std::memcpy(at + N, after, M - 1);
   }
+};
+
+// Markup gathered in a buffer that grows as it needs.
+class Markup : public MarkupOps<Markup> {
+ public:
+  void clear() { end_ = buffer_.data(); }
+  std::size_t size() const { return static_cast<std::size_t>(end_ - buffer_.data()); }
+  std::string_view text() const { return std::string_view(buffer_.data(), size()); }
+
+  // Room for `count` more bytes; where they go.
+  [[gnu::always_inline]] char* room(std::size_t count) {
+    reserve(count);
+    char* at = end_;
+    end_ += count;
+    return at;
+  }
+  void set_end(char* end) { end_ = end; }
+  // Makes room for `count` more bytes without taking it.
+  [[gnu::always_inline]] void reserve(std::size_t count) {
+    if (static_cast<std::size_t>(limit_ - end_) < count) grow(count);
+  }
+  char* end() const { return end_; }
+
+ private:
+  [[gnu::noinline]] void grow(std::size_t count) {
+    const std::size_t used = size();
+    buffer_.resize(std::max(buffer_.size() * 2, used + count + 1024));
+    end_ = buffer_.data() + used;
+    limit_ = buffer_.data() + buffer_.size();
+  }
+
   std::string buffer_;
   char* end_ = buffer_.data();    // where the next byte goes
   char* limit_ = buffer_.data();  // the end of the room
 };
 
+// Markup written into room a Markup has made for it, without a check a
+// piece: for the elements whose longest form is known.
+class BoundedMarkup : public MarkupOps<BoundedMarkup> {
+ public:
+  BoundedMarkup(Markup& markup, std::size_t bound) : markup_(markup) {
+    markup.reserve(bound);
+    end_ = markup.end();
+  }
+  BoundedMarkup(const BoundedMarkup&) = delete;
+  BoundedMarkup& operator=(const BoundedMarkup&) = delete;
+  ~BoundedMarkup() { markup_.set_end(end_); }
+
+  [[gnu::always_inline]] char* room(std::size_t count) {
+    char* at = end_;
+    end_ += count;
+    return at;
+  }
+  void set_end(char* end) { end_ = end; }
+
+ private:
+  Markup& markup_;
+  char* end_;
+};
+
 // libxml2's text writer behind calls that take string views and numbers.
 // Once a call fails the rest do nothing and the document is cut short.
+// The writer's own markup goes into the same buffer as libxml2's output,
+// which goes on to the sink a piece at a time.
 class XmlOut {
  public:
-  // The writer's output goes on to `pieces` as it is made.
-  explicit XmlOut(PieceOut& pieces) : xml_(xml_library()), pieces_(pieces) {
+  explicit XmlOut(const ByteSink& sink) : xml_(xml_library()), sink_(sink) {
     if (xml_ == nullptr) return;
-    xmlOutputBufferPtr output = xml_->output_buffer_create_io(&XmlOut::append, nullptr, &pieces_, nullptr);
+    xmlOutputBufferPtr output = xml_->output_buffer_create_io(&XmlOut::append, nullptr, this, nullptr);
     if (output) writer_ = xml_->new_text_writer(output);  // owns the output buffer from here on
     ok_ = writer_ != nullptr;
   }
@@ -193,50 +245,59 @@ class XmlOut {
   }
   // Elements of the writer's own numbers and names need no escaping.
   void element(const char* name, long value) {
-    scratch_markup_.clear();
-    scratch_markup_.element(name, value);
-    raw(scratch_markup_.text());
+    markup().element(std::string_view(name), value);
+    written();
   }
   void markup(std::string_view name, std::string_view value) {
-    scratch_markup_.clear();
-    scratch_markup_.element(name, value);
-    raw(scratch_markup_.text());
+    markup().element(name, value);
+    written();
   }
   void empty(const char* name) {
-    scratch_markup_.clear();
-    scratch_markup_.empty(name);
-    raw(scratch_markup_.text());
+    markup().empty(std::string_view(name));
+    written();
   }
-  // Markup goes straight on to the pieces once what the XML writer holds
-  // (an open start tag closed) has gone before it.
-  void raw(std::string_view markup) {
-    if (!ok_) return;
-    if (pending_) {
+  void raw(std::string_view markup_text) {
+    markup().raw(markup_text);
+    written();
+  }
+  // Where the writer's own markup goes, once what the XML writer holds (an
+  // open start tag closed) has gone before it; `written` after it.
+  Markup& markup() {
+    if (pending_ && ok_) {
       check(xml_->write_raw(writer_, to_xml(""), 0));
       if (ok_) check(xml_->flush(writer_));
-      pending_ = false;
-      if (!ok_) return;
     }
-    pieces_.text() += markup;
-    if (!pieces_.flush()) ok_ = false;
+    pending_ = false;
+    return document_;
+  }
+  // Hands the markup on once it holds a piece (and drops it once the document is cut short).
+  void written() {
+    if (document_.size() >= piece) hand_on();
   }
 
   bool finish() {
     if (ok_) check(xml_->end_document(writer_));
     if (ok_) check(xml_->flush(writer_));
-    return ok_ && pieces_.finish();
+    if (document_.size() > 0) hand_on();
+    return ok_;
   }
 
  private:
+  static constexpr std::size_t piece = 256 * 1024;
   static const xmlChar* to_xml(const char* name) { return reinterpret_cast<const xmlChar*>(name); }
   static int append(void* context, const char* bytes, int length) {
-    PieceOut& pieces = *static_cast<PieceOut*>(context);
+    XmlOut& out = *static_cast<XmlOut*>(context);
     try {
-      pieces.text().append(bytes, static_cast<std::size_t>(length));
+      out.document_.raw(std::string_view(bytes, static_cast<std::size_t>(length)));
     } catch (const std::bad_alloc&) {
       return -1;
     }
-    return pieces.flush() ? length : -1;
+    out.written();
+    return out.ok_ ? length : -1;
+  }
+  void hand_on() {
+    if (ok_) ok_ = sink_(document_.text());
+    document_.clear();
   }
   // xmlTextWriterWriteString takes a terminated string.
   const xmlChar* escaped_source(std::string_view value) {
@@ -249,19 +310,19 @@ class XmlOut {
   }
 
   const XmlLibrary* xml_;
-  PieceOut& pieces_;
+  const ByteSink& sink_;
   xmlTextWriterPtr writer_ = nullptr;
   bool ok_ = false;
   bool pending_ = false;  // the XML writer may hold output not yet handed on
+  Markup document_;       // the next piece of the document
   std::string scratch_;
-  Markup scratch_markup_;
   std::array<char, 24> digits_{};
 };
 
-constexpr std::array<const char*, 11> type_names = {"whole", "half",  "quarter", "eighth", "16th",  "32nd",
-                                                    "64th",  "128th", "256th",   "512th",  "1024th"};
+constexpr std::array<std::string_view, 11> type_names = {"whole", "half",  "quarter", "eighth", "16th",  "32nd",
+                                                         "64th",  "128th", "256th",   "512th",  "1024th"};
 
-const char* type_name(int type) {
+std::string_view type_name(int type) {
   if (type < 0) return "breve";
   return type_names[static_cast<std::size_t>(std::min(type, 10))];
 }
@@ -287,14 +348,14 @@ struct Mark {
 
 class PartWriter {
  public:
-  PartWriter(XmlOut& out, const FingeredScore& score, const RhythmGrid& grid, std::size_t index,
+  PartWriter(XmlOut& out, const FingeredScore& score, const RhythmGrid& grid, std::size_t index, PlacedChords&& placed,
              const std::vector<Tick>& rest_runs, bool tab_rhythm)
       : out_(out),
         score_(score),
         grid_(grid),
         part_(score.parts[index]),
         first_part_(index == 0),
-        layout_(lay_out_part(part_, grid)),
+        layout_(std::move(placed).lay_out()),
         rest_runs_(rest_runs),
         chord_frames_(is_standard_guitar(part_.instrument)),
         tab_rhythm_(tab_rhythm),
@@ -318,29 +379,27 @@ class PartWriter {
   void write(const std::string& id) {
     out_.open_line("part");
     out_.attribute("id", id);
-    std::size_t next_key = 0;
-    std::size_t key_measure = grid_.measures().size();  // where the key map's lookups stand
+    KeyWalk keys(score_.key_map, grid_);
     int fifths = 0;
     bool minor = false;
     for (std::size_t m = 0; m < grid_.measures().size() && out_.writer() != nullptr; ++m) {
       const GridMeasure& measure = grid_.measures()[m];
       // Measures, backups and harmonies hold only the writer's own numbers and
       // names: markup of their own, as the XML writer would make it.
-      Markup& markup = note_markup_;
-      markup.clear();
-      markup.raw("\n<measure number=\"");
-      markup.number(static_cast<long>(m + 1));
-      markup.raw("\">");
-      out_.raw(markup.text());
+      {
+        BoundedMarkup markup(out_.markup(), 64);
+        markup.raw("\n<measure number=\"");
+        markup.number(static_cast<long>(m + 1));
+        markup.raw("\">");
+      }
+      out_.written();
       const Tick measure_end = measure.start + measure.length;
       bool key_changed = m == 0;
-      while (next_key < score_.key_map.size() &&
-             grid_.position(score_.key_map[next_key].tick, key_measure) <= measure.start) {
-        const KeyChange& key = score_.key_map[next_key++];
-        const int new_fifths = std::clamp(key.fifths, -7, 7);
-        key_changed = key_changed || new_fifths != fifths || key.minor != minor;
+      while (const KeyChange* key = keys.next_by(measure.start)) {
+        const int new_fifths = std::clamp(key->fifths, -7, 7);
+        key_changed = key_changed || new_fifths != fifths || key->minor != minor;
         fifths = new_fifths;
-        minor = key.minor;
+        minor = key->minor;
       }
       const bool meter_changed = m == 0 || measure.held_numerator != grid_.measures()[m - 1].held_numerator ||
                                  measure.held_denominator != grid_.measures()[m - 1].held_denominator;
@@ -484,12 +543,13 @@ class PartWriter {
   }
 
   void backup(Tick duration) {
-    Markup& m = note_markup_;
-    m.clear();
-    m.raw("\n<backup><duration>");
-    m.number(static_cast<long>(duration));
-    m.raw("</duration></backup>");
-    out_.raw(m.text());
+    {
+      BoundedMarkup m(out_.markup(), 64);
+      m.raw("\n<backup><duration>");
+      m.number(static_cast<long>(duration));
+      m.raw("</duration></backup>");
+    }
+    out_.written();
   }
 
   void write_events(std::uint32_t from, std::uint32_t to, int staff, bool with_marks) {
@@ -549,8 +609,7 @@ class PartWriter {
       return;
     }
     const ChordLabel& chord = chords_[mark.value];
-    Markup& m = note_markup_;
-    m.clear();
+    Markup& m = out_.markup();
     m.raw("\n<harmony><root><root-step>");
     m.raw(std::string_view(&chord.spelling.step, 1));
     m.raw("</root-step>");
@@ -563,7 +622,7 @@ class PartWriter {
     if (const int frame = chord_frames_ ? chord_frame(chord) : -1; frame >= 0) write_frame(m, frame);
     if (mark.offset > event_offset) m.element("offset", static_cast<long>(mark.offset - event_offset));
     m.raw("<staff>1</staff></harmony>");
-    out_.raw(m.text());
+    out_.written();
   }
 
   static void write_frame(Markup& m, int chord) {
@@ -586,8 +645,24 @@ class PartWriter {
   void write_note(const RhythmEvent& event, int staff, const FingeredNote* note, bool in_chord,
                   const TextEvent* lyric = nullptr) {
     const bool bare_tab = staff == 2 && !tab_rhythm_;
-    Markup& m = note_markup_;
-    m.clear();
+    write_note_markup(event, staff, note, in_chord, bare_tab, lyric != nullptr);
+    out_.written();
+    if (lyric != nullptr) {
+      // The one text in a note: escaped by the XML writer.
+      out_.element("text", text_to_utf8(lyric->bytes));
+      out_.raw("</lyric></note>");
+    }
+  }
+
+  // The longest markup of a note without its dots: a rest or a pitch, ties, a
+  // tuplet's time modification and brackets, string and fret all at once
+  // take under 900 bytes.
+  static constexpr std::size_t note_bound = 1024;
+
+  // A note's markup up to its lyric's text when it has one, else to its end.
+  void write_note_markup(const RhythmEvent& event, int staff, const FingeredNote* note, bool in_chord, bool bare_tab,
+                         bool lyric) {
+    BoundedMarkup m(out_.markup(), note_bound + 6 * static_cast<std::size_t>(std::max(0, event.value.dots)));
     m.raw("\n");
     if (bare_tab && note == nullptr) {
       m.raw("<note print-object=\"no\">");
@@ -636,22 +711,17 @@ class PartWriter {
     }
     m.element("staff", staff);
     if (!in_chord && !bare_tab && event.beam != RhythmEvent::Beam::none) {
-      static constexpr std::array<const char*, 4> beams = {"", "begin", "continue", "end"};
+      static constexpr std::array<std::string_view, 4> beams = {"", "begin", "continue", "end"};
       m.raw("<beam number=\"1\">");
       m.raw(beams[static_cast<std::size_t>(event.beam)]);
       m.raw("</beam>");
     }
     write_notations(m, event, note, in_chord ? Bracket::none : bare_tab ? Bracket::hidden : bracket_of(event));
-    if (lyric != nullptr) {
-      // The one text in a note: escaped by the XML writer.
+    if (lyric) {
       m.raw("<lyric number=\"1\"><syllabic>single</syllabic>");
-      out_.raw(m.text());
-      m.clear();
-      out_.element("text", text_to_utf8(lyric->bytes));
-      m.raw("</lyric>");
+    } else {
+      m.close("note");
     }
-    m.close("note");
-    out_.raw(m.text());
   }
 
   enum class Bracket { none, hidden, number, bracket };
@@ -669,7 +739,7 @@ class PartWriter {
 
   // Ties, the tuplet (on the first note of a chord; without number or
   // bracket on a TAB staff without rhythm), string and fret.
-  static void write_notations(Markup& m, const RhythmEvent& event, const FingeredNote* note, Bracket bracket) {
+  static void write_notations(BoundedMarkup& m, const RhythmEvent& event, const FingeredNote* note, Bracket bracket) {
     const bool tuplet = bracket != Bracket::none && (event.tuplet_start || event.tuplet_stop);
     if (note == nullptr && !tuplet) return;
     m.open("notations");
@@ -716,7 +786,6 @@ class PartWriter {
   std::size_t next_tempo_ = 0;
   std::size_t next_chord_ = 0;
   std::vector<Mark> marks_;
-  Markup note_markup_;
 };
 
 std::string part_name(const FingeredPart& part) {
@@ -769,13 +838,12 @@ void write_header(XmlOut& out, const FingeredScore& score) {
 // Runs of two or more measures in which no part plays, with no change of
 // meter and no tempo or text inside, are written as one multi-measure rest:
 // the run's length at its first measure, 0 elsewhere.
-// Each part's chords are laid out here once more, one part at a time, so that
-// no more than one part's layout is held.
-std::vector<Tick> multiple_rests(const FingeredScore& score, const RhythmGrid& grid) {
+std::vector<Tick> multiple_rests(const FingeredScore& score, const RhythmGrid& grid,
+                                 const std::vector<PlacedChords>& placed) {
   const std::vector<GridMeasure>& measures = grid.measures();
   std::vector<char> empty(measures.size(), 1);
-  for (const FingeredPart& part : score.parts) {
-    const std::vector<bool> silent = silent_measures(part, grid);
+  for (const PlacedChords& part : placed) {
+    const std::vector<bool> silent = part.silent_measures();
     for (std::size_t m = 0; m < measures.size(); ++m) empty[m] = empty[m] && silent[m];
   }
   std::vector<char> starts_run(measures.size(), 0);  // a run may start here but not go on through it
@@ -814,16 +882,21 @@ bool write_musicxml(const FingeredScore& score, const FormatOptions& layout, con
     source = &empty_guitar;
   }
   const RhythmGrid grid(*source, layout.quantize);
-  const std::vector<Tick> rest_runs = multiple_rests(*source, grid);
-  PieceOut pieces(sink);
-  XmlOut out(pieces);
+  // Each part's chords placed once, for the rests and for its layout; a
+  // part's go once it is written.
+  std::vector<PlacedChords> placed;
+  placed.reserve(source->parts.size());
+  for (const FingeredPart& part : source->parts) placed.emplace_back(part, grid);
+  const std::vector<Tick> rest_runs = multiple_rests(*source, grid, placed);
+  XmlOut out(sink);
   out.start_document("score-partwise", "-//Recordare//DTD MusicXML 4.0 Partwise//EN",
                      "http://www.musicxml.org/dtds/partwise.dtd");
   out.open("score-partwise");
   out.attribute("version", "4.0");
   write_header(out, *source);
   for (std::size_t p = 0; p < source->parts.size() && out.writer() != nullptr; ++p) {
-    PartWriter(out, *source, grid, p, rest_runs, layout.tab_rhythm).write("P" + std::to_string(p + 1));
+    PartWriter(out, *source, grid, p, std::move(placed[p]), rest_runs, layout.tab_rhythm)
+        .write("P" + std::to_string(p + 1));
   }
   out.raw("\n");
   out.close();

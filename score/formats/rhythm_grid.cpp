@@ -158,21 +158,13 @@ std::size_t RhythmGrid::measure_at_tick(Tick tick) const {
 
 namespace {
 
-// Steps taken forward from a hint before searching by halves.
-constexpr std::size_t walk_limit = 8;
-
-// The last of `measures` whose `start` is at most `at` (0 when none is), from `near` on when the
-// answer lies there.
+// The last of `measures` whose `start` is at most `at` (0 when none is), from `near`, the answer for
+// a little before.
 template <typename Start>
 std::size_t last_starting_by(const std::vector<GridMeasure>& measures, Tick at, std::size_t near, Start start) {
-  if (near < measures.size() && start(measures[near]) <= at) {
-    for (std::size_t steps = 0; steps < walk_limit; ++steps, ++near) {
-      if (near + 1 == measures.size() || at < start(measures[near + 1])) return near;
-    }
-  }
-  const auto after = std::upper_bound(measures.begin(), measures.end(), at,
-                                      [&](Tick t, const GridMeasure& m) { return t < start(m); });
-  return after == measures.begin() ? 0 : static_cast<std::size_t>(after - measures.begin()) - 1;
+  const std::size_t after = first_not_before(measures.size(), near < measures.size() ? near + 1 : measures.size(),
+                                             [&](std::size_t m) { return start(measures[m]) <= at; });
+  return after == 0 ? 0 : after - 1;
 }
 
 }  // namespace

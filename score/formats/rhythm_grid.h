@@ -2,6 +2,7 @@
 // The written time axis of a score: divisions, measures and their beats as
 // musicians count them, and where a file tick is written. One for all parts
 // of a score, so that their measures line up.
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -23,6 +24,33 @@ struct GridMeasure {
   int held_denominator = 4;
   bool short_of_meter() const { return held_numerator != numerator || held_denominator != denominator; }
 };
+
+// The first of `size` items at which `before` turns false (it holds for a
+// prefix of them), found from `near`, the answer of a lookup a little before:
+// a few steps forward from there for lookups in order, else a search by halves.
+template <typename Before>
+std::size_t first_not_before(std::size_t size, std::size_t near, const Before& before) {
+  constexpr std::size_t walk_limit = 8;
+  std::size_t low = 0;
+  std::size_t high = size;
+  std::size_t at = std::min(near, size);
+  if (at == 0 || before(at - 1)) {
+    for (std::size_t steps = 0; steps < walk_limit && at < size && before(at); ++steps) ++at;
+    if (at == size || !before(at)) return at;
+    low = at + 1;
+  } else {
+    high = at - 1;  // where `before` is known false
+  }
+  while (low < high) {
+    const std::size_t middle = low + (high - low) / 2;
+    if (before(middle)) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return low;
+}
 
 // `quantize` in RhythmGrid: the finest straight value in notes a whole; each
 // beat takes the simplest subdivision up to it that explains its onsets.
@@ -74,6 +102,26 @@ class RhythmGrid {
   std::vector<GridMeasure> measures_;
   // Subdivisions by (compound, short beat, denominator exponent).
   std::vector<std::vector<int>> subdivisions_;
+};
+
+// The changes of a key map one at a time, each where the grid writes it, for
+// measures taken in order.
+class KeyWalk {
+ public:
+  KeyWalk(const std::vector<KeyChange>& key_map, const RhythmGrid& grid)
+      : key_map_(key_map), grid_(grid), near_(grid.measures().size()) {}
+
+  // The next change written at or before `position`; nullptr once none is left there.
+  const KeyChange* next_by(Tick position) {
+    if (next_ == key_map_.size() || grid_.position(key_map_[next_].tick, near_) > position) return nullptr;
+    return &key_map_[next_++];
+  }
+
+ private:
+  const std::vector<KeyChange>& key_map_;
+  const RhythmGrid& grid_;
+  std::size_t next_ = 0;
+  std::size_t near_;  // where the grid's lookups stand
 };
 
 }  // namespace fretwright::score

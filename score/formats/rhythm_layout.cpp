@@ -48,7 +48,10 @@ class BeatGrids {
     std::size_t beat = 0;  // into the beats with onsets
   };
 
-  BeatGrids(const FingeredPart& part, const RhythmGrid& grid) : grid_(grid) {
+  // `onsets` gets where each note's onset is placed, as place() would put it,
+  // when the beats come in order; else it is left empty.
+  BeatGrids(const FingeredPart& part, const RhythmGrid& grid, std::vector<Tick>& onsets) : grid_(grid) {
+    onsets.clear();
     if (!grid.quantized()) return;
     tolerance_ = static_cast<double>(grid.divisions()) / grid.finest();
     const std::vector<FingeredNote>& notes = part.notes;
@@ -56,6 +59,7 @@ class BeatGrids {
     Cursor cursor;
     Spot next;
     if (!notes.empty()) next = spot_of(notes.front().onset, cursor);
+    onsets.reserve(notes.size());
     for (std::size_t n = 0; n < notes.size();) {
       const Spot spot = next;
       fractions.clear();
@@ -67,11 +71,15 @@ class BeatGrids {
       const int steps = choose(fractions, grid.subdivisions(measure, spot.short_beat), measure, false);
       steps_.push_back({spot.beat_start, steps});
       if (is_tuplet(steps, measure.compound)) tuplets_.add(spot.beat_start, steps);
+      for (const double fraction : fractions) onsets.push_back(placed(spot.beat_start, fraction, measure, steps));
     }
-    // Notes come sorted by onset, so beats are in order; the sort keeps lookups sound if not.
+    // Notes come sorted by onset, so beats are in order, each once; the sort keeps lookups sound if
+    // not, and the onsets are then placed by the beat a lookup finds.
     const auto by_start = [](const auto& a, const auto& b) { return a.first < b.first; };
-    if (!std::is_sorted(steps_.begin(), steps_.end(), by_start))
+    if (!std::is_sorted(steps_.begin(), steps_.end(), by_start)) {
       std::stable_sort(steps_.begin(), steps_.end(), by_start);
+      onsets.clear();
+    }
     tuplets_.sort();
   }
 
@@ -83,10 +91,7 @@ class BeatGrids {
     if (!grid_.quantized()) return std::min(tick, grid_.end());
     const Spot spot = spot_of(tick, cursor);
     const GridMeasure& measure = grid_.measures()[spot.measure];
-    const int steps = steps_at(spot, measure, onset, cursor);
-    const Tick step = measure.beat / steps;
-    const Tick placed = spot.beat_start + static_cast<Tick>(rounded(spot.fraction * steps)) * step;
-    return std::min(placed, measure.start + measure.length);
+    return placed(spot.beat_start, spot.fraction, measure, steps_at(spot, measure, onset, cursor));
   }
 
   // The grid point just before `position` (0 stays 0): of the finest
@@ -119,6 +124,12 @@ class BeatGrids {
     bool short_beat = false;
   };
 
+  // The grid point of `steps` a beat nearest `fraction` of the beat from `beat_start`.
+  static Tick placed(Tick beat_start, double fraction, const GridMeasure& measure, int steps) {
+    const Tick step = measure.beat / steps;
+    return std::min(beat_start + static_cast<Tick>(rounded(fraction * steps)) * step, measure.start + measure.length);
+  }
+
   Spot spot_of(Tick tick, Cursor& cursor) const {
     Spot spot;
     spot.measure = cursor.measure = grid_.measure_at_tick(tick, cursor.measure);
@@ -134,21 +145,8 @@ class BeatGrids {
 
   // The first beat with onsets at or after `beat_start`, found from the cursor's.
   std::size_t beat_from(Tick beat_start, std::size_t& near) const {
-    std::size_t at = std::min(near, steps_.size());
-    if (at == 0 || steps_[at - 1].first < beat_start) {
-      for (std::size_t steps = 0; steps < 8 && at < steps_.size() && steps_[at].first < beat_start; ++steps) ++at;
-      if (at < steps_.size() && steps_[at].first < beat_start) {
-        at = static_cast<std::size_t>(std::lower_bound(steps_.begin() + static_cast<std::ptrdiff_t>(at), steps_.end(),
-                                                       std::pair<Tick, int>{beat_start, 0}) -
-                                      steps_.begin());
-      }
-    } else {
-      at = static_cast<std::size_t>(std::lower_bound(steps_.begin(), steps_.begin() + static_cast<std::ptrdiff_t>(at),
-                                                     std::pair<Tick, int>{beat_start, 0}) -
-                                    steps_.begin());
-    }
-    near = at;
-    return at;
+    near = first_not_before(steps_.size(), near, [&](std::size_t b) { return steps_[b].first < beat_start; });
+    return near;
   }
 
   int steps_at(const Spot& spot, const GridMeasure& measure, bool onset, Cursor& cursor) const {
@@ -187,11 +185,11 @@ class BeatGrids {
   TupletBeats tuplets_;
 };
 
+// A chord's notes follow the notes of the chord before it in the layout's order.
 struct Chord {
   Tick on = 0;
   Tick off = 0;
   int voice = 1;
-  std::uint32_t first = 0;  // into the notes of the layout's order
   std::uint32_t count = 0;
 };
 
@@ -366,7 +364,7 @@ std::vector<Chord> build_chords(const FingeredPart& part, const RhythmGrid& grid
   for (std::size_t i = 0; i < chord_notes.size(); ++i) {
     const std::uint32_t n = chord_notes[i];
     if (chords.empty() || chords.back().voice != voice[n] || chords.back().on != on[n]) {
-      chords.push_back({on[n], off[n], voice[n], static_cast<std::uint32_t>(i), 0});
+      chords.push_back({on[n], off[n], voice[n], 0});
     }
     chords.back().off = std::max(chords.back().off, off[n]);
     ++chords.back().count;
@@ -510,18 +508,22 @@ class MeasureWriter {
 namespace {
 
 // The chords of each voice on the grid `beats` gives, their notes in `chord_notes`.
+// `on` the onsets as BeatGrids placed them, or empty.
 std::vector<Chord> lay_out_chords(const FingeredPart& part, const RhythmGrid& grid, const BeatGrids& beats,
-                                  std::vector<std::uint32_t>& chord_notes) {
+                                  std::vector<Tick> on, std::vector<std::uint32_t>& chord_notes) {
   const std::size_t count = part.notes.size();
-  std::vector<Tick> on(count);
-  std::vector<Tick> off(count);
   const Tick last_point = beats.point_before(grid.end());
-  BeatGrids::Cursor onsets;
+  if (on.size() != count) {
+    on.resize(count);
+    BeatGrids::Cursor onsets;
+    for (std::size_t n = 0; n < count; ++n) on[n] = beats.place(clamp_tick(part.notes[n].onset), true, onsets);
+  }
+  std::vector<Tick> off(count);
   BeatGrids::Cursor ends;
   for (std::size_t n = 0; n < count; ++n) {
     const FingeredNote& note = part.notes[n];
     const Tick onset = clamp_tick(note.onset);
-    on[n] = std::min(beats.place(onset, true, onsets), last_point);
+    on[n] = std::min(on[n], last_point);
     off[n] = beats.place(clamp_tick(onset + std::max<Tick>(1, note.duration)), false, ends);
     if (off[n] <= on[n]) off[n] = std::min(on[n] + beats.step_at(on[n]), grid.end());
   }
@@ -540,20 +542,41 @@ std::vector<Chord> lay_out_chords(const FingeredPart& part, const RhythmGrid& gr
 
 }  // namespace
 
-RhythmLayout lay_out_part(const FingeredPart& part, const RhythmGrid& grid) {
-  const BeatGrids beats(part, grid);
+struct PlacedChords::Placed {
+  Placed(const FingeredPart& part, const RhythmGrid& on_grid) : grid(on_grid), beats(part, on_grid, onsets) {
+    chords = lay_out_chords(part, grid, beats, std::move(onsets), chord_notes);
+  }
+
+  const RhythmGrid& grid;
+  std::vector<Tick> onsets;  // before `beats`, which places them; for the chords, then empty
+  BeatGrids beats;
+  std::vector<std::uint32_t> chord_notes;
+  std::vector<Chord> chords;
+};
+
+PlacedChords::PlacedChords(const FingeredPart& part, const RhythmGrid& grid)
+    : placed_(std::make_unique<Placed>(part, grid)) {}
+PlacedChords::PlacedChords(PlacedChords&&) noexcept = default;
+PlacedChords& PlacedChords::operator=(PlacedChords&&) noexcept = default;
+PlacedChords::~PlacedChords() = default;
+
+RhythmLayout PlacedChords::lay_out() && {
+  const std::unique_ptr<Placed> placed = std::move(placed_);
   RhythmLayout layout;
-  const std::vector<Chord> chords = lay_out_chords(part, grid, beats, layout.chord_notes);
-  layout.chords.reserve(chords.size());
-  for (const Chord& chord : chords) layout.chords.push_back({chord.first, chord.count});
-  MeasureWriter(grid, beats, chords, layout).write_all();
+  layout.chord_notes = std::move(placed->chord_notes);
+  layout.chords.reserve(placed->chords.size());
+  std::uint32_t first = 0;
+  for (const Chord& chord : placed->chords) {
+    layout.chords.push_back({first, chord.count});
+    first += chord.count;
+  }
+  MeasureWriter(placed->grid, placed->beats, placed->chords, layout).write_all();
   return layout;
 }
 
-std::vector<bool> silent_measures(const FingeredPart& part, const RhythmGrid& grid) {
-  const BeatGrids beats(part, grid);
-  std::vector<std::uint32_t> chord_notes;
-  const std::vector<Chord> chords = lay_out_chords(part, grid, beats, chord_notes);
+std::vector<bool> PlacedChords::silent_measures() const {
+  const RhythmGrid& grid = placed_->grid;
+  const std::vector<Chord>& chords = placed_->chords;
   std::vector<bool> silent(grid.measures().size(), true);
   // The chord each voice's measure starts from, as MeasureWriter walks them.
   for (const int voice : {1, 2}) {
@@ -573,6 +596,14 @@ std::vector<bool> silent_measures(const FingeredPart& part, const RhythmGrid& gr
     }
   }
   return silent;
+}
+
+RhythmLayout lay_out_part(const FingeredPart& part, const RhythmGrid& grid) {
+  return PlacedChords(part, grid).lay_out();
+}
+
+std::vector<bool> silent_measures(const FingeredPart& part, const RhythmGrid& grid) {
+  return PlacedChords(part, grid).silent_measures();
 }
 
 }  // namespace fretwright::score

@@ -5,6 +5,7 @@
 // MusicXML and alphaTex writers both write from this layout. Every event's
 // duration is its value's, and every voice of a measure fills it.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "score/formats/rhythm_grid.h"
@@ -44,6 +45,27 @@ struct RhythmLayout {
   std::vector<RhythmEvent> events;
   std::vector<RhythmChord> chords;
   std::vector<std::uint32_t> chord_notes;  // indices into FingeredPart::notes
+};
+
+// A part's chords on the grid each beat takes, before they are cut into
+// values: what lay_out_part and silent_measures both start from, so that a
+// writer that needs both places the chords once.
+class PlacedChords {
+ public:
+  PlacedChords(const FingeredPart& part, const RhythmGrid& grid);
+  PlacedChords(PlacedChords&&) noexcept;
+  PlacedChords& operator=(PlacedChords&&) noexcept;
+  ~PlacedChords();
+
+  // Per measure of the grid: true where the layout is a measure rest and
+  // nothing else.
+  std::vector<bool> silent_measures() const;
+  // The layout, from chords that go with it.
+  RhythmLayout lay_out() &&;
+
+ private:
+  struct Placed;
+  std::unique_ptr<Placed> placed_;
 };
 
 // Chords are the notes of a voice that start together. A low note that

@@ -107,7 +107,7 @@ std::string measure_heading(const TabMeasure& measure) {
 }
 
 void write_measure_part(System& system, const TabLayout& layout, const std::vector<ChordLabel>& labels,
-                        const TabMeasure& measure, int from, int to, std::string& fret_text) {
+                        const TabMeasure& measure, int from, int to) {
   const int base = system.used();
   if (from == 0) system.put_number(base, measure_heading(measure), measure.shows_meter);
   system.put_dashes(to - from);
@@ -115,9 +115,16 @@ void write_measure_part(System& system, const TabLayout& layout, const std::vect
     const TabCell& cell = layout.cells[c];
     if (cell.column < from || cell.column >= to) continue;
     for (std::size_t k = cell.first_mark; k < cell.first_mark + cell.mark_count; ++k) {
-      fret_text.clear();
-      append_number(fret_text, layout.marks[k].fret);
-      system.put_over(layout.marks[k].row, base + cell.column - from, fret_text);
+      char digits[16];
+      const int fret = layout.marks[k].fret;
+      char* end = digits + 1;
+      if (fret >= 0 && fret < 10) {
+        digits[0] = static_cast<char>('0' + fret);
+      } else {
+        end = std::to_chars(digits, digits + sizeof digits, fret).ptr;
+      }
+      system.put_over(layout.marks[k].row, base + cell.column - from,
+                      std::string_view(digits, static_cast<std::size_t>(end - digits)));
     }
     if (cell.chord >= 0) {
       system.put_label(base + cell.column - from, chord_display_name(labels[static_cast<std::size_t>(cell.chord)]));
@@ -136,12 +143,11 @@ void write_systems(const TabLayout& layout, const std::vector<ChordLabel>& label
   std::string& out = pieces.text();
   System system(row_names, width);
   std::vector<int> breaks;
-  std::string fret_text;
   for (const TabMeasure& measure : layout.measures) {
     if (!pieces.flush()) return;
     if (measure.width + 1 > system.room() && !system.empty()) system.flush(out);
     if (measure.width + 1 <= system.room()) {
-      write_measure_part(system, layout, labels, measure, 0, measure.width, fret_text);
+      write_measure_part(system, layout, labels, measure, 0, measure.width);
       continue;
     }
     breaks.clear();
@@ -160,7 +166,7 @@ void write_systems(const TabLayout& layout, const std::vector<ChordLabel>& label
         system.flush(out);
         continue;
       }
-      write_measure_part(system, layout, labels, measure, from, breaks[take], fret_text);
+      write_measure_part(system, layout, labels, measure, from, breaks[take]);
       from = breaks[take];
       if (from < measure.width) system.flush(out);
     }

@@ -51,10 +51,8 @@ struct Reading {
   std::vector<std::int64_t> end_ticks;
 };
 
-Reading read_all(const Bytes& file, FaultReport& faults, std::size_t kept_meta_bytes = 16) {
+Reading read_source(ByteSource& source, FaultReport& faults, std::size_t kept_meta_bytes = 16) {
   Reading reading;
-  ByteSource source;
-  source.open_memory(file);
   ChunkReader chunks(source, faults);
   reading.header_result = chunks.read_header(reading.header);
   if (reading.header_result != HeaderResult::read) return reading;
@@ -72,6 +70,12 @@ Reading read_all(const Bytes& file, FaultReport& faults, std::size_t kept_meta_b
     reading.end_ticks.push_back(tokenizer.tick());
   }
   return reading;
+}
+
+Reading read_all(const Bytes& file, FaultReport& faults, std::size_t kept_meta_bytes = 16) {
+  ByteSource source;
+  source.open_memory(file);
+  return read_source(source, faults, kept_meta_bytes);
 }
 
 using Faults = std::vector<std::pair<Fault, std::uint64_t>>;
@@ -95,6 +99,52 @@ TEST(SmfTokenizer, EventsComeAsTokensWithRunningStatusApplied) {
                                                     "sysex 3 @112", "92 60 0 @112", "end @120"}}));
   EXPECT_EQ(reading.end_ticks, std::vector<std::int64_t>{120});
   EXPECT_TRUE(faults.faults.empty());
+}
+
+// Channel messages are read from the bytes at hand where they hold a whole
+// event, else a byte at a time: a file read through its buffer (events cut at
+// the buffer's edges, the track's last bytes) gives the tokens it was built of.
+TEST(SmfTokenizer, EventsAcrossReadBuffersComeWhole) {
+  Bytes events;
+  std::vector<std::string> expected;
+  std::int64_t tick = 0;
+  int status = 0x90;
+  append(events, {0x00, 0x90, 40, 1});
+  expected.push_back("90 40 1 @0");
+  char text[32];
+  for (int i = 0; i < 50000; ++i) {
+    // Delta times of one to four bytes; status bytes of programs (one data byte) and notes, and
+    // the status run on.
+    static constexpr std::uint32_t deltas[] = {0, 100, 20000, 3000000};
+    tick += deltas[i % 4];
+    append(events, var_len(deltas[i % 4]));
+    if (i % 7 == 2) status = 0xC1;
+    if (i % 7 == 5) status = 0x90;
+    if (i % 7 == 2 || i % 7 == 5) append(events, {status});
+    const int data = 30 + i % 60;
+    const int velocity = status == 0xC1 ? 0 : i % 2 == 0 ? 0 : 90;
+    append(events, {data});
+    if (status != 0xC1) append(events, {velocity});
+    std::snprintf(text, sizeof text, "%02X %d %d @", status, data, velocity);
+    expected.push_back(text + std::to_string(tick));
+  }
+  append(events, end_of_track());
+  expected.push_back("end @" + std::to_string(tick));
+  const Bytes file = midi_file({events, events});
+  ASSERT_GT(file.size(), std::size_t{4} << 16);
+
+  const TempFile on_disk(file);
+  ByteSource source;
+  ASSERT_TRUE(source.open(on_disk.path().c_str()));
+  RecordedFaults faults;
+  const Reading from_file = read_source(source, faults);
+  EXPECT_TRUE(faults.faults.empty());
+  ASSERT_EQ(from_file.tracks.size(), 2u);
+  for (const std::vector<std::string>& tokens : from_file.tracks) {
+    ASSERT_EQ(tokens.size(), expected.size());
+    for (std::size_t t = 0; t < tokens.size(); ++t) ASSERT_EQ(tokens[t], expected[t]) << "token " << t;
+  }
+  EXPECT_EQ(read_all(file, faults).tracks, from_file.tracks);
 }
 
 TEST(SmfTokenizer, ValuesHaveAtMostFourBytesAndLongMetaDataIsCut) {
