@@ -166,7 +166,9 @@ std::optional<int> CommandLine::parse_command_line(int argc, char** argv) {
         fatal_error(format_text("Can't write output midi file to '%s'.", value).c_str());
         return exit_failure_status;
       }
-      engine_.output().open_file(file, true, "'" + std::string(value) + "'");
+      std::string quoted(1, '\'');
+      quoted.append(value).push_back('\'');
+      engine_.output().open_file(file, true, quoted);
       continue;
     }
     const int number = read_number(value);

@@ -20,9 +20,10 @@ std::string progress_line(long done, long total, double seconds) {
   const double fraction =
       total > 0 ? std::clamp(static_cast<double>(done) / static_cast<double>(total), 0.0, 1.0) : 1.0;
   const int filled = static_cast<int>(fraction * bar_width);
-  std::string line = "[" + std::string(static_cast<std::size_t>(filled), '#') +
-                     std::string(static_cast<std::size_t>(bar_width - filled), '-') + "] " + std::to_string(done) +
-                     "/" + std::to_string(total) + " files";
+  std::string line(1, '[');
+  line.append(static_cast<std::size_t>(filled), '#');
+  line.append(static_cast<std::size_t>(bar_width - filled), '-');
+  line += "] " + std::to_string(done) + "/" + std::to_string(total) + " files";
   if (seconds > 0 && done > 0) {
     const double rate = static_cast<double>(done) / seconds;
     char text[64];

@@ -817,7 +817,8 @@ void write_header(XmlOut& out, const FingeredScore& score) {
   out.open_line("part-list");
   for (std::size_t p = 0; p < score.parts.size(); ++p) {
     const FingeredPart& part = score.parts[p];
-    const std::string id = "P" + std::to_string(p + 1);
+    std::string id = "P";
+    id += std::to_string(p + 1);
     out.open_line("score-part");
     out.attribute("id", id);
     out.element("part-name", part_name(part));
