@@ -194,17 +194,19 @@ double objective(const std::vector<HumanPart>& parts, const std::vector<bool>& c
 }
 
 // In the order of their declaration, as print_weights writes them.
-constexpr std::array<double FingeringWeights::*, 16> terms = {
-    &FingeringWeights::move,        &FingeringWeights::shift,    &FingeringWeights::position,
-    &FingeringWeights::home,        &FingeringWeights::fret,     &FingeringWeights::stretch,
-    &FingeringWeights::open_high,   &FingeringWeights::crossing, &FingeringWeights::cut,
-    &FingeringWeights::melody_cut,  &FingeringWeights::barre,    &FingeringWeights::string_run,
-    &FingeringWeights::string_leap, &FingeringWeights::ring,     &FingeringWeights::ring_quarters,
-    &FingeringWeights::moved_pitch,
+constexpr std::array<double FingeringWeights::*, 20> terms = {
+    &FingeringWeights::move,        &FingeringWeights::shift,          &FingeringWeights::position,
+    &FingeringWeights::home,        &FingeringWeights::fret,           &FingeringWeights::stretch,
+    &FingeringWeights::open_high,   &FingeringWeights::crossing,       &FingeringWeights::cut,
+    &FingeringWeights::melody_cut,  &FingeringWeights::barre,          &FingeringWeights::string_run,
+    &FingeringWeights::string_leap, &FingeringWeights::ring,           &FingeringWeights::ring_quarters,
+    &FingeringWeights::moved_pitch, &FingeringWeights::moved_quarters, &FingeringWeights::high,
+    &FingeringWeights::high_from,   &FingeringWeights::narrowing,
 };
-constexpr std::array<const char*, 16> names = {
-    "move", "shift",      "position", "home",       "fret",        "stretch", "open_high",     "crossing",
-    "cut",  "melody_cut", "barre",    "string_run", "string_leap", "ring",    "ring_quarters", "moved_pitch",
+constexpr std::array<const char*, 20> names = {
+    "move",          "shift",       "position",       "home",  "fret",       "stretch",     "open_high",
+    "crossing",      "cut",         "melody_cut",     "barre", "string_run", "string_leap", "ring",
+    "ring_quarters", "moved_pitch", "moved_quarters", "high",  "high_from",  "narrowing",
 };
 
 // Each weight in turn scaled by the steps, kept when the figure rises, until no step pays.
@@ -218,9 +220,11 @@ double descend(const std::vector<HumanPart>& parts, const std::vector<bool>& cho
         const double now = w.*terms[t];
         std::vector<double> tries = {now * step, now / step};
         if (now == 0) tries = {0.05, -0.05};
+        if (terms[t] == &FingeringWeights::narrowing && now == 0) tries = {0.5, 1.0};
+        if (terms[t] == &FingeringWeights::moved_quarters && now == 0) tries = {4.0, 16.0, 64.0};
         if (terms[t] == &FingeringWeights::string_run || terms[t] == &FingeringWeights::string_leap)
           tries.push_back(-now);
-        if (terms[t] == &FingeringWeights::home) tries = {now + 1, now - 1};
+        if (terms[t] == &FingeringWeights::home || terms[t] == &FingeringWeights::high_from) tries = {now + 1, now - 1};
         for (double value : tries) {
           const double kept = w.*terms[t];
           w.*terms[t] = value;

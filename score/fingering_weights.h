@@ -9,9 +9,11 @@
 // ../shared/tabs, each part with its own tuning and capo, the figure being the mean of three: all notes, the parts
 // whose human mean fret is 5 or more, and the classical parts. It also fits on all sources but one and measures on
 // that one, to show how far the weights carry over to guitarists not in the set. Refit after changing a term; paste
-// the weights it prints here. The last fit: all 84.4 %, fret >= 5 72.5 %, classical 81.1 %; each source held out
-// (fitted on the others; fitted on all): alphaTab 74.5 % (76.4 %), FreeDark 85.6 % (91.0 %), PyGuitarPro 83.8 %
-// (83.8 %), autotab 60.8 % (97.1 %), gp-classical-guitar 78.3 % (81.1 %).
+// the weights it prints here. The last fit (after the terms moved_quarters, high and narrowing came in, descended
+// from the weights before with narrowing set to 1 in both sets, as a descent from 0 takes no step there): all
+// 84.8 %, fret >= 5 75.2 %, classical 81.6 %; each source held out (fitted on the others; fitted on all): alphaTab
+// 78.6 % (78.6 %), FreeDark 87.4 % (90.5 %), PyGuitarPro 83.3 % (83.3 %), autotab 53.4 % (96.1 %),
+// gp-classical-guitar 78.3 % (81.6 %).
 
 namespace fretwright::score {
 
@@ -33,48 +35,61 @@ struct FingeringWeights {
   double ring = 0.0;         // a string struck again at another fret within `ring_quarters` of its last note,
                              // in full at once, less the later (a guitarist lets an arpeggio ring)
   double ring_quarters = 1.0;
-  double moved_pitch = 0.0;  // a pitch struck again on another string than the one it last sounded on
+  double moved_pitch = 0.0;     // a pitch struck again on another string than the one it last sounded on
+  double moved_quarters = 0.0;  // a pitch counts for `moved_pitch` this long after it sounded (0: ever after)
+  double high = 0.0;            // for every chord, the square of the frets its position lies above `high_from`
+  double high_from = 12.0;      // (where the neck meets the body)
+  double narrowing = 0.0;       // each fret 2^(-narrowing/12) as wide as the one below (0: all alike, 1: as on the
+                                // instrument); moves and stretches are measured in widths of the first fret
 };
 
 // Nylon- and steel-string guitars (programs 24 and 25), and parts of any
 // other or no program.
 inline constexpr FingeringWeights acoustic_weights{
     .move = 4,
-    .shift = 0.03281,
+    .shift = 0.008202,
     .position = 0.2,
     .home = 0,
     .fret = 0.1,
     .stretch = 2,
     .open_high = 0.0004385,
-    .crossing = 0.01591,
-    .cut = 128,
+    .crossing = 0.03182,
+    .cut = 32,
     .melody_cut = 2,
     .barre = 0.5,
-    .string_run = -0.8584,
-    .string_leap = 0.05,
-    .ring = 0.1592,
-    .ring_quarters = 1,
-    .moved_pitch = 0.5,
+    .string_run = -0.2361,
+    .string_leap = -0.14,
+    .ring = 0.0398,
+    .ring_quarters = 3.636,
+    .moved_pitch = 0.25,
+    .moved_quarters = 8,
+    .high = 0,
+    .high_from = 12,
+    .narrowing = 1,
 };
 
 // Electric guitars (programs 26 to 31): played in boxes and moveable shapes.
 inline constexpr FingeringWeights electric_weights{
-    .move = 0.275,
+    .move = 1.21,
     .shift = 28.34,
     .position = 0.11,
     .home = 2,
     .fret = 0.025,
-    .stretch = 0.605,
-    .open_high = 0.2717,
+    .stretch = 1.21,
+    .open_high = 0.5434,
     .crossing = 0.22,
     .cut = 32,
     .melody_cut = 2,
     .barre = 0.5,
-    .string_run = -0.03756,
-    .string_leap = 0.055,
-    .ring = 0.1375,
+    .string_run = -0.01878,
+    .string_leap = 0.01375,
+    .ring = 0.06875,
     .ring_quarters = 2.545,
     .moved_pitch = 140.8,
+    .moved_quarters = 22.86,
+    .high = 0.09091,
+    .high_from = 13,
+    .narrowing = 0.275,
 };
 
 inline constexpr const FingeringWeights& weights_for_program(int program) {
