@@ -9,11 +9,12 @@
 // ../shared/tabs, each part with its own tuning and capo, the figure being the mean of three: all notes, the parts
 // whose human mean fret is 5 or more, and the classical parts. It also fits on all sources but one and measures on
 // that one, to show how far the weights carry over to guitarists not in the set. Refit after changing a term; paste
-// the weights it prints here. The last fit (after the terms moved_quarters, high and narrowing came in, descended
-// from the weights before with narrowing set to 1 in both sets, as a descent from 0 takes no step there): all
-// 84.8 %, fret >= 5 75.2 %, classical 81.6 %; each source held out (fitted on the others; fitted on all): alphaTab
-// 78.6 % (78.6 %), FreeDark 87.4 % (90.5 %), PyGuitarPro 83.3 % (83.3 %), autotab 53.4 % (96.1 %),
-// gp-classical-guitar 78.3 % (81.6 %).
+// the weights it prints here. The descent is local: --start sets a weight before it, to descend from another
+// point; the weights below were reached by descents started from the weights before with narrowing at 1, then
+// with acoustic.move=2 and acoustic.position=0.1, then with electric.move=0.3 and electric.stretch=0.6, and are
+// where a plain descent from them stays. Their figures: all 85.3 %, fret >= 5 75.1 %, classical 84.7 %; each
+// source held out (fitted on the others; fitted on all): alphaTab 77.2 % (78.2 %), FreeDark 87.2 % (89.4 %),
+// PyGuitarPro 83.3 % (83.3 %), autotab 58.8 % (96.1 %), gp-classical-guitar 79.9 % (84.7 %).
 
 namespace fretwright::score {
 
@@ -46,50 +47,50 @@ struct FingeringWeights {
 // Nylon- and steel-string guitars (programs 24 and 25), and parts of any
 // other or no program.
 inline constexpr FingeringWeights acoustic_weights{
-    .move = 4,
-    .shift = 0.008202,
-    .position = 0.2,
+    .move = 2.857,
+    .shift = 0.004101,
+    .position = 0.0007971,
     .home = 0,
     .fret = 0.1,
-    .stretch = 2,
-    .open_high = 0.0004385,
-    .crossing = 0.03182,
-    .cut = 32,
-    .melody_cut = 2,
+    .stretch = 7.273,
+    .open_high = 0.005011,
+    .crossing = 0.0405,
+    .cut = 4,
+    .melody_cut = 4,
     .barre = 0.5,
     .string_run = -0.2361,
-    .string_leap = -0.14,
-    .ring = 0.0398,
-    .ring_quarters = 3.636,
-    .moved_pitch = 0.25,
-    .moved_quarters = 8,
-    .high = 0,
-    .high_from = 12,
-    .narrowing = 1,
+    .string_leap = -0.09091,
+    .ring = 0.00995,
+    .ring_quarters = 3.635,
+    .moved_pitch = 3.564,
+    .moved_quarters = 11.2,
+    .high = 1.12,
+    .high_from = 11,
+    .narrowing = 2,
 };
 
 // Electric guitars (programs 26 to 31): played in boxes and moveable shapes.
 inline constexpr FingeringWeights electric_weights{
-    .move = 1.21,
-    .shift = 28.34,
-    .position = 0.11,
-    .home = 2,
+    .move = 0.3,
+    .shift = 14.17,
+    .position = 0.0275,
+    .home = 1,
     .fret = 0.025,
-    .stretch = 1.21,
+    .stretch = 0.6,
     .open_high = 0.5434,
     .crossing = 0.22,
-    .cut = 32,
+    .cut = 8,
     .melody_cut = 2,
     .barre = 0.5,
-    .string_run = -0.01878,
-    .string_leap = 0.01375,
-    .ring = 0.06875,
-    .ring_quarters = 2.545,
-    .moved_pitch = 140.8,
-    .moved_quarters = 22.86,
-    .high = 0.09091,
-    .high_from = 13,
-    .narrowing = 0.275,
+    .string_run = -0.002348,
+    .string_leap = -0.055,
+    .ring = 0.1513,
+    .ring_quarters = 2.314,
+    .moved_pitch = 25.14,
+    .moved_quarters = 6.915,
+    .high = 0.04546,
+    .high_from = 12,
+    .narrowing = 0.1375,
 };
 
 inline constexpr const FingeringWeights& weights_for_program(int program) {
