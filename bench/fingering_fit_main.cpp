@@ -4,7 +4,7 @@
 // measured on that one.
 //   fretwright_fingering_fit TABS_FOLDER [--no-held-out] [--restarts N] [--keep TERM]...
 //                            [--start SET.TERM=VALUE]...
-// --keep leaves a term's weight as it is; --start sets one before the fit (SET: acoustic or
+// --keep leaves a term's weight as it is; --start sets one before the fit (SET: nylon, steel or
 // electric), to descend from another point.
 #include <algorithm>
 #include <array>
@@ -154,9 +154,13 @@ Tally agreement(const HumanPart& part, const FingeringWeights& weights) {
   return tally;
 }
 
-// The weights of acoustic and electric guitars, as weights_for_program picks them.
-using WeightSets = std::array<FingeringWeights, 2>;
-std::size_t set_of(const HumanPart& part) { return &weights_for_program(part.program) == &electric_weights; }
+// The weights of nylon, steel and electric guitars, as weights_for_program picks them.
+constexpr std::array<const char*, 3> set_names = {"nylon", "steel", "electric"};
+using WeightSets = std::array<FingeringWeights, set_names.size()>;
+std::size_t set_of(const HumanPart& part) {
+  const FingeringWeights* w = &weights_for_program(part.program);
+  return w == &electric_weights ? 2 : w == &steel_weights ? 1 : 0;
+}
 
 // The mean of the three figures the targets name, over the parts chosen.
 double objective(const std::vector<HumanPart>& parts, const std::vector<bool>& chosen, const WeightSets& w,
@@ -312,18 +316,20 @@ std::size_t term_named(const std::string& name) {
   return t;
 }
 
-// "acoustic.move=2" into `sets`; false when it names no set or term.
+// "nylon.move=2" into `sets`; false when it names no set or term.
 bool set_start(const std::string& text, WeightSets& sets) {
   const std::size_t dot = text.find('.');
   const std::size_t equals = text.find('=');
   if (dot == std::string::npos || equals == std::string::npos || equals < dot) return false;
   const std::string set = text.substr(0, dot);
   const std::size_t t = term_named(text.substr(dot + 1, equals - dot - 1));
-  if ((set != "acoustic" && set != "electric") || t == terms.size()) return false;
+  std::size_t which = 0;
+  while (which < set_names.size() && set != set_names[which]) ++which;
+  if (which == set_names.size() || t == terms.size()) return false;
   char* end = nullptr;
   const double value = std::strtod(text.c_str() + equals + 1, &end);
   if (end == text.c_str() + equals + 1 || *end != 0) return false;
-  sets[set == "electric" ? 1 : 0].*terms[t] = value;
+  sets[which].*terms[t] = value;
   return true;
 }
 
@@ -332,7 +338,7 @@ bool set_start(const std::string& text, WeightSets& sets) {
 int main(int argc, char** argv) {
   bool held_out = true;
   Search search;
-  WeightSets now = {acoustic_weights, electric_weights};
+  WeightSets now = {nylon_weights, steel_weights, electric_weights};
   const char* folder = nullptr;
   bool usage = false;
   for (int a = 1; a < argc && !usage; ++a) {
@@ -396,7 +402,7 @@ int main(int argc, char** argv) {
                 unseen.share(), fitted.share());
     std::fflush(stdout);
   }
-  print_weights("acoustic_weights", all[0]);
-  print_weights("electric_weights", all[1]);
+  for (std::size_t set = 0; set < set_names.size(); ++set)
+    print_weights((std::string(set_names[set]) + "_weights").c_str(), all[set]);
   return 0;
 }

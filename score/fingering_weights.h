@@ -2,19 +2,20 @@
 // The weights of the fingering's cost terms (see fingering_cost.h for what
 // each term counts).
 //
-// Fitted, not chosen, one set for acoustic and one for electric guitars
-// (the General MIDI program tells them apart): scripts/fit_fingering_weights.sh
-// runs, for each set on the parts of its programs, a coordinate search (each weight in turn scaled by 4, 2, 1.4, 1.1
-// and their inverses, kept when the share of notes on the guitarist's string rises) over the human tabs of
-// ../shared/tabs, each part with its own tuning and capo, the figure being the mean of three: all notes, the parts
-// whose human mean fret is 5 or more, and the classical parts. It also fits on all sources but one and measures on
-// that one, to show how far the weights carry over to guitarists not in the set. Refit after changing a term; paste
-// the weights it prints here. The descent is local: --start sets a weight before it, to descend from another
-// point; the weights below were reached by descents started from the weights before with narrowing at 1, then
-// with acoustic.move=2 and acoustic.position=0.1, then with electric.move=0.3 and electric.stretch=0.6, and are
-// where a plain descent from them stays. Their figures: all 85.3 %, fret >= 5 75.1 %, classical 84.7 %; each
-// source held out (fitted on the others; fitted on all): alphaTab 77.2 % (78.2 %), FreeDark 87.2 % (89.4 %),
-// PyGuitarPro 83.3 % (83.3 %), autotab 58.8 % (96.1 %), gp-classical-guitar 79.9 % (84.7 %).
+// Fitted, not chosen, one set each for nylon-string, steel-string and electric guitars (the General MIDI program
+// tells them apart): scripts/fit_fingering_weights.sh runs, for each set on the parts of its programs, a coordinate
+// search (each weight in turn scaled by 4, 2, 1.4, 1.1 and their inverses, kept when the share of notes on the
+// guitarist's string rises) over the human tabs of ../shared/tabs, each part with its own tuning and capo, the
+// figure being the mean of three: all notes, the parts whose human mean fret is 5 or more, and the classical parts.
+// It also fits on all sources but one and measures on that one, to show how far the weights carry over to
+// guitarists not in the set. Refit after changing a term; paste the weights it prints here. The descent is local:
+// --start sets a weight before it, to descend from another point. The weights below were reached by descents
+// started from the weights before with narrowing at 1; then with nylon.move=2 and nylon.position=0.1; then with
+// electric.move=0.3 and electric.stretch=0.6; then, when steel-string guitars got their own set, with that set
+// equal to the one acoustic set of the first of these fits; they are where a plain descent from them stays. Their
+// figures: all 86.4 %, fret >= 5 77.4 %, classical 85.1 %; each source held out (fitted on the others; fitted on
+// all): alphaTab 77.3 % (79.2 %), FreeDark 89.1 % (91.3 %), PyGuitarPro 83.3 % (83.3 %), autotab 97.1 % (97.1 %),
+// gp-classical-guitar 84.7 % (85.1 %).
 
 namespace fretwright::score {
 
@@ -44,29 +45,53 @@ struct FingeringWeights {
                                 // instrument); moves and stretches are measured in widths of the first fret
 };
 
-// Nylon- and steel-string guitars (programs 24 and 25), and parts of any
-// other or no program.
-inline constexpr FingeringWeights acoustic_weights{
-    .move = 2.857,
+// Nylon-string guitars (program 24): classical technique, positions
+// changed freely.
+inline constexpr FingeringWeights nylon_weights{
+    .move = 0.7143,
     .shift = 0.004101,
     .position = 0.0007971,
     .home = 0,
     .fret = 0.1,
     .stretch = 7.273,
-    .open_high = 0.005011,
-    .crossing = 0.0405,
-    .cut = 4,
-    .melody_cut = 4,
+    .open_high = 0.01302,
+    .crossing = 0.007232,
+    .cut = 2.857,
+    .melody_cut = 5.6,
     .barre = 0.5,
-    .string_run = -0.2361,
-    .string_leap = -0.09091,
-    .ring = 0.00995,
+    .string_run = 0.05903,
+    .string_leap = -0.005682,
+    .ring = 0.0398,
     .ring_quarters = 3.635,
-    .moved_pitch = 3.564,
-    .moved_quarters = 11.2,
-    .high = 1.12,
-    .high_from = 11,
+    .moved_pitch = 2.546,
+    .moved_quarters = 44.8,
+    .high = 0.392,
+    .high_from = 10,
     .narrowing = 2,
+};
+
+// Steel-string guitars (program 25), and parts of any other or no program.
+inline constexpr FingeringWeights steel_weights{
+    .move = 16,
+    .shift = 0.008202,
+    .position = 0.1,
+    .home = 0,
+    .fret = 0.1,
+    .stretch = 8,
+    .open_high = 0.0004385,
+    .crossing = 0.03182,
+    .cut = 128,
+    .melody_cut = 2,
+    .barre = 0.5,
+    .string_run = -2.644,
+    .string_leap = 1.232,
+    .ring = 0.0398,
+    .ring_quarters = 0.909,
+    .moved_pitch = 0.5,
+    .moved_quarters = 32,
+    .high = 0,
+    .high_from = 12,
+    .narrowing = 4,
 };
 
 // Electric guitars (programs 26 to 31): played in boxes and moveable shapes.
@@ -94,7 +119,7 @@ inline constexpr FingeringWeights electric_weights{
 };
 
 inline constexpr const FingeringWeights& weights_for_program(int program) {
-  return program >= 26 && program <= 31 ? electric_weights : acoustic_weights;
+  return program >= 26 && program <= 31 ? electric_weights : program == 24 ? nylon_weights : steel_weights;
 }
 
 }  // namespace fretwright::score

@@ -6,7 +6,7 @@
 #                            [--start SET.TERM=VALUE]...]
 # TABS_FOLDER defaults to ../shared/tabs beside the project; --restarts N descends again from N
 # points around the best (the figures fitted on rise, those held out fall: none by default);
-# --keep leaves a term's weight as it is; --start sets one (SET: acoustic or electric) before
+# --keep leaves a term's weight as it is; --start sets one (SET: nylon, steel or electric) before
 # the descent, which then starts from there.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
