@@ -2,10 +2,14 @@
 // a coordinate search for the weights that put most notes on the
 // guitarist's string, then the same fitted on all sources but one and
 // measured on that one.
-//   fretwright_fingering_fit TABS_FOLDER [--no-held-out] [--restarts N]
+//   fretwright_fingering_fit TABS_FOLDER [--no-held-out] [--restarts N] [--keep TERM]...
+//                            [--start SET.TERM=VALUE]...
+// --keep leaves a term's weight as it is; --start sets one before the fit (SET: nylon, steel or
+// electric), to descend from another point.
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -150,9 +154,13 @@ Tally agreement(const HumanPart& part, const FingeringWeights& weights) {
   return tally;
 }
 
-// The weights of acoustic and electric guitars, as weights_for_program picks them.
-using WeightSets = std::array<FingeringWeights, 2>;
-std::size_t set_of(const HumanPart& part) { return &weights_for_program(part.program) == &electric_weights; }
+// The weights of nylon, steel and electric guitars, as weights_for_program picks them.
+constexpr std::array<const char*, 3> set_names = {"nylon", "steel", "electric"};
+using WeightSets = std::array<FingeringWeights, set_names.size()>;
+std::size_t set_of(const HumanPart& part) {
+  const FingeringWeights* w = &weights_for_program(part.program);
+  return w == &electric_weights ? 2 : w == &steel_weights ? 1 : 0;
+}
 
 // The mean of the three figures the targets name, over the parts chosen.
 double objective(const std::vector<HumanPart>& parts, const std::vector<bool>& chosen, const WeightSets& w,
@@ -194,33 +202,45 @@ double objective(const std::vector<HumanPart>& parts, const std::vector<bool>& c
 }
 
 // In the order of their declaration, as print_weights writes them.
-constexpr std::array<double FingeringWeights::*, 16> terms = {
-    &FingeringWeights::move,        &FingeringWeights::shift,    &FingeringWeights::position,
-    &FingeringWeights::home,        &FingeringWeights::fret,     &FingeringWeights::stretch,
-    &FingeringWeights::open_high,   &FingeringWeights::crossing, &FingeringWeights::cut,
-    &FingeringWeights::melody_cut,  &FingeringWeights::barre,    &FingeringWeights::string_run,
-    &FingeringWeights::string_leap, &FingeringWeights::ring,     &FingeringWeights::ring_quarters,
-    &FingeringWeights::moved_pitch,
+constexpr std::array<double FingeringWeights::*, 20> terms = {
+    &FingeringWeights::move,        &FingeringWeights::shift,          &FingeringWeights::position,
+    &FingeringWeights::home,        &FingeringWeights::fret,           &FingeringWeights::stretch,
+    &FingeringWeights::open_high,   &FingeringWeights::crossing,       &FingeringWeights::cut,
+    &FingeringWeights::melody_cut,  &FingeringWeights::barre,          &FingeringWeights::string_run,
+    &FingeringWeights::string_leap, &FingeringWeights::ring,           &FingeringWeights::ring_quarters,
+    &FingeringWeights::moved_pitch, &FingeringWeights::moved_quarters, &FingeringWeights::high,
+    &FingeringWeights::high_from,   &FingeringWeights::narrowing,
 };
-constexpr std::array<const char*, 16> names = {
-    "move", "shift",      "position", "home",       "fret",        "stretch", "open_high",     "crossing",
-    "cut",  "melody_cut", "barre",    "string_run", "string_leap", "ring",    "ring_quarters", "moved_pitch",
+constexpr std::array<const char*, 20> names = {
+    "move",          "shift",       "position",       "home",  "fret",       "stretch",     "open_high",
+    "crossing",      "cut",         "melody_cut",     "barre", "string_run", "string_leap", "ring",
+    "ring_quarters", "moved_pitch", "moved_quarters", "high",  "high_from",  "narrowing",
+};
+
+// How the weights are searched: restarts, and the terms left as they are (a bit per term).
+struct Search {
+  int restarts = 0;
+  std::uint32_t kept = 0;
+  bool moves(std::size_t term) const { return (kept >> term & 1u) == 0; }
 };
 
 // Each weight in turn scaled by the steps, kept when the figure rises, until no step pays.
 double descend(const std::vector<HumanPart>& parts, const std::vector<bool>& chosen, WeightSets& sets, std::size_t set,
-               double best, bool verbose) {
+               double best, const Search& search, bool verbose) {
   FingeringWeights& w = sets[set];
   for (double step : {4.0, 2.0, 1.4, 1.1}) {
     for (int round = 0; round < 4; ++round) {
       bool better = false;
       for (std::size_t t = 0; t < terms.size(); ++t) {
+        if (!search.moves(t)) continue;
         const double now = w.*terms[t];
         std::vector<double> tries = {now * step, now / step};
         if (now == 0) tries = {0.05, -0.05};
+        if (terms[t] == &FingeringWeights::narrowing && now == 0) tries = {0.5, 1.0};
+        if (terms[t] == &FingeringWeights::moved_quarters && now == 0) tries = {4.0, 16.0, 64.0};
         if (terms[t] == &FingeringWeights::string_run || terms[t] == &FingeringWeights::string_leap)
           tries.push_back(-now);
-        if (terms[t] == &FingeringWeights::home) tries = {now + 1, now - 1};
+        if (terms[t] == &FingeringWeights::home || terms[t] == &FingeringWeights::high_from) tries = {now + 1, now - 1};
         for (double value : tries) {
           const double kept = w.*terms[t];
           w.*terms[t] = value;
@@ -244,19 +264,20 @@ double descend(const std::vector<HumanPart>& parts, const std::vector<bool>& cho
 // weight scaled by a factor between 1/2 and 2, the same for the same seed): the best of all. The
 // restarts raise the figures fitted on and lower those held out, so none by default.
 FingeringWeights fit_set(const std::vector<HumanPart>& parts, const std::vector<bool>& chosen, WeightSets sets,
-                         std::size_t set, int restarts, bool verbose) {
-  double best = descend(parts, chosen, sets, set, objective(parts, chosen, sets), verbose);
+                         std::size_t set, const Search& search, bool verbose) {
+  double best = descend(parts, chosen, sets, set, objective(parts, chosen, sets), search, verbose);
   std::mt19937 random(20 + static_cast<unsigned>(set));
   std::uniform_real_distribution<double> exponent(-1.0, 1.0);
-  for (int restart = 0; restart < restarts; ++restart) {
+  for (int restart = 0; restart < search.restarts; ++restart) {
     WeightSets tried = sets;
     FingeringWeights& w = tried[set];
     for (std::size_t t = 0; t < terms.size(); ++t) {
       const double factor = std::exp2(exponent(random));
+      if (!search.moves(t)) continue;
       if (terms[t] == &FingeringWeights::home) w.home = std::max(0.0, std::round(w.home + 2 * (factor - 1)));
       else w.*terms[t] *= factor;
     }
-    const double score = descend(parts, chosen, tried, set, objective(parts, chosen, tried), false);
+    const double score = descend(parts, chosen, tried, set, objective(parts, chosen, tried), search, false);
     if (verbose) std::fprintf(stderr, "  %zu restart %d -> %.3f (best %.3f)\n", set, restart, score, best);
     if (score > best + 1e-9) {
       best = score;
@@ -267,8 +288,8 @@ FingeringWeights fit_set(const std::vector<HumanPart>& parts, const std::vector<
 }
 
 // Each set fitted on the chosen parts of its programs.
-WeightSets fit(const std::vector<HumanPart>& parts, const std::vector<bool>& chosen, WeightSets sets, int restarts,
-               bool verbose) {
+WeightSets fit(const std::vector<HumanPart>& parts, const std::vector<bool>& chosen, WeightSets sets,
+               const Search& search, bool verbose) {
   WeightSets out = sets;
   for (std::size_t set = 0; set < sets.size(); ++set) {
     std::vector<bool> mine(parts.size());
@@ -277,7 +298,7 @@ WeightSets fit(const std::vector<HumanPart>& parts, const std::vector<bool>& cho
       mine[i] = chosen[i] && set_of(parts[i]) == set;
       any = any || mine[i];
     }
-    if (any) out[set] = fit_set(parts, mine, sets, set, restarts, verbose);
+    if (any) out[set] = fit_set(parts, mine, sets, set, search, verbose);
   }
   return out;
 }
@@ -288,27 +309,60 @@ void print_weights(const char* name, const FingeringWeights& w) {
   std::printf("};\n");
 }
 
+// The index of a term by name; terms.size() when there is none.
+std::size_t term_named(const std::string& name) {
+  std::size_t t = 0;
+  while (t < names.size() && name != names[t]) ++t;
+  return t;
+}
+
+// "nylon.move=2" into `sets`; false when it names no set or term.
+bool set_start(const std::string& text, WeightSets& sets) {
+  const std::size_t dot = text.find('.');
+  const std::size_t equals = text.find('=');
+  if (dot == std::string::npos || equals == std::string::npos || equals < dot) return false;
+  const std::string set = text.substr(0, dot);
+  const std::size_t t = term_named(text.substr(dot + 1, equals - dot - 1));
+  std::size_t which = 0;
+  while (which < set_names.size() && set != set_names[which]) ++which;
+  if (which == set_names.size() || t == terms.size()) return false;
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str() + equals + 1, &end);
+  if (end == text.c_str() + equals + 1 || *end != 0) return false;
+  sets[which].*terms[t] = value;
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool held_out = true;
-  int restarts = 0;
+  Search search;
+  WeightSets now = {nylon_weights, steel_weights, electric_weights};
   const char* folder = nullptr;
-  for (int a = 1; a < argc; ++a) {
+  bool usage = false;
+  for (int a = 1; a < argc && !usage; ++a) {
     const std::string arg = argv[a];
     if (arg == "--no-held-out") {
       held_out = false;
     } else if (arg == "--restarts" && a + 1 < argc) {
-      restarts = std::max(0, std::atoi(argv[++a]));
+      search.restarts = std::max(0, std::atoi(argv[++a]));
+    } else if (arg == "--keep" && a + 1 < argc) {
+      const std::size_t t = term_named(argv[++a]);
+      usage = t == terms.size();
+      if (!usage) search.kept |= 1u << t;
+    } else if (arg == "--start" && a + 1 < argc) {
+      usage = !set_start(argv[++a], now);
     } else if (folder == nullptr && arg[0] != '-') {
       folder = argv[a];
     } else {
-      folder = nullptr;
-      break;
+      usage = true;
     }
   }
-  if (folder == nullptr) {
-    std::fprintf(stderr, "usage: %s TABS_FOLDER [--no-held-out] [--restarts N]\n", argv[0]);
+  if (folder == nullptr || usage) {
+    std::fprintf(stderr,
+                 "usage: %s TABS_FOLDER [--no-held-out] [--restarts N] [--keep TERM]... [--start SET.TERM=VALUE]...\n",
+                 argv[0]);
     return 2;
   }
   const std::vector<HumanPart> parts = load(folder);
@@ -317,11 +371,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::vector<bool> every(parts.size(), true);
-  const WeightSets now = {acoustic_weights, electric_weights};
   std::array<double, 3> figures{};
   objective(parts, every, now, &figures);
   std::printf("now:    all %.1f %%, mean fret >= 5 %.1f %%, classical %.1f %%\n", figures[0], figures[1], figures[2]);
-  const WeightSets all = fit(parts, every, now, restarts, true);
+  const WeightSets all = fit(parts, every, now, search, true);
   objective(parts, every, all, &figures);
   std::printf("fitted: all %.1f %%, mean fret >= 5 %.1f %%, classical %.1f %%\n", figures[0], figures[1], figures[2]);
   std::fflush(stdout);
@@ -334,7 +387,7 @@ int main(int argc, char** argv) {
     if (!held_out) break;
     std::vector<bool> train(parts.size());
     for (std::size_t i = 0; i < parts.size(); ++i) train[i] = parts[i].source != source;
-    const WeightSets held = fit(parts, train, now, restarts, false);
+    const WeightSets held = fit(parts, train, now, search, false);
     Tally fitted, unseen;
     for (std::size_t i = 0; i < parts.size(); ++i) {
       if (train[i]) continue;
@@ -349,7 +402,7 @@ int main(int argc, char** argv) {
                 unseen.share(), fitted.share());
     std::fflush(stdout);
   }
-  print_weights("acoustic_weights", all[0]);
-  print_weights("electric_weights", all[1]);
+  for (std::size_t set = 0; set < set_names.size(); ++set)
+    print_weights((std::string(set_names[set]) + "_weights").c_str(), all[set]);
   return 0;
 }

@@ -12,9 +12,9 @@ enum class Strategy { optimal, nearest, lowest };
 
 struct FingeringOptions {
   Strategy strategy = Strategy::optimal;
-  int span = 4;                                 // most frets between the lowest and highest fretted note of a chord
-  int division = 480;                           // ticks a quarter, for how much time a shift has
-  FingeringWeights weights = acoustic_weights;  // weights_for_program(the part's program)
+  int span = 4;                              // most frets between the lowest and highest fretted note of a chord
+  int division = 480;                        // ticks a quarter, for how much time a shift has
+  FingeringWeights weights = steel_weights;  // weights_for_program(the part's program)
 };
 
 // Sets `string` and `fret` of each note from its `pitch` (onset, duration

@@ -215,7 +215,7 @@ Candidates gather_candidates(const std::vector<FingeredNote>& notes, const Chord
 }
 
 bool fits_limits(const int* pitches, int count, const Fretboard& board, int span) {
-  ChordSearch search(board, span, acoustic_weights);
+  ChordSearch search(board, span, steel_weights);
   return !search.enumerate(pitches, count, 1).empty();
 }
 

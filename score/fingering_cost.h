@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -143,7 +144,8 @@ inline double static_cost(const ChordShape& shape, const FingeringWeights& w) {
 // What being in a position costs, for every chord: its distance from the
 // position the guitar is mostly played in.
 inline double position_cost(int position, const FingeringWeights& w) {
-  return w.position * std::abs(position - w.home);
+  const double above = position > w.high_from ? position - w.high_from : 0.0;
+  return w.position * std::abs(position - w.home) + w.high * above * above;
 }
 
 // position_cost of every position a hand can take (frets are at most 127,
@@ -169,19 +171,43 @@ inline int stretch_at(int position, int low, int high) {
   return at_least(position - low, 0) + at_least(high - (position + position_frets - 1), 0);
 }
 
+// Distances along the neck in widths of the first fret: frets narrow
+// towards the body, so a move or a stretch of as many frets is shorter the
+// higher it lies.
+class FretScale {
+ public:
+  explicit FretScale(double narrowing) {
+    const double ratio = std::exp2(-narrowing / 12.0);
+    double width = 1.0;
+    for (std::size_t f = 0; f < widths_.size(); ++f) {
+      widths_[f] = width;
+      if (f + 1 < starts_.size()) starts_[f + 1] = starts_[f] + width;
+      width *= ratio;
+    }
+  }
+  // Of fret f (1: the first).
+  double width(int fret) const { return widths_[index(fret - 1)]; }
+  double distance(int from, int to) const { return std::fabs(starts_[index(to)] - starts_[index(from)]); }
+
+ private:
+  static std::size_t index(int fret) { return static_cast<std::size_t>(fret < 0 ? 0 : fret > 63 ? 63 : fret); }
+  std::array<double, 64> widths_{};
+  std::array<double, 64> starts_{};
+};
+
 // The position a hand at `from` (0: not placed yet) takes for fretted notes
 // low..high: the nearest that reaches them without a stretch, or with one
 // when that costs less than moving; `cost` gets the move, the stretch and
 // the position's height.
 inline int next_position(int from, int low, int high, double factor, const FingeringWeights& w,
-                         const PositionCosts& position_costs, double& cost) {
+                         const PositionCosts& position_costs, const FretScale& scale, double& cost) {
   const int start = from > 0 ? from : low;
   const int reach_low = at_least(high - (position_frets - 1), 1);
   const int plain = reach_low <= low ? at_most(at_least(start, reach_low), low) : low;
   const int stretched = at_most(at_least(start, at_least(high - position_frets, 1)), low + 1);
   const auto cost_at = [&](int position) {
-    double c = position_costs(position) + w.stretch * stretch_at(position, low, high);
-    if (from > 0 && position != from) c += factor * (w.move * std::abs(position - from) + w.shift);
+    double c = position_costs(position) + w.stretch * scale.width(position) * stretch_at(position, low, high);
+    if (from > 0 && position != from) c += factor * (w.move * scale.distance(from, position) + w.shift);
     return c;
   };
   const double plain_cost = cost_at(plain);

@@ -28,6 +28,7 @@ struct ChordAt {
   std::size_t chord = 0;
   std::uint32_t first = 0;  // its first position in the chord order
   std::uint32_t count = 0;
+  Tick onset = 0;
   Tick held_after = 0;  // notes sounding past this are held
   bool ringing = false;
   std::array<int, 8> pitch{};              // of its first eight notes, distinct
@@ -118,14 +119,21 @@ class HandModel {
  public:
   HandModel(const Fretboard& board, const ChordLayout& layout, const ChordTiming& timing, int span,
             const FingeringWeights& weights)
-      : board_(board), layout_(layout), timing_(timing), span_(span), w_(weights) {}
+      : board_(board),
+        layout_(layout),
+        timing_(timing),
+        span_(span),
+        w_(weights),
+        scale_(weights.narrowing),
+        moved_window_(static_cast<Tick>(weights.moved_quarters * timing.division)) {}
 
   ChordAt chord_at(std::size_t chord, const Rings& rings) const {
     ChordAt at;
     at.chord = chord;
     at.first = layout_.first[chord];
     at.count = layout_.size_of(chord);
-    at.held_after = timing_.onset[chord] + legato_ticks(timing_.division);
+    at.onset = timing_.onset[chord];
+    at.held_after = at.onset + legato_ticks(timing_.division);
     at.ringing = chord != 0 && rings.any();
     // A chord of more notes than strings breaks the limits anyway: its
     // first eight are looked at.
@@ -144,12 +152,14 @@ class HandModel {
     int repeats = 0;
     for (std::size_t s = 0; s < static_cast<std::size_t>(board_.strings); ++s) {
       const bool sounded = hand.until[s] != 0;
-      sounds |= static_cast<unsigned>(sounded) << s;
+      // A pitch struck long ago may come back on another string.
+      const bool recent = sounded && (moved_window_ <= 0 || at.onset - timing_.onset[hand.struck[s]] <= moved_window_);
+      sounds |= static_cast<unsigned>(recent) << s;
       held |= static_cast<unsigned>(hand.until[s] > at.held_after) << s;
       const float ring = at.ringing ? rings.at(hand.struck[s]) : 0.0f;
       out.ring[s] = sounded ? ring : 0.0f;
       const auto pitch = static_cast<unsigned>(hand.sounding[s]) & 0xFFu;
-      repeats += static_cast<int>(sounded && static_cast<unsigned>(hand.sounding[s]) < 256 &&
+      repeats += static_cast<int>(recent && static_cast<unsigned>(hand.sounding[s]) < 256 &&
                                   (at.pitches[pitch >> 6] >> (pitch & 63) & 1u) != 0);
     }
     out.held = static_cast<std::uint8_t>(held);
@@ -219,7 +229,9 @@ class HandModel {
     if (from == 0 && step.high >= 0) {
       const int reach_low = std::max(1, step.high - (position_frets - 1));
       for (int q = std::min(reach_low, step.low); q <= step.low; ++q)
-        offer(cost + position_costs_(q) + w_.stretch * stretch_at(q, step.low, step.high) + open_cost * q, q);
+        offer(cost + position_costs_(q) + w_.stretch * scale_.width(q) * stretch_at(q, step.low, step.high) +
+                  open_cost * q,
+              q);
       return;
     }
     const Landing landed = landing(from, step.low, step.high, open_cost, at);
@@ -236,7 +248,7 @@ class HandModel {
   Landing landing(int from, int low, int high, double open_cost, const ChordAt& at) const {
     if (high < 0) return {from, position_costs_(from), open_cost * from};
     double move_cost = 0;
-    const int q = next_position(from, low, high, timing_.factor[at.chord], w_, position_costs_, move_cost);
+    const int q = next_position(from, low, high, timing_.factor[at.chord], w_, position_costs_, scale_, move_cost);
     return {q, move_cost, open_cost * q};
   }
 
@@ -329,6 +341,8 @@ class HandModel {
   PositionCosts position_costs_{w_};
   bool bounds_ = w_.ring >= 0 && w_.moved_pitch >= 0 && w_.cut >= 0 && w_.melody_cut >= 0 && w_.crossing >= 0;
   double least_run_ = std::min({0.0, w_.string_run, w_.string_leap});
+  FretScale scale_;
+  Tick moved_window_;                         // 0: no bound
   mutable LimitCheck limits_{board_, span_};  // remembers what it has worked out
 };
 

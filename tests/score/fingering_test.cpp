@@ -197,7 +197,13 @@ INSTANTIATE_TEST_SUITE_P(
                     24,
                     {"4/0", "4/4", "3/2", "2/3", "3/2", "4/4"}},
         // The riff of a lead guitar in its box at the twelfth fret.
-        PassageCase{"riff at fret 12", {{78}, {69}, {76}, {69}, {74}}, 30, {"1/14", "", "1/12", "", ""}}),
+        PassageCase{"riff at fret 12", {{78}, {69}, {76}, {69}, {74}}, 30, {"1/14", "", "1/12", "", ""}},
+        // A lead melody sung on the top string between frets 14 and 19, not
+        // crammed into one position at the top of the neck.
+        PassageCase{"melody on the top string",
+                    {{73}, {78}, {81}, {83}, {81}, {79}, {83}, {81}, {79}, {78}, {81}},
+                    30,
+                    {"", "1/14", "1/17", "1/19", "1/17", "1/15", "1/19", "1/17", "1/15", "1/14", "1/17"}}),
     [](const ::testing::TestParamInfo<PassageCase>& param) { return "case" + std::to_string(param.index); });
 
 struct BoxCase {
