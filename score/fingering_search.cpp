@@ -28,8 +28,8 @@ struct ChordAt {
   std::size_t chord = 0;
   std::uint32_t first = 0;  // its first position in the chord order
   std::uint32_t count = 0;
-  Tick onset = 0;
-  Tick held_after = 0;  // notes sounding past this are held
+  std::uint32_t recent_from = 0;  // the first chord whose pitches still count for moved_pitch
+  Tick held_after = 0;            // notes sounding past this are held
   bool ringing = false;
   std::array<int, 8> pitch{};              // of its first eight notes, distinct
   std::array<std::uint64_t, 4> pitches{};  // the same as a set
@@ -124,7 +124,7 @@ class HandModel {
         timing_(timing),
         span_(span),
         w_(weights),
-        scale_(weights.narrowing),
+        neck_(weights),
         moved_window_(static_cast<Tick>(weights.moved_quarters * timing.division)) {}
 
   ChordAt chord_at(std::size_t chord, const Rings& rings) const {
@@ -132,8 +132,13 @@ class HandModel {
     at.chord = chord;
     at.first = layout_.first[chord];
     at.count = layout_.size_of(chord);
-    at.onset = timing_.onset[chord];
-    at.held_after = at.onset + legato_ticks(timing_.division);
+    const Tick onset = timing_.onset[chord];
+    at.held_after = onset + legato_ticks(timing_.division);
+    if (moved_window_ > 0) {
+      const auto begin = timing_.onset.begin();
+      at.recent_from = static_cast<std::uint32_t>(
+          std::lower_bound(begin, begin + static_cast<std::ptrdiff_t>(chord), onset - moved_window_) - begin);
+    }
     at.ringing = chord != 0 && rings.any();
     // A chord of more notes than strings breaks the limits anyway: its
     // first eight are looked at.
@@ -153,7 +158,7 @@ class HandModel {
     for (std::size_t s = 0; s < static_cast<std::size_t>(board_.strings); ++s) {
       const bool sounded = hand.until[s] != 0;
       // A pitch struck long ago may come back on another string.
-      const bool recent = sounded && (moved_window_ <= 0 || at.onset - timing_.onset[hand.struck[s]] <= moved_window_);
+      const bool recent = sounded && hand.struck[s] >= at.recent_from;
       sounds |= static_cast<unsigned>(recent) << s;
       held |= static_cast<unsigned>(hand.until[s] > at.held_after) << s;
       const float ring = at.ringing ? rings.at(hand.struck[s]) : 0.0f;
@@ -229,9 +234,9 @@ class HandModel {
     if (from == 0 && step.high >= 0) {
       const int reach_low = std::max(1, step.high - (position_frets - 1));
       for (int q = std::min(reach_low, step.low); q <= step.low; ++q)
-        offer(cost + position_cost(q, w_) + w_.stretch * scale_.width(q) * stretch_at(q, step.low, step.high) +
-                  open_cost * q,
-              q);
+        offer(
+            cost + neck_.cost_at(q) + w_.stretch * neck_.width(q) * stretch_at(q, step.low, step.high) + open_cost * q,
+            q);
       return;
     }
     const Landing landed = landing(from, step.low, step.high, open_cost, at);
@@ -246,9 +251,9 @@ class HandModel {
     double open;
   };
   Landing landing(int from, int low, int high, double open_cost, const ChordAt& at) const {
-    if (high < 0) return {from, position_cost(from, w_), open_cost * from};
+    if (high < 0) return {from, neck_.cost_at(from), open_cost * from};
     double move_cost = 0;
-    const int q = next_position(from, low, high, timing_.factor[at.chord], w_, scale_, move_cost);
+    const int q = next_position(from, low, high, timing_.factor[at.chord], w_, neck_, move_cost);
     return {q, move_cost, open_cost * q};
   }
 
@@ -321,7 +326,7 @@ class HandModel {
   const ChordTiming& timing_;
   int span_;
   const FingeringWeights& w_;
-  FretScale scale_;
+  Neck neck_;
   Tick moved_window_;                         // 0: no bound
   mutable LimitCheck limits_{board_, span_};  // remembers what it has worked out
 };
