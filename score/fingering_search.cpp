@@ -135,9 +135,10 @@ class HandModel {
     const Tick onset = timing_.onset[chord];
     at.held_after = onset + legato_ticks(timing_.division);
     if (moved_window_ > 0) {
-      const auto begin = timing_.onset.begin();
-      at.recent_from = static_cast<std::uint32_t>(
-          std::lower_bound(begin, begin + static_cast<std::ptrdiff_t>(chord), onset - moved_window_) - begin);
+      // The chords come in order: the first recent one only moves on.
+      if (recent_from_ > chord) recent_from_ = 0;
+      while (onset - timing_.onset[recent_from_] > moved_window_) ++recent_from_;
+      at.recent_from = static_cast<std::uint32_t>(recent_from_);
     }
     at.ringing = chord != 0 && rings.any();
     // A chord of more notes than strings breaks the limits anyway: its
@@ -329,6 +330,7 @@ class HandModel {
   Neck neck_;
   Tick moved_window_;                         // 0: no bound
   mutable LimitCheck limits_{board_, span_};  // remembers what it has worked out
+  mutable std::size_t recent_from_ = 0;       // of the chord last asked for
 };
 
 Pick pick_of(const Candidates& candidates, std::uint32_t k) {
