@@ -148,19 +148,6 @@ inline double position_cost(int position, const FingeringWeights& w) {
   return w.position * std::abs(position - w.home) + w.high * above * above;
 }
 
-// position_cost of every position a hand can take (frets are at most 127,
-// a stretch reaches one above), worked out once.
-class PositionCosts {
- public:
-  explicit PositionCosts(const FingeringWeights& w) {
-    for (std::size_t p = 0; p < costs_.size(); ++p) costs_[p] = position_cost(static_cast<int>(p), w);
-  }
-  double operator()(int position) const { return costs_[static_cast<std::size_t>(position)]; }
-
- private:
-  std::array<double, 129> costs_{};
-};
-
 // Integer bounds by value: std::max and std::min return references, and
 // the compiler then branches where the fingering's data would mispredict.
 inline int at_least(int value, int bound) { return value < bound ? bound : value; }
@@ -171,43 +158,48 @@ inline int stretch_at(int position, int low, int high) {
   return at_least(position - low, 0) + at_least(high - (position + position_frets - 1), 0);
 }
 
-// Distances along the neck in widths of the first fret: frets narrow
+// The neck as the cost terms see it, worked out once: what being in each
+// position costs, and distances in widths of the first fret (frets narrow
 // towards the body, so a move or a stretch of as many frets is shorter the
-// higher it lies.
-class FretScale {
+// higher it lies). Positions and frets are below 128.
+class Neck {
  public:
-  explicit FretScale(double narrowing) {
-    const double ratio = std::exp2(-narrowing / 12.0);
+  explicit Neck(const FingeringWeights& w) {
+    const double ratio = std::exp2(-w.narrowing / 12.0);
     double width = 1.0;
-    for (std::size_t f = 0; f < widths_.size(); ++f) {
-      widths_[f] = width;
-      if (f + 1 < starts_.size()) starts_[f + 1] = starts_[f] + width;
+    for (std::size_t f = 0; f < size; ++f) {
+      position_cost_[f] = position_cost(static_cast<int>(f), w);
+      widths_[f] = width;  // of fret f + 1
+      if (f + 1 < size) starts_[f + 1] = starts_[f] + width;
       width *= ratio;
     }
   }
+  double cost_at(int position) const { return position_cost_[index(position)]; }
   // Of fret f (1: the first).
   double width(int fret) const { return widths_[index(fret - 1)]; }
   double distance(int from, int to) const { return std::fabs(starts_[index(to)] - starts_[index(from)]); }
 
  private:
-  static std::size_t index(int fret) { return static_cast<std::size_t>(fret < 0 ? 0 : fret > 63 ? 63 : fret); }
-  std::array<double, 64> widths_{};
-  std::array<double, 64> starts_{};
+  static constexpr std::size_t size = 128;
+  static std::size_t index(int fret) { return static_cast<std::size_t>(fret) & (size - 1); }
+  std::array<double, size> position_cost_{};
+  std::array<double, size> widths_{};
+  std::array<double, size> starts_{};
 };
 
 // The position a hand at `from` (0: not placed yet) takes for fretted notes
 // low..high: the nearest that reaches them without a stretch, or with one
 // when that costs less than moving; `cost` gets the move, the stretch and
 // the position's height.
-inline int next_position(int from, int low, int high, double factor, const FingeringWeights& w,
-                         const PositionCosts& position_costs, const FretScale& scale, double& cost) {
+inline int next_position(int from, int low, int high, double factor, const FingeringWeights& w, const Neck& neck,
+                         double& cost) {
   const int start = from > 0 ? from : low;
   const int reach_low = at_least(high - (position_frets - 1), 1);
   const int plain = reach_low <= low ? at_most(at_least(start, reach_low), low) : low;
   const int stretched = at_most(at_least(start, at_least(high - position_frets, 1)), low + 1);
   const auto cost_at = [&](int position) {
-    double c = position_costs(position) + w.stretch * scale.width(position) * stretch_at(position, low, high);
-    if (from > 0 && position != from) c += factor * (w.move * scale.distance(from, position) + w.shift);
+    double c = neck.cost_at(position) + w.stretch * neck.width(position) * stretch_at(position, low, high);
+    if (from > 0 && position != from) c += factor * (w.move * neck.distance(from, position) + w.shift);
     return c;
   };
   const double plain_cost = cost_at(plain);

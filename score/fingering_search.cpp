@@ -28,8 +28,8 @@ struct ChordAt {
   std::size_t chord = 0;
   std::uint32_t first = 0;  // its first position in the chord order
   std::uint32_t count = 0;
-  Tick onset = 0;
-  Tick held_after = 0;  // notes sounding past this are held
+  std::uint32_t recent_from = 0;  // the first chord whose pitches still count for moved_pitch
+  Tick held_after = 0;            // notes sounding past this are held
   bool ringing = false;
   std::array<int, 8> pitch{};              // of its first eight notes, distinct
   std::array<std::uint64_t, 4> pitches{};  // the same as a set
@@ -124,7 +124,7 @@ class HandModel {
         timing_(timing),
         span_(span),
         w_(weights),
-        scale_(weights.narrowing),
+        neck_(weights),
         moved_window_(static_cast<Tick>(weights.moved_quarters * timing.division)) {}
 
   ChordAt chord_at(std::size_t chord, const Rings& rings) const {
@@ -132,8 +132,14 @@ class HandModel {
     at.chord = chord;
     at.first = layout_.first[chord];
     at.count = layout_.size_of(chord);
-    at.onset = timing_.onset[chord];
-    at.held_after = at.onset + legato_ticks(timing_.division);
+    const Tick onset = timing_.onset[chord];
+    at.held_after = onset + legato_ticks(timing_.division);
+    if (moved_window_ > 0) {
+      // The chords come in order: the first recent one only moves on.
+      if (recent_from_ > chord) recent_from_ = 0;
+      while (onset - timing_.onset[recent_from_] > moved_window_) ++recent_from_;
+      at.recent_from = static_cast<std::uint32_t>(recent_from_);
+    }
     at.ringing = chord != 0 && rings.any();
     // A chord of more notes than strings breaks the limits anyway: its
     // first eight are looked at.
@@ -153,7 +159,7 @@ class HandModel {
     for (std::size_t s = 0; s < static_cast<std::size_t>(board_.strings); ++s) {
       const bool sounded = hand.until[s] != 0;
       // A pitch struck long ago may come back on another string.
-      const bool recent = sounded && (moved_window_ <= 0 || at.onset - timing_.onset[hand.struck[s]] <= moved_window_);
+      const bool recent = sounded && hand.struck[s] >= at.recent_from;
       sounds |= static_cast<unsigned>(recent) << s;
       held |= static_cast<unsigned>(hand.until[s] > at.held_after) << s;
       const float ring = at.ringing ? rings.at(hand.struck[s]) : 0.0f;
@@ -229,9 +235,9 @@ class HandModel {
     if (from == 0 && step.high >= 0) {
       const int reach_low = std::max(1, step.high - (position_frets - 1));
       for (int q = std::min(reach_low, step.low); q <= step.low; ++q)
-        offer(cost + position_costs_(q) + w_.stretch * scale_.width(q) * stretch_at(q, step.low, step.high) +
-                  open_cost * q,
-              q);
+        offer(
+            cost + neck_.cost_at(q) + w_.stretch * neck_.width(q) * stretch_at(q, step.low, step.high) + open_cost * q,
+            q);
       return;
     }
     const Landing landed = landing(from, step.low, step.high, open_cost, at);
@@ -246,9 +252,9 @@ class HandModel {
     double open;
   };
   Landing landing(int from, int low, int high, double open_cost, const ChordAt& at) const {
-    if (high < 0) return {from, position_costs_(from), open_cost * from};
+    if (high < 0) return {from, neck_.cost_at(from), open_cost * from};
     double move_cost = 0;
-    const int q = next_position(from, low, high, timing_.factor[at.chord], w_, position_costs_, scale_, move_cost);
+    const int q = next_position(from, low, high, timing_.factor[at.chord], w_, neck_, move_cost);
     return {q, move_cost, open_cost * q};
   }
 
@@ -338,12 +344,12 @@ class HandModel {
   const ChordTiming& timing_;
   int span_;
   const FingeringWeights& w_;
-  PositionCosts position_costs_{w_};
   bool bounds_ = w_.ring >= 0 && w_.moved_pitch >= 0 && w_.cut >= 0 && w_.melody_cut >= 0 && w_.crossing >= 0;
   double least_run_ = std::min({0.0, w_.string_run, w_.string_leap});
-  FretScale scale_;
+  Neck neck_;
   Tick moved_window_;                         // 0: no bound
   mutable LimitCheck limits_{board_, span_};  // remembers what it has worked out
+  mutable std::size_t recent_from_ = 0;       // of the chord last asked for
 };
 
 Pick pick_of(const Candidates& candidates, std::uint32_t k) {
