@@ -203,7 +203,14 @@ INSTANTIATE_TEST_SUITE_P(
         PassageCase{"melody on the top string",
                     {{73}, {78}, {81}, {83}, {81}, {79}, {83}, {81}, {79}, {78}, {81}},
                     30,
-                    {"", "1/14", "1/17", "1/19", "1/17", "1/15", "1/19", "1/17", "1/15", "1/14", "1/17"}}),
+                    {"", "1/14", "1/17", "1/19", "1/17", "1/15", "1/19", "1/17", "1/15", "1/14", "1/17"}},
+        // E major up at the twelfth fret, frets 12 to 16 on two strings: the
+        // frets are narrow there, so the hand stays and the little finger
+        // stretches to the sixteenth.
+        PassageCase{"a stretch high up the neck",
+                    {{76}, {78}, {80}, {78}, {76}, {71}, {73}, {75}},
+                    25,
+                    {"1/12", "1/14", "1/16", "1/14", "1/12", "2/12", "2/14", "2/16"}}),
     [](const ::testing::TestParamInfo<PassageCase>& param) { return "case" + std::to_string(param.index); });
 
 struct BoxCase {
