@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <string_view>
 #include <vector>
 
 #include "midi/pitch_names.h"
 #include "score/formats/chord_naming.h"
+#include "score/formats/number_text.h"
 #include "score/formats/piece_out.h"
 #include "score/formats/rhythm_layout.h"
 #include "score/formats/tempo.h"
@@ -18,22 +18,6 @@
 namespace fretwright::score {
 
 namespace {
-
-// Frets, strings and most durations are one or two digits: those without std::to_chars.
-void append_number(std::string& out, long value) {
-  if (value >= 0 && value < 10) {
-    out += static_cast<char>('0' + value);
-    return;
-  }
-  if (value >= 10 && value < 100) {
-    const char digits[2] = {static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
-    out.append(digits, 2);
-    return;
-  }
-  char digits[24];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  out.append(digits, result.ptr);
-}
 
 // A quoted string: the text as UTF-8 without control characters, with its
 // backslashes and quotes escaped.

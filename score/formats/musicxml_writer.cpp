@@ -10,6 +10,7 @@
 
 #include "midi/chord_table.h"
 #include "score/formats/chord_naming.h"
+#include "score/formats/number_text.h"
 #include "score/formats/piece_out.h"
 #include "score/formats/pitch_spelling.h"
 #include "score/formats/rhythm_layout.h"
@@ -79,20 +80,6 @@ class MarkupOps {
   void number(long value) { out().set_end(put_number(out().room(20), value)); }
 
  private:
-  // Writes `value` at `at` (room for 20 characters); where it ends. Most
-  // numbers of a document (strings, frets, voices) are one or two digits.
-  [[gnu::always_inline]] static char* put_number(char* at, long value) {
-    if (value >= 0 && value < 10) {
-      *at = static_cast<char>('0' + value);
-      return at + 1;
-    }
-    if (value >= 10 && value < 100) {
-      at[0] = static_cast<char>('0' + value / 10);
-      at[1] = static_cast<char>('0' + value % 10);
-      return at + 2;
-    }
-    return std::to_chars(at, at + 20, value).ptr;
-  }
   Out& out() { return static_cast<Out&>(*this); }
   [[gnu::always_inline]] void put(char c) { *out().room(1) = c; }
   [[gnu::always_inline]] void put(std::string_view bytes) {

@@ -1,7 +1,6 @@
 #include "score/formats/text_tab_writer.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string_view>
@@ -9,6 +8,7 @@
 
 #include "score/fit.h"
 #include "score/formats/chord_naming.h"
+#include "score/formats/number_text.h"
 #include "score/formats/piece_out.h"
 #include "score/formats/tempo.h"
 #include "score/formats/text_tab_layout.h"
@@ -19,12 +19,6 @@ namespace fretwright::score {
 namespace {
 
 constexpr int narrowest_width = 20;
-
-void append_number(std::string& out, long long value) {
-  char buffer[24];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, result.ptr);
-}
 
 // Rows of one system: the rows share the body's width; above them the chord
 // line with names at their cells' columns, and above that the bar numbers.
@@ -115,14 +109,8 @@ void write_measure_part(System& system, const TabLayout& layout, const std::vect
     const TabCell& cell = layout.cells[c];
     if (cell.column < from || cell.column >= to) continue;
     for (std::size_t k = cell.first_mark; k < cell.first_mark + cell.mark_count; ++k) {
-      char digits[16];
-      const int fret = layout.marks[k].fret;
-      char* end = digits + 1;
-      if (fret >= 0 && fret < 10) {
-        digits[0] = static_cast<char>('0' + fret);
-      } else {
-        end = std::to_chars(digits, digits + sizeof digits, fret).ptr;
-      }
+      char digits[20];
+      const char* end = put_number(digits, layout.marks[k].fret);
       system.put_over(layout.marks[k].row, base + cell.column - from,
                       std::string_view(digits, static_cast<std::size_t>(end - digits)));
     }
