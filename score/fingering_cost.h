@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "score/fingering_grips.h"
 #include "score/fingering_weights.h"
 
 namespace fretwright::score::fingering {
@@ -56,10 +57,13 @@ struct ChordShape {
   std::uint8_t top = 0;       // the string of the chord's highest note
   std::int8_t min_fret = -1;  // lowest fretted fret; -1 when every note is open
   std::int8_t max_fret = -1;
-  std::uint8_t fingers = 0;   // fingers the fretted notes take (a barre counts one)
-  std::uint8_t opens = 0;     // open notes
-  std::int16_t fret_sum = 0;  // of the fretted notes
+  std::uint8_t fingers = 0;      // fingers the fretted notes take (a barre counts one)
+  std::uint8_t opens = 0;        // open notes
+  std::uint8_t chord_opens = 0;  // open notes of a chord of two or more
+  std::uint8_t gaps = 0;         // strings left out between the chord's lowest and highest
+  std::int16_t fret_sum = 0;     // of the fretted notes
   bool barre = false;
+  bool off_grip = false;   // three or more notes, of no common grip
   bool violation = false;  // two notes on a string, over the span or over four fingers
 };
 
@@ -69,9 +73,11 @@ inline ChordShape shape_of(const std::int8_t* strings, const std::int8_t* frets,
   int fretted = 0;
   int string_sum = 0;
   bool collision = false;
+  int distinct = 0;  // strings used
   for (int i = 0; i < count; ++i) {
     const auto bit = static_cast<std::uint8_t>(1u << strings[i]);
     if (shape.used & bit) collision = true;
+    else ++distinct;
     shape.used = static_cast<std::uint8_t>(shape.used | bit);
     string_sum += strings[i];
     if (frets[i] > 0) {
@@ -83,7 +89,14 @@ inline ChordShape shape_of(const std::int8_t* strings, const std::int8_t* frets,
       ++shape.opens;
     }
   }
+  if (count >= 2) shape.chord_opens = shape.opens;
+  shape.off_grip = count >= 3 && !fits_common_grip(strings, frets, count);
   if (count > 0) shape.top = static_cast<std::uint8_t>(1u << strings[0]);
+  if (shape.used != 0) {
+    const auto used = static_cast<unsigned>(shape.used);
+    const int across = std::bit_width(used) - std::countr_zero(used);
+    shape.gaps = static_cast<std::uint8_t>(across - distinct);
+  }
   shape.centroid = count > 0 ? static_cast<float>(string_sum) / static_cast<float>(count) : 0.0f;
   int fingers = fretted;
   if (fretted > max_fingers) {
@@ -137,6 +150,9 @@ int fingers_with_held(const std::int8_t* strings, const std::int8_t* frets, int 
 inline double static_cost(const ChordShape& shape, const FingeringWeights& w) {
   double cost = w.fret * shape.fret_sum;
   if (shape.barre) cost += w.barre;
+  if (shape.gaps != 0) cost += w.gap * shape.gaps;
+  if (shape.off_grip) cost += w.off_grip;
+  if (shape.chord_opens != 0) cost += w.open_chord * shape.chord_opens;
   if (shape.violation) cost += violation_penalty;
   return cost;
 }

@@ -9,13 +9,15 @@
 // figure being the mean of three: all notes, the parts whose human mean fret is 5 or more, and the classical parts.
 // It also fits on all sources but one and measures on that one, to show how far the weights carry over to
 // guitarists not in the set. Refit after changing a term; paste the weights it prints here. The descent is local:
-// --start sets a weight before it, to descend from another point. The weights below were reached by descents
-// started from the weights before with narrowing at 1; then with nylon.move=2 and nylon.position=0.1; then with
-// electric.move=0.3 and electric.stretch=0.6; then, when steel-string guitars got their own set, with that set
-// equal to the one acoustic set of the first of these fits; they are where a plain descent from them stays. Their
-// figures: all 86.4 %, fret >= 5 77.4 %, classical 85.1 %; each source held out (fitted on the others; fitted on
-// all): alphaTab 77.3 % (79.2 %), FreeDark 89.1 % (91.3 %), PyGuitarPro 83.3 % (83.3 %), autotab 97.1 % (97.1 %),
-// gp-classical-guitar 84.7 % (85.1 %).
+// --start sets a weight before it, to descend from another point, and --keep leaves a term alone. The weights
+// below were reached in steps, each a descent from the weights before: with narrowing at 1; with nylon.move=2 and
+// nylon.position=0.1; with electric.move=0.3 and electric.stretch=0.6; with steel-string guitars' own set equal to
+// the one acoustic set before it; then, when the chord terms came, with gap=1 and off_grip=0.5 in every set,
+// then with open_chord=2 in every set; then the electric set from its weights before the chord terms with only
+// those free (--keep the others), each from 0.5; then a plain descent of everything, where a plain descent stays.
+// Their figures: all 89.1 %, fret >= 5 79.1 %, classical 86.3 %; each source held out (fitted on the others;
+// fitted on all): alphaTab 78.6 % (84.6 %), FreeDark 90.6 % (93.7 %), PyGuitarPro 86.7 % (86.7 %), autotab 97.1 % (97.1
+// %), gp-classical-guitar 85.9 % (86.3 %).
 
 namespace fretwright::score {
 
@@ -31,6 +33,9 @@ struct FingeringWeights {
   double cut = 0.0;          // a note stopped by the next note on its string while it should sound
   double melody_cut = 0.0;   // on top of `cut`, when the stopped note is the top of its chord
   double barre = 0.0;        // a finger laid across strings at one fret
+  double gap = 0.0;          // each string a chord leaves out between its lowest and highest
+  double open_chord = 0.0;   // each open note of a chord of two or more notes
+  double off_grip = 0.0;     // a chord of three or more notes fingered as no common grip (fingering_grips.h)
   double string_run = 0.0;   // a single note on the string of the single note before it, a step of at most
                              // `max_run_step` semitones from it (a bonus when negative)
   double string_leap = 0.0;  // the same, a leap further away (an arpeggio crosses the strings and rings)
@@ -49,24 +54,27 @@ struct FingeringWeights {
 // changed freely.
 inline constexpr FingeringWeights nylon_weights{
     .move = 0.7143,
-    .shift = 0.004101,
-    .position = 0.0007971,
+    .shift = 0.02297,
+    .position = 0.0001993,
     .home = 0,
     .fret = 0.1,
     .stretch = 7.273,
     .open_high = 0.01302,
-    .crossing = 0.007232,
-    .cut = 2.857,
-    .melody_cut = 5.6,
+    .crossing = 0.001808,
+    .cut = 0.7143,
+    .melody_cut = 7.84,
     .barre = 0.5,
+    .gap = 0.5,
+    .open_chord = 0,
+    .off_grip = 3.306,
     .string_run = 0.05903,
-    .string_leap = -0.005682,
-    .ring = 0.0398,
+    .string_leap = -0.02273,
+    .ring = 0.00995,
     .ring_quarters = 3.635,
     .moved_pitch = 2.546,
-    .moved_quarters = 44.8,
+    .moved_quarters = 89.6,
     .high = 0.392,
-    .high_from = 10,
+    .high_from = 9,
     .narrowing = 2,
 };
 
@@ -83,6 +91,9 @@ inline constexpr FingeringWeights steel_weights{
     .cut = 128,
     .melody_cut = 2,
     .barre = 0.5,
+    .gap = 0.0625,
+    .open_chord = 0,
+    .off_grip = 0.5,
     .string_run = -2.644,
     .string_leap = 1.232,
     .ring = 0.0398,
@@ -102,16 +113,19 @@ inline constexpr FingeringWeights electric_weights{
     .home = 1,
     .fret = 0.025,
     .stretch = 0.6,
-    .open_high = 0.5434,
+    .open_high = 0.247,
     .crossing = 0.22,
-    .cut = 8,
+    .cut = 32,
     .melody_cut = 2,
     .barre = 0.5,
-    .string_run = -0.002348,
-    .string_leap = -0.055,
+    .gap = 6.286,
+    .open_chord = 0.02841,
+    .off_grip = 128,
+    .string_run = -0.001174,
+    .string_leap = -0.05,
     .ring = 0.1513,
     .ring_quarters = 2.314,
-    .moved_pitch = 25.14,
+    .moved_pitch = 6.285,
     .moved_quarters = 6.915,
     .high = 0.04546,
     .high_from = 12,

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "score/fingering_grips.h"
 #include "score/instrument.h"
 #include "score/playability.h"
 
@@ -162,6 +163,43 @@ TEST(Fingering, BaselinesFollowTheirRules) {
   EXPECT_EQ(notes[2].fret, 12);
 }
 
+struct GripCase {
+  const char* tab;  // from the lowest string to the highest, "x" for a string left out
+  bool fits;
+};
+
+class Grips : public ::testing::TestWithParam<GripCase> {};
+
+TEST_P(Grips, AreTheChordShapesGuitaristsLearn) {
+  std::vector<std::int8_t> strings;
+  std::vector<std::int8_t> frets;
+  const std::string tab = GetParam().tab;
+  for (std::size_t k = 0; k < tab.size(); ++k) {
+    if (tab[k] == 'x') continue;
+    strings.push_back(static_cast<std::int8_t>(tab.size() - 1 - k));
+    frets.push_back(static_cast<std::int8_t>(tab[k] == 'T' ? 10 : tab[k] - '0'));
+  }
+  EXPECT_EQ(fingering::fits_common_grip(strings.data(), frets.data(), static_cast<int>(strings.size())),
+            GetParam().fits)
+      << tab;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Grips,
+                         ::testing::Values(GripCase{"x32010", true},     // open C
+                                           GripCase{"x0222x", true},     // part of open A
+                                           GripCase{"577xxx", true},     // a power chord: E's shape at 5
+                                           GripCase{"x57775", true},     // A's shape behind a barre at 5
+                                           GripCase{"8TT988", true},     // E's, at 8, with a fret of two digits
+                                           GripCase{"320003", true},     // open G
+                                           GripCase{"542225", false},    // G's shape does not move
+                                           GripCase{"xx2454", false},    // nor D's
+                                           GripCase{"5x222x", false},    // a string jumped over
+                                           GripCase{"x02xxx", false},    // two notes are no grip
+                                           GripCase{"x3201x0", false}),  // a seventh string
+                         [](const ::testing::TestParamInfo<GripCase>& param) {
+                           return "case" + std::to_string(param.index);
+                         });
+
 struct PassageCase {
   const char* what;
   std::vector<std::vector<int>> chords;  // pitches, a chord an eighth
@@ -210,7 +248,14 @@ INSTANTIATE_TEST_SUITE_P(
         PassageCase{"a stretch high up the neck",
                     {{76}, {78}, {80}, {78}, {76}, {71}, {73}, {75}},
                     25,
-                    {"1/12", "1/14", "1/16", "1/14", "1/12", "2/12", "2/14", "2/16"}}),
+                    {"1/12", "1/14", "1/16", "1/14", "1/12", "2/12", "2/14", "2/16"}},
+        // A rock rhythm part's power chords in their movable shapes at the
+        // fifth fret, not open strings and a fret jumped over.
+        PassageCase{
+            "power chords at the fifth fret",
+            {{50, 57, 62}, {52, 59, 64}, {50, 57, 62}, {45, 52, 57}, {50, 57, 62}},
+            30,
+            {"5/5", "4/7", "3/7", "5/7", "4/9", "3/9", "5/5", "4/7", "3/7", "6/5", "5/7", "4/7", "5/5", "4/7", "3/7"}}),
     [](const ::testing::TestParamInfo<PassageCase>& param) { return "case" + std::to_string(param.index); });
 
 struct BoxCase {
