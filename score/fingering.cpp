@@ -96,20 +96,12 @@ double finger_notes(std::vector<FingeredNote>& notes, const Instrument& instrume
   // A hand carries what it holds from the cheapest way to it, so the search
   // is not exact: its result is costed alone, as any fingering is, and a
   // baseline that costs less is taken instead.
-  const std::array<double, 3> costs = fingering::chosen_costs(
+  const fingering::Cheapest cheapest = fingering::cheapest_of(
       board, layout, timing, candidates,
       {&found.chosen, &candidates.baseline_choices[0], &candidates.baseline_choices[1]}, span, options.weights);
-  const Placement* best = &found.placement;
-  double best_cost = costs[0];
-  const Placement* baselines[] = {&nearest, &lowest};
-  for (std::size_t b = 0; b < 2; ++b) {
-    if (costs[b + 1] < best_cost) {
-      best_cost = costs[b + 1];
-      best = baselines[b];
-    }
-  }
-  apply(*best, layout, notes);
-  return best_cost;
+  const Placement* const choices[] = {&found.placement, &nearest, &lowest};
+  apply(*choices[cheapest.index], layout, notes);
+  return cheapest.cost;
 }
 
 double fingering_cost(const std::vector<FingeredNote>& notes, const Instrument& instrument,

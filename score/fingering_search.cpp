@@ -269,6 +269,22 @@ class HandModel {
     return landing(from, shape.min_fret, shape.max_fret, w_.open_high * shape.opens, at);
   }
 
+  // True when, besides bounds(), no position, stretch, move or open string
+  // costs less than zero, so that floor() holds.
+  bool floors() const { return floors_; }
+
+  // A cost that a fingering, candidate `choice[c]` for every chord c, never
+  // costs less than: its static costs and the cheapest run of a string, added
+  // in the order the search adds them (each addition is monotone).
+  double floor(const Candidates& candidates, const std::vector<std::uint32_t>& choice) const {
+    double cost = 0;
+    for (const std::uint32_t k : choice) {
+      cost += candidates.static_costs[k];
+      cost += least_run_;
+    }
+    return cost;
+  }
+
   // A cost that such a hand's move, landing at `landed`, is never cheaper than.
   double bound(double from_cost, const Pick& pick, const Landing& landed) const {
     const double stepped = from_cost + pick.static_cost + least_run_;
@@ -345,6 +361,8 @@ class HandModel {
   int span_;
   const FingeringWeights& w_;
   bool bounds_ = w_.ring >= 0 && w_.moved_pitch >= 0 && w_.cut >= 0 && w_.melody_cut >= 0 && w_.crossing >= 0;
+  bool floors_ = bounds_ && w_.position >= 0 && w_.high >= 0 && w_.stretch >= 0 && w_.open_high >= 0 && w_.move >= 0 &&
+                 w_.shift >= 0;
   double least_run_ = std::min({0.0, w_.string_run, w_.string_leap});
   Neck neck_;
   Tick moved_window_;                         // 0: no bound
@@ -615,14 +633,30 @@ SearchResult search_hands(const Fretboard& board, const ChordLayout& layout, con
   return HandSearch(model, candidates, rings).run();
 }
 
-std::array<double, 3> chosen_costs(const Fretboard& board, const ChordLayout& layout, const ChordTiming& timing,
-                                   const Candidates& candidates,
-                                   const std::array<const std::vector<std::uint32_t>*, 3>& chosen, int span,
-                                   const FingeringWeights& weights) {
+Cheapest cheapest_of(const Fretboard& board, const ChordLayout& layout, const ChordTiming& timing,
+                     const Candidates& candidates, const std::array<const std::vector<std::uint32_t>*, 3>& chosen,
+                     int span, const FingeringWeights& weights) {
   const HandModel model(board, layout, timing, span, weights);
   Rings rings(timing, weights);
-  return cheapest_positions<3>(model, rings,
-                               [&](std::size_t c, std::size_t n) { return pick_of(candidates, (*chosen[n])[c]); });
+  const auto pick = [&](std::size_t n) {
+    return [&, n](std::size_t c, std::size_t) { return pick_of(candidates, (*chosen[n])[c]); };
+  };
+  Cheapest best{0, cheapest_positions<1>(model, rings, pick(0))[0]};
+  // The others side by side, but those that cannot cost less.
+  std::array<std::size_t, 2> others{};
+  std::size_t count = 0;
+  for (std::size_t n = 1; n < chosen.size(); ++n)
+    if (!model.floors() || model.floor(candidates, *chosen[n]) < best.cost) others[count++] = n;
+  std::array<double, 2> costs{};
+  if (count == 2) {
+    costs = cheapest_positions<2>(
+        model, rings, [&](std::size_t c, std::size_t i) { return pick_of(candidates, (*chosen[others[i]])[c]); });
+  } else if (count == 1) {
+    costs[0] = cheapest_positions<1>(model, rings, pick(others[0]))[0];
+  }
+  for (std::size_t i = 0; i < count; ++i)
+    if (costs[i] < best.cost) best = {others[i], costs[i]};
+  return best;
 }
 
 double placement_cost(const Fretboard& board, const ChordLayout& layout, const ChordTiming& timing,

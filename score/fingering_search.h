@@ -22,13 +22,17 @@ struct SearchResult {
 SearchResult search_hands(const Fretboard& board, const ChordLayout& layout, const ChordTiming& timing,
                           const Candidates& candidates, int span, const FingeringWeights& weights);
 
-// The costs of three fingerings, candidate `(*chosen[n])[c]` for every
-// chord c: what search_hands gives when that is the only candidate of each
-// chord (the cheapest hand positions for it).
-std::array<double, 3> chosen_costs(const Fretboard& board, const ChordLayout& layout, const ChordTiming& timing,
-                                   const Candidates& candidates,
-                                   const std::array<const std::vector<std::uint32_t>*, 3>& chosen, int span,
-                                   const FingeringWeights& weights);
+// Of three fingerings, candidate `(*chosen[n])[c]` for every chord c, the
+// first that costs least, each costed as search_hands would cost it alone
+// (the cheapest hand positions for it): its index and its cost. A fingering
+// whose cost cannot be lower than the one to beat is not costed.
+struct Cheapest {
+  std::size_t index = 0;
+  double cost = 0;
+};
+Cheapest cheapest_of(const Fretboard& board, const ChordLayout& layout, const ChordTiming& timing,
+                     const Candidates& candidates, const std::array<const std::vector<std::uint32_t>*, 3>& chosen,
+                     int span, const FingeringWeights& weights);
 
 // The same for strings and frets given per position in the chord order.
 double placement_cost(const Fretboard& board, const ChordLayout& layout, const ChordTiming& timing,
