@@ -62,7 +62,8 @@ class ChordSearch {
                int above) {
     if (leaves_.size() >= leaf_limit_ || ++nodes_ > max_search_nodes) return;
     if (index == count) {
-      const ChordShape shape = shape_of(current_.strings.data(), current_.frets.data(), count, span_);
+      const ChordShape shape =
+          shape_of(current_.strings.data(), current_.frets.data(), count, span_, has_grips(board_));
       if (!shape.violation || !within_limits_)
         leaves_.push_back({current_.strings, current_.frets, shape, static_cost(shape, weights_)});
       return;
@@ -143,12 +144,12 @@ bool same_strings(const std::int8_t* a, const std::int8_t* b, int count) {
 
 }  // namespace
 
-void Candidates::add(const std::int8_t* chord_strings, const std::int8_t* chord_frets, int count, int span,
+void Candidates::add(const std::int8_t* chord_strings, const std::int8_t* chord_frets, int count, int span, bool grips,
                      const FingeringWeights& weights) {
   offset.push_back(static_cast<std::uint32_t>(strings.size()));
   strings.insert(strings.end(), chord_strings, chord_strings + count);
   frets.insert(frets.end(), chord_frets, chord_frets + count);
-  shapes.push_back(shape_of(chord_strings, chord_frets, count, span));
+  shapes.push_back(shape_of(chord_strings, chord_frets, count, span, grips));
   static_costs.push_back(static_cost(shapes.back(), weights));
 }
 
@@ -182,7 +183,7 @@ Candidates gather_candidates(const std::vector<FingeredNote>& notes, const Chord
         if (fret < 0) continue;
         const auto string = static_cast<std::int8_t>(s);
         const auto fret_byte = static_cast<std::int8_t>(fret);
-        out.add(&string, &fret_byte, 1, span, weights);
+        out.add(&string, &fret_byte, 1, span, has_grips(board), weights);
       }
       // The baselines chose among these, unless the note is off the instrument.
     } else if (count <= 8) {
@@ -199,14 +200,14 @@ Candidates gather_candidates(const std::vector<FingeredNote>& notes, const Chord
         known = kept.emplace(key, select(*found)).first;
       }
       for (const Fingering& fingering : known->second)
-        out.add(fingering.strings.data(), fingering.frets.data(), count, span, weights);
+        out.add(fingering.strings.data(), fingering.frets.data(), count, span, has_grips(board), weights);
     }
     for (std::size_t b = 0; b < baselines.size(); ++b) {
       const std::int8_t* strings = baselines[b]->strings.data() + first;
       const std::int8_t* frets = baselines[b]->frets.data() + first;
       auto k = out.first.back();
       while (k < out.shapes.size() && !same_strings(strings, out.strings.data() + out.offset[k], count)) ++k;
-      if (k == out.shapes.size()) out.add(strings, frets, count, span, weights);
+      if (k == out.shapes.size()) out.add(strings, frets, count, span, has_grips(board), weights);
       out.baseline_choices[b].push_back(k);
     }
   }

@@ -20,7 +20,8 @@ struct Candidates {
   std::vector<double> static_costs;                          // static_cost of each shape
   std::vector<std::vector<std::uint32_t>> baseline_choices;  // per baseline, per chord: the candidate it took
 
-  void add(const std::int8_t* strings, const std::int8_t* frets, int count, int span, const FingeringWeights& weights);
+  void add(const std::int8_t* strings, const std::int8_t* frets, int count, int span, bool grips,
+           const FingeringWeights& weights);
 };
 
 // Every chord's fingerings within the limits (a bounded few: the cheapest of

@@ -63,12 +63,13 @@ struct ChordShape {
   std::uint8_t gaps = 0;         // strings left out between the chord's lowest and highest
   std::int16_t fret_sum = 0;     // of the fretted notes
   bool barre = false;
-  bool off_grip = false;   // three or more notes, of no common grip
+  bool off_grip = false;   // three or more notes of a guitar, of no common grip
   bool violation = false;  // two notes on a string, over the span or over four fingers
 };
 
-// Strings and frets of a chord's notes (the highest pitch first) -> its shape.
-inline ChordShape shape_of(const std::int8_t* strings, const std::int8_t* frets, int count, int span) {
+// Strings and frets of a chord's notes (the highest pitch first) -> its
+// shape; `grips`: whether the common grips of a six-string guitar apply.
+inline ChordShape shape_of(const std::int8_t* strings, const std::int8_t* frets, int count, int span, bool grips) {
   ChordShape shape;
   int fretted = 0;
   int string_sum = 0;
@@ -90,7 +91,7 @@ inline ChordShape shape_of(const std::int8_t* strings, const std::int8_t* frets,
     }
   }
   if (count >= 2) shape.chord_opens = shape.opens;
-  shape.off_grip = count >= 3 && !fits_common_grip(strings, frets, count);
+  shape.off_grip = grips && count >= 3 && !fits_common_grip(strings, frets, count);
   if (count > 0) shape.top = static_cast<std::uint8_t>(1u << strings[0]);
   if (shape.used != 0) {
     const auto used = static_cast<unsigned>(shape.used);
@@ -143,7 +144,7 @@ int fingers_with_held(const std::int8_t* strings, const std::int8_t* frets, int 
     all_strings[static_cast<std::size_t>(n)] = static_cast<std::int8_t>(s);
     all_frets[static_cast<std::size_t>(n)] = static_cast<std::int8_t>(held_fret(s));
   }
-  return shape_of(all_strings.data(), all_frets.data(), n, span).fingers;
+  return shape_of(all_strings.data(), all_frets.data(), n, span, false).fingers;
 }
 
 // What a chord costs by itself, whatever came before it.

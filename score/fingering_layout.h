@@ -22,6 +22,9 @@ struct Fretboard {
   int top_fret = 0;
 };
 
+// A guitar's common chord grips apply on six strings or more (the highest six).
+inline bool has_grips(const Fretboard& board) { return board.strings >= 6; }
+
 // The notes in chord order: by onset, then highest pitch first. A note of
 // the same onset and pitch as another (a doubled note, as merged voices
 // give) is no note of its own: it takes its twin's string and fret.

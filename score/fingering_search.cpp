@@ -668,7 +668,7 @@ double placement_cost(const Fretboard& board, const ChordLayout& layout, const C
     const std::uint32_t first = layout.first[c];
     const std::int8_t* strings = placement.strings.data() + first;
     const std::int8_t* frets = placement.frets.data() + first;
-    shape = shape_of(strings, frets, static_cast<int>(layout.size_of(c)), span);
+    shape = shape_of(strings, frets, static_cast<int>(layout.size_of(c)), span, has_grips(board));
     return Pick{strings, frets, &shape, static_cost(shape, weights)};
   })[0];
 }

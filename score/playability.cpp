@@ -49,7 +49,7 @@ void measure_chord(const std::vector<FingeredNote>& notes, std::size_t first, st
     const auto slot = static_cast<std::size_t>(s);
     if (sounding.until[slot] > held_after && sounding.fret[slot] != note.fret) ++result.notes_cut_short;
   }
-  const fingering::ChordShape shape = fingering::shape_of(chord_strings.data(), chord_frets.data(), count, span);
+  const fingering::ChordShape shape = fingering::shape_of(chord_strings.data(), chord_frets.data(), count, span, false);
   // The fretted notes still held on the other strings take fingers too.
   int low = shape.min_fret;
   int high = shape.max_fret;
