@@ -146,11 +146,17 @@ bool same_strings(const std::int8_t* a, const std::int8_t* b, int count) {
 
 void Candidates::add(const std::int8_t* chord_strings, const std::int8_t* chord_frets, int count, int span, bool grips,
                      const FingeringWeights& weights) {
+  const ChordShape shape = shape_of(chord_strings, chord_frets, count, span, grips);
+  add(chord_strings, chord_frets, count, shape, static_cost(shape, weights));
+}
+
+void Candidates::add(const std::int8_t* chord_strings, const std::int8_t* chord_frets, int count,
+                     const ChordShape& shape, double cost) {
   offset.push_back(static_cast<std::uint32_t>(strings.size()));
   strings.insert(strings.end(), chord_strings, chord_strings + count);
   frets.insert(frets.end(), chord_frets, chord_frets + count);
-  shapes.push_back(shape_of(chord_strings, chord_frets, count, span, grips));
-  static_costs.push_back(static_cost(shapes.back(), weights));
+  shapes.push_back(shape);
+  static_costs.push_back(cost);
 }
 
 Candidates gather_candidates(const std::vector<FingeredNote>& notes, const ChordLayout& layout, const Fretboard& board,
@@ -170,21 +176,30 @@ Candidates gather_candidates(const std::vector<FingeredNote>& notes, const Chord
   ChordSearch search(board, span, weights);
   // Chords recur: what a set of pitches keeps is kept for its next time.
   std::unordered_map<std::uint64_t, std::vector<Fingering>> kept;
+  std::array<std::vector<Fingering>, 256> single_notes;  // by pitch
   std::array<int, 8> pitches{};
   for (std::size_t c = 0; c < chords; ++c) {
     out.first.push_back(static_cast<std::uint32_t>(out.shapes.size()));
     const std::uint32_t first = layout.first[c];
     const int count = static_cast<int>(layout.size_of(c));
     if (count == 1) {
-      // A single note: one candidate per string that has it.
+      // A single note: one candidate per string that has it, worked out
+      // once a pitch.
       const int pitch = notes[layout.order[first]].pitch;
-      for (int s = 0; s < board.strings; ++s) {
-        const int fret = board.fret_of(pitch, s);
-        if (fret < 0) continue;
-        const auto string = static_cast<std::int8_t>(s);
-        const auto fret_byte = static_cast<std::int8_t>(fret);
-        out.add(&string, &fret_byte, 1, span, has_grips(board), weights);
+      std::vector<Fingering>& on_strings = single_notes[static_cast<std::size_t>(pitch) & 0xFFu];
+      if (on_strings.empty()) {
+        for (int s = 0; s < board.strings; ++s) {
+          const int fret = board.fret_of(pitch, s);
+          if (fret < 0) continue;
+          Fingering one{};
+          one.strings[0] = static_cast<std::int8_t>(s);
+          one.frets[0] = static_cast<std::int8_t>(fret);
+          one.shape = shape_of(one.strings.data(), one.frets.data(), 1, span, has_grips(board));
+          one.cost = static_cost(one.shape, weights);
+          on_strings.push_back(one);
+        }
       }
+      for (const Fingering& one : on_strings) out.add(one.strings.data(), one.frets.data(), 1, one.shape, one.cost);
       // The baselines chose among these, unless the note is off the instrument.
     } else if (count <= 8) {
       std::uint64_t key = static_cast<std::uint64_t>(count);
@@ -200,7 +215,7 @@ Candidates gather_candidates(const std::vector<FingeredNote>& notes, const Chord
         known = kept.emplace(key, select(*found)).first;
       }
       for (const Fingering& fingering : known->second)
-        out.add(fingering.strings.data(), fingering.frets.data(), count, span, has_grips(board), weights);
+        out.add(fingering.strings.data(), fingering.frets.data(), count, fingering.shape, fingering.cost);
     }
     for (std::size_t b = 0; b < baselines.size(); ++b) {
       const std::int8_t* strings = baselines[b]->strings.data() + first;

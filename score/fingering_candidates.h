@@ -22,6 +22,8 @@ struct Candidates {
 
   void add(const std::int8_t* strings, const std::int8_t* frets, int count, int span, bool grips,
            const FingeringWeights& weights);
+  // The same with its shape and static cost worked out before.
+  void add(const std::int8_t* strings, const std::int8_t* frets, int count, const ChordShape& shape, double cost);
 };
 
 // Every chord's fingerings within the limits (a bounded few: the cheapest of
