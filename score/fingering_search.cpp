@@ -23,25 +23,26 @@ struct Held {
   float centroid = -1;                    // mean string of the chord before; -1 before the first
 };
 
+class Rings;
+
 // The chord about to be placed, as every hand's view of it needs it.
 struct ChordAt {
   std::size_t chord = 0;
   std::uint32_t first = 0;  // its first position in the chord order
   std::uint32_t count = 0;
-  std::uint32_t recent_from = 0;  // the first chord whose pitches still count for moved_pitch
-  Tick held_after = 0;            // notes sounding past this are held
-  bool ringing = false;
+  std::uint32_t recent_from = 0;           // the first chord whose pitches still count for moved_pitch
+  Tick held_after = 0;                     // notes sounding past this are held
+  const Rings* rings = nullptr;            // when a string struck again may still ring
   std::array<int, 8> pitch{};              // of its first eight notes, distinct
   std::array<std::uint64_t, 4> pitches{};  // the same as a set
 };
 
 // What the chord about to be placed sees of a hand, the same for every candidate.
 struct HandView {
-  std::uint8_t held = 0;        // strings whose note still sounds
-  std::uint8_t sounds = 0;      // strings that have sounded
-  std::uint8_t kept = 0;        // held strings that are fretted
-  int repeats = 0;              // of the chord's first eight pitches, the strings each last sounded on
-  std::array<float, 8> ring{};  // per string: what striking it again at another fret costs
+  std::uint8_t held = 0;    // strings whose note still sounds
+  std::uint8_t sounds = 0;  // strings that have sounded
+  std::uint8_t kept = 0;    // held strings that are fretted
+  int repeats = 0;          // of the chord's first eight pitches, the strings each last sounded on
 };
 
 // What striking a string again costs, by how many chords ago its note was
@@ -140,7 +141,7 @@ class HandModel {
       while (onset - timing_.onset[recent_from_] > moved_window_) ++recent_from_;
       at.recent_from = static_cast<std::uint32_t>(recent_from_);
     }
-    at.ringing = chord != 0 && rings.any();
+    if (chord != 0 && rings.any()) at.rings = &rings;
     // A chord of more notes than strings breaks the limits anyway: its
     // first eight are looked at.
     for (std::uint32_t i = 0; i < std::min<std::uint32_t>(at.count, 8); ++i) {
@@ -151,8 +152,7 @@ class HandModel {
     return at;
   }
 
-  // `rings` begun at the chord.
-  void view(const Held& hand, const ChordAt& at, const Rings& rings, HandView& out) const {
+  void view(const Held& hand, const ChordAt& at, HandView& out) const {
     unsigned held = 0;
     unsigned sounds = 0;
     int repeats = 0;
@@ -162,8 +162,6 @@ class HandModel {
       const bool recent = sounded && hand.struck[s] >= at.recent_from;
       sounds |= static_cast<unsigned>(recent) << s;
       held |= static_cast<unsigned>(hand.until[s] > at.held_after) << s;
-      const float ring = at.ringing ? rings.at(hand.struck[s]) : 0.0f;
-      out.ring[s] = sounded ? ring : 0.0f;
       const auto pitch = static_cast<unsigned>(hand.sounding[s]) & 0xFFu;
       repeats += static_cast<int>(recent && static_cast<unsigned>(hand.sounding[s]) < 256 &&
                                   (at.pitches[pitch >> 6] >> (pitch & 63) & 1u) != 0);
@@ -349,7 +347,8 @@ class HandModel {
     int in_place = 0;  // of view.repeats, those on the string the fingering gives the pitch
     for (std::uint32_t i = 0; i < at.count; ++i) {
       const auto s = static_cast<std::size_t>(pick.strings[i]);
-      if (from.fret[s] != pick.frets[i]) cost += view.ring[s];
+      if (at.rings != nullptr && from.fret[s] != pick.frets[i] && from.until[s] != 0)
+        cost += at.rings->at(from.struck[s]);
       if (i < at.pitch.size() && (view.sounds >> s & 1u) != 0 && from.sounding[s] == at.pitch[i]) ++in_place;
     }
     return cost + w_.moved_pitch * (view.repeats - in_place);
@@ -424,7 +423,7 @@ class HandSearch {
     rings_.begin(chord);
     const ChordAt at = model_.chord_at(chord, rings_);
     views_.resize(previous_.size());
-    for (std::size_t j = 0; j < previous_.size(); ++j) model_.view(previous_[j].held, at, rings_, views_[j]);
+    for (std::size_t j = 0; j < previous_.size(); ++j) model_.view(previous_[j].held, at, views_[j]);
     moves_.clear();
     const bool bounded = model_.bounds();
     for (std::uint32_t k = candidates_.first[chord]; k < candidates_.first[chord + 1]; ++k) {
@@ -596,7 +595,7 @@ std::array<double, N> cheapest_positions(const HandModel& model, Rings& rings, P
     for (std::size_t n = 0; n < N; ++n) {
       Fingering& f = fingerings[n];
       const Pick pick = pick_of_chord(c, n);
-      model.view(f.held, at, rings, f.view);
+      model.view(f.held, at, f.view);
       const Step step = model.step(f.held, f.view, at, pick);
       std::size_t next_count = 0;
       for (std::size_t i = 0; i < f.count; ++i) {
