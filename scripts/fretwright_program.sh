@@ -5,4 +5,4 @@ if [ ! -x "$program" ]; then
   echo "$program: not built (cmake --build build --target fretwright)" >&2
   exit 1
 fi
-[ ${#options[@]} -eq 0 ] && options=(--fit none)
+if [ ${#options[@]} -eq 0 ]; then options=(--fit none); fi
