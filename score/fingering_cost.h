@@ -210,8 +210,14 @@ class Neck {
 // the position's height.
 inline int next_position(int from, int low, int high, double factor, const FingeringWeights& w, const Neck& neck,
                          double& cost) {
-  const int start = from > 0 ? from : low;
   const int reach_low = at_least(high - (position_frets - 1), 1);
+  // A placed hand that reaches the notes from where it is stays there: no
+  // stretch and no move to add (the same as the costs below would give).
+  if (from > 0 && reach_low <= from && from <= low) {
+    cost = neck.cost_at(from);
+    return from;
+  }
+  const int start = from > 0 ? from : low;
   const int plain = reach_low <= low ? at_most(at_least(start, reach_low), low) : low;
   const int stretched = at_most(at_least(start, at_least(high - position_frets, 1)), low + 1);
   const auto cost_at = [&](int position) {
