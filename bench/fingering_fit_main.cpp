@@ -3,7 +3,11 @@
 // guitarist's string, then the same fitted on all sources but one and
 // measured on that one.
 //   fretwright_fingering_fit TABS_FOLDER [--no-held-out] [--restarts N] [--keep TERM]...
-//                            [--start SET.TERM=VALUE]...
+//                            [--start SET.TERM=VALUE]... [--parts] [--explain PART]
+// --parts prints each part's agreement at the start and stops; --explain PART prints, for each
+// stretch of chords where PART's fingering differs from the guitarist's, what taking the
+// guitarist's there would add to the cost, in all and by term (the change when the term's
+// weight is 0: the cheapest hand positions change with it, so the terms need not add up), and stops.
 // --keep leaves a term's weight as it is; --start sets one before the fit (SET: nylon, steel or
 // electric), to descend from another point.
 #include <algorithm>
@@ -201,6 +205,23 @@ double objective(const std::vector<HumanPart>& parts, const std::vector<bool>& c
   return groups > 0 ? sum / groups : 0;
 }
 
+// Notes whose string the guitarist's tab gives, and the same notes with the tab's string and fret.
+bool take_tab(const HumanPart& part, std::vector<FingeredNote>& notes, std::size_t from, std::size_t to) {
+  bool changed = false;
+  for (std::size_t i = from; i < to; ++i) {
+    FingeredNote& note = notes[i];
+    const auto it = part.strings.find({note.onset, note.pitch});
+    if (it == part.strings.end() || it->second == note.string) continue;
+    const int s = it->second;
+    if (s < 1 || s > static_cast<int>(part.instrument.open_pitches.size())) continue;
+    note.string = s;
+    const std::vector<std::uint8_t>& open = part.instrument.open_pitches;  // the lowest string first
+    note.fret = note.pitch - open[open.size() - static_cast<std::size_t>(s)] - part.instrument.capo;
+    changed = true;
+  }
+  return changed;
+}
+
 // In the order of their declaration, as print_weights writes them.
 constexpr std::array<double FingeringWeights::*, 23> terms = {
     &FingeringWeights::move,        &FingeringWeights::shift,          &FingeringWeights::position,
@@ -335,10 +356,63 @@ bool set_start(const std::string& text, WeightSets& sets) {
   return true;
 }
 
+int explain(const HumanPart& part, const FingeringWeights& weights) {
+  FingeringOptions options;
+  options.division = part.division;
+  options.weights = weights;
+  for (const std::vector<FingeredNote>& given : part.parts) {
+    std::vector<FingeredNote> ours = given;
+    finger_notes(ours, part.instrument, options);
+    std::stable_sort(ours.begin(), ours.end(),
+                     [](const FingeredNote& a, const FingeredNote& b) { return a.onset < b.onset; });
+    const double base = fingering_cost(ours, part.instrument, options);
+    // Stretches of onsets that differ, joined when less than a quarter apart.
+    std::size_t i = 0;
+    while (i < ours.size()) {
+      std::vector<FingeredNote> probe = ours;
+      std::size_t end = i;
+      while (end < ours.size() && ours[end].onset == ours[i].onset) ++end;
+      if (!take_tab(part, probe, i, end)) {
+        i = end;
+        continue;
+      }
+      std::size_t last = end;
+      for (std::size_t j = end; j < ours.size();) {
+        std::size_t k = j;
+        while (k < ours.size() && ours[k].onset == ours[j].onset) ++k;
+        if (ours[j].onset - ours[last - 1].onset > part.division) break;
+        if (take_tab(part, probe, j, k)) last = k;
+        j = k;
+      }
+      std::vector<FingeredNote> tab = ours;
+      take_tab(part, tab, i, last);
+      const double delta = fingering_cost(tab, part.instrument, options) - base;
+      std::printf("%8ld..%-8ld %3zu notes  +%.3f:", static_cast<long>(ours[i].onset),
+                  static_cast<long>(ours[last - 1].onset), last - i, delta);
+      for (std::size_t t = 0; t < terms.size(); ++t) {
+        FingeringOptions without = options;
+        without.weights.*terms[t] = 0;
+        if (terms[t] == &FingeringWeights::ring_quarters || terms[t] == &FingeringWeights::moved_quarters ||
+            terms[t] == &FingeringWeights::high_from || terms[t] == &FingeringWeights::home ||
+            terms[t] == &FingeringWeights::narrowing)
+          continue;
+        const double d =
+            delta - (fingering_cost(tab, part.instrument, without) - fingering_cost(ours, part.instrument, without));
+        if (std::fabs(d) >= 0.01) std::printf(" %s %+.2f", names[t], d);
+      }
+      std::printf("\n");
+      i = last;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool held_out = true;
+  bool each_part = false;
+  std::string explained;
   Search search;
   WeightSets now = {nylon_weights, steel_weights, electric_weights};
   const char* folder = nullptr;
@@ -347,6 +421,10 @@ int main(int argc, char** argv) {
     const std::string arg = argv[a];
     if (arg == "--no-held-out") {
       held_out = false;
+    } else if (arg == "--parts") {
+      each_part = true;
+    } else if (arg == "--explain" && a + 1 < argc) {
+      explained = argv[++a];
     } else if (arg == "--restarts" && a + 1 < argc) {
       search.restarts = std::max(0, std::atoi(argv[++a]));
     } else if (arg == "--keep" && a + 1 < argc) {
@@ -363,7 +441,8 @@ int main(int argc, char** argv) {
   }
   if (folder == nullptr || usage) {
     std::fprintf(stderr,
-                 "usage: %s TABS_FOLDER [--no-held-out] [--restarts N] [--keep TERM]... [--start SET.TERM=VALUE]...\n",
+                 "usage: %s TABS_FOLDER [--no-held-out] [--restarts N] [--keep TERM]... [--start SET.TERM=VALUE]... "
+                 "[--parts] [--explain PART]\n",
                  argv[0]);
     return 2;
   }
@@ -376,6 +455,20 @@ int main(int argc, char** argv) {
   std::array<double, 3> figures{};
   objective(parts, every, now, &figures);
   std::printf("now:    all %.1f %%, mean fret >= 5 %.1f %%, classical %.1f %%\n", figures[0], figures[1], figures[2]);
+  if (!explained.empty()) {
+    for (const HumanPart& part : parts)
+      if (part.file == explained) return explain(part, now[set_of(part)]);
+    std::fprintf(stderr, "%s: no part %s\n", folder, explained.c_str());
+    return 1;
+  }
+  if (each_part) {
+    for (const HumanPart& part : parts) {
+      const Tally tally = agreement(part, now[set_of(part)]);
+      std::printf("%-42s %-9s %-8s %5ld %5.1f %%\n", part.file.c_str(), part.style.c_str(), set_names[set_of(part)],
+                  tally.compared, tally.share());
+    }
+    return 0;
+  }
   const WeightSets all = fit(parts, every, now, search, true);
   objective(parts, every, all, &figures);
   std::printf("fitted: all %.1f %%, mean fret >= 5 %.1f %%, classical %.1f %%\n", figures[0], figures[1], figures[2]);
