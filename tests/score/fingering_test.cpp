@@ -326,6 +326,26 @@ TEST(Fingering, AMelodyRingsOverItsArpeggio) {
   EXPECT_EQ(measure_playability(notes, instrument, {}).notes_cut_short, 0);
 }
 
+TEST(Fingering, APitchComesBackOnItsStringWhileItIsRecent) {
+  // B3 on the open string in a lick, a turn high on the top string, and B3
+  // again: soon after, on the string it sounded on; two bars later, where
+  // the hand is (the electric guitar's pitches count as recent for seven
+  // quarters).
+  const Instrument instrument = standard();
+  FingeringOptions options;
+  options.weights = weights_for_program(30);
+  for (const Tick rest : {Tick{0}, Tick{8 * quarter}}) {
+    std::vector<FingeredNote> notes = passage({{59}, {62}, {55}, {69}, {71}, {70}, {71}, {59}}, quarter / 2);
+    for (std::size_t i = 4; i < notes.size(); ++i) notes[i].onset += rest + quarter;
+    finger_notes(notes, instrument, options);
+    expect_pitches_kept(notes, instrument);
+    const std::string first = std::to_string(notes.front().string) + "/" + std::to_string(notes.front().fret);
+    const std::string again = std::to_string(notes.back().string) + "/" + std::to_string(notes.back().fret);
+    EXPECT_EQ(first, "2/0");
+    EXPECT_EQ(again, rest == 0 ? "2/0" : "3/4") << "after a rest of " << rest << " ticks";
+  }
+}
+
 TEST(Fingering, AHeldBassTakesAFingerWithinTheSpan) {
   // D3 held for three beats under A4 and the notes after it: the bass on the
   // fifth string, within reach of the melody, not six frets away on the sixth.
