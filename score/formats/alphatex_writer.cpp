@@ -96,7 +96,7 @@ class TrackWriter {
     std::vector<TimedValue> values;
     for (int type = -1; type <= 8; ++type) {
       for (int dots = 1; dots >= 0; --dots) {
-        const NoteValue value{type, dots, false};
+        const NoteValue value{static_cast<std::int8_t>(type), static_cast<std::int8_t>(dots), 0};
         if (const Tick duration = value_duration(value, divisions); duration > 0) values.push_back({value, duration});
       }
     }

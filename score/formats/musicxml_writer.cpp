@@ -649,7 +649,7 @@ class PartWriter {
   // A note's markup up to its lyric's text when it has one, else to its end.
   void write_note_markup(const RhythmEvent& event, int staff, const FingeredNote* note, bool in_chord, bool bare_tab,
                          bool lyric) {
-    BoundedMarkup m(out_.markup(), note_bound + 6 * static_cast<std::size_t>(std::max(0, event.value.dots)));
+    BoundedMarkup m(out_.markup(), note_bound + 6 * static_cast<std::size_t>(std::max(0, int{event.value.dots})));
     m.raw("\n");
     if (bare_tab && note == nullptr) {
       m.raw("<note print-object=\"no\">");

@@ -456,7 +456,7 @@ class MeasureWriter {
       event.offset = pieces_[p].offset;
       event.duration = pieces_[p].duration;
       event.value = pieces_[p].value;
-      event.voice = voice;
+      event.voice = static_cast<std::int8_t>(voice);
       event.chord = chord;
       if (chord >= 0) {
         event.tied_from_previous = p > 0 || tied_from;

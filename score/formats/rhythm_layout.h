@@ -17,9 +17,9 @@ namespace fretwright::score {
 struct RhythmEvent {
   Tick offset = 0;  // from the start of its measure, in divisions
   Tick duration = 0;
-  NoteValue value;
-  int voice = 1;
   std::int32_t chord = -1;  // into RhythmLayout::chords; -1 for a rest
+  NoteValue value;
+  std::int8_t voice = 1;
   bool measure_rest = false;
   bool tied_from_previous = false;
   bool tied_to_next = false;

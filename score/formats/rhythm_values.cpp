@@ -52,7 +52,8 @@ ValueSplitter::ValueSplitter(const RhythmGrid& grid) : quantized_(grid.quantized
     for (int dots = 0; dots <= 1; ++dots) {
       for (const int tuplet : {0, 3, 6}) {
         if (tuplet != 0 && !quantized_) continue;
-        const NoteValue value{type, dots, tuplet};
+        const NoteValue value{static_cast<std::int8_t>(type), static_cast<std::int8_t>(dots),
+                              static_cast<std::int8_t>(tuplet)};
         const Tick duration = value_duration(value, grid.divisions());
         if (duration <= 0) continue;
         (tuplet == 0 ? straight_ : tuplet == 3 ? triplet_ : sextuplet_).push_back({value, duration});

@@ -3,6 +3,7 @@
 // way engravers do: by beat, values over several beats only from a beat and
 // never over the middle of a bar of four beats, ties where no single value
 // (with one dot) can stand.
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -11,11 +12,12 @@
 namespace fretwright::score {
 
 // 2^-type of a whole note (type -1 is a breve), with dots; `tuplet` notes
-// (3 or 6) in the time of two thirds of them, 0 for none.
+// (3 or 6) in the time of two thirds of them, 0 for none. Small numbers:
+// a laid-out event is 32 bytes, and a part has one or more a note.
 struct NoteValue {
-  int type = 2;
-  int dots = 0;
-  int tuplet = 0;
+  std::int8_t type = 2;
+  std::int8_t dots = 0;
+  std::int8_t tuplet = 0;
 };
 
 // The duration of `value` in divisions of `divisions` a quarter, 0 when it
