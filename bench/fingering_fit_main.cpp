@@ -205,21 +205,30 @@ double objective(const std::vector<HumanPart>& parts, const std::vector<bool>& c
   return groups > 0 ? sum / groups : 0;
 }
 
-// Notes whose string the guitarist's tab gives, and the same notes with the tab's string and fret.
-bool take_tab(const HumanPart& part, std::vector<FingeredNote>& notes, std::size_t from, std::size_t to) {
-  bool changed = false;
+// The string the guitarist's tab gives the note when it is another than the note's, else 0.
+int tab_string(const HumanPart& part, const FingeredNote& note) {
+  const auto it = part.strings.find({note.onset, note.pitch});
+  if (it == part.strings.end() || it->second == note.string) return 0;
+  return it->second >= 1 && it->second <= static_cast<int>(part.instrument.open_pitches.size()) ? it->second : 0;
+}
+
+// True when a note of notes[from, to) is on another string than the tab's.
+bool differs_from_tab(const HumanPart& part, const std::vector<FingeredNote>& notes, std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i < to; ++i)
+    if (tab_string(part, notes[i]) != 0) return true;
+  return false;
+}
+
+// Those notes on the tab's strings and frets.
+void take_tab(const HumanPart& part, std::vector<FingeredNote>& notes, std::size_t from, std::size_t to) {
+  const std::vector<std::uint8_t>& open = part.instrument.open_pitches;  // the lowest string first
   for (std::size_t i = from; i < to; ++i) {
     FingeredNote& note = notes[i];
-    const auto it = part.strings.find({note.onset, note.pitch});
-    if (it == part.strings.end() || it->second == note.string) continue;
-    const int s = it->second;
-    if (s < 1 || s > static_cast<int>(part.instrument.open_pitches.size())) continue;
+    const int s = tab_string(part, note);
+    if (s == 0) continue;
     note.string = s;
-    const std::vector<std::uint8_t>& open = part.instrument.open_pitches;  // the lowest string first
     note.fret = note.pitch - open[open.size() - static_cast<std::size_t>(s)] - part.instrument.capo;
-    changed = true;
   }
-  return changed;
 }
 
 // In the order of their declaration, as print_weights writes them.
@@ -369,10 +378,9 @@ int explain(const HumanPart& part, const FingeringWeights& weights) {
     // Stretches of onsets that differ, joined when less than a quarter apart.
     std::size_t i = 0;
     while (i < ours.size()) {
-      std::vector<FingeredNote> probe = ours;
       std::size_t end = i;
       while (end < ours.size() && ours[end].onset == ours[i].onset) ++end;
-      if (!take_tab(part, probe, i, end)) {
+      if (!differs_from_tab(part, ours, i, end)) {
         i = end;
         continue;
       }
@@ -381,7 +389,7 @@ int explain(const HumanPart& part, const FingeringWeights& weights) {
         std::size_t k = j;
         while (k < ours.size() && ours[k].onset == ours[j].onset) ++k;
         if (ours[j].onset - ours[last - 1].onset > part.division) break;
-        if (take_tab(part, probe, j, k)) last = k;
+        if (differs_from_tab(part, ours, j, k)) last = k;
         j = k;
       }
       std::vector<FingeredNote> tab = ours;

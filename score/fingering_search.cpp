@@ -637,21 +637,20 @@ Cheapest cheapest_of(const Fretboard& board, const ChordLayout& layout, const Ch
                      int span, const FingeringWeights& weights) {
   const HandModel model(board, layout, timing, span, weights);
   Rings rings(timing, weights);
-  const auto pick = [&](std::size_t n) {
-    return [&, n](std::size_t c, std::size_t) { return pick_of(candidates, (*chosen[n])[c]); };
-  };
-  Cheapest best{0, cheapest_positions<1>(model, rings, pick(0))[0]};
+  Cheapest best{0, cheapest_positions<1>(model, rings, [&](std::size_t c, std::size_t) {
+                  return pick_of(candidates, (*chosen[0])[c]);
+                })[0]};
   // The others side by side, but those that cannot cost less.
   std::array<std::size_t, 2> others{};
   std::size_t count = 0;
   for (std::size_t n = 1; n < chosen.size(); ++n)
     if (!model.floors() || model.floor(candidates, *chosen[n]) < best.cost) others[count++] = n;
+  const auto pick_other = [&](std::size_t c, std::size_t i) { return pick_of(candidates, (*chosen[others[i]])[c]); };
   std::array<double, 2> costs{};
   if (count == 2) {
-    costs = cheapest_positions<2>(
-        model, rings, [&](std::size_t c, std::size_t i) { return pick_of(candidates, (*chosen[others[i]])[c]); });
+    costs = cheapest_positions<2>(model, rings, pick_other);
   } else if (count == 1) {
-    costs[0] = cheapest_positions<1>(model, rings, pick(others[0]))[0];
+    costs[0] = cheapest_positions<1>(model, rings, pick_other)[0];
   }
   for (std::size_t i = 0; i < count; ++i)
     if (costs[i] < best.cost) best = {others[i], costs[i]};
