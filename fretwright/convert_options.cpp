@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <iterator>
+#include <string>
 
 #include "fretwright/commands.h"
 #include "score/instrument.h"
@@ -81,7 +82,11 @@ constexpr NumberOption number_options[] = {
     {"--transpose", -48, 48, [](score::ConvertOptions& c) -> int& { return c.transpose; }, "semitones, -48 to 48"},
 };
 
-constexpr std::string_view word_options[] = {"--format", "--quantize", "--fingering", "--tuning", "--fit", "--tracks"};
+constexpr std::string_view word_options[] = {"--format", "--quantize", "--fingering", "--tuning",
+                                             "--fit",    "--tracks",   "--max-input"};
+
+// The largest --max-input, in MiB: a file's notes take some ten times its size in memory.
+constexpr int max_input_mib = 1024;
 
 const NumberOption* number_option(std::string_view name) {
   for (const NumberOption& option : number_options) {
@@ -143,6 +148,11 @@ bool set_word_option(std::string_view name, std::string_view value, CommandOptio
   } else if (name == "--tracks") {
     expected = "track numbers from 1, such as 2 or 1,3,5-7";
     return parse_track_list(value, convert.tracks);
+  } else if (name == "--max-input") {
+    expected = "MiB, 1 to " + std::to_string(max_input_mib);
+    int mib = 0;
+    if (!parse_int(value, 1, max_input_mib, mib)) return false;
+    convert.max_file_bytes = static_cast<std::size_t>(mib) << 20;
   }
   return true;
 }
@@ -226,7 +236,8 @@ std::string_view convert_options_usage() {
          "                    explains its onsets, down to 32nds, triplets and sextuplets; 16, 8, 64\n"
          "                    set the finest value; none keeps the file's ticks\n"
          "  --tab-rhythm      stems, beams and rests on the TAB staff too, and alphaTex with tab only\n"
-         "  --width N         characters a line of text tab (default 80)\n";
+         "  --width N         characters a line of text tab (default 80)\n"
+         "  --max-input MB    read MIDI files of up to MB MiB, 1 to 1024 (default 16)\n";
 }
 
 ArgumentsEnd walk_arguments(const std::vector<std::string>& args, const std::string& command, CommandOptions& options,

@@ -76,7 +76,7 @@ say "Reproduce: \`bash scripts/bench-fretwright.sh --sizes \"$sizes\" --runs $ru
 # --- convert, one core ---------------------------------------------------------------------------
 declare -A seconds
 say ""
-say "## convert, one core (\`taskset -c CPU fretwright convert -j1 -q --format F in.mid -o out\`)"
+say "## convert, one core (\`taskset -c CPU fretwright convert -j1 -q --format F in.mid -o out\`, with \`--max-input\` MiB for inputs over 16 MiB)"
 say ""
 say "Floor: \`cat in.mid >/dev/null; head -c BYTES /dev/zero >out\` for the same number of bytes. Target: MusicXML"
 say "<= 1.2 s, JSON <= 0.35 s, alphaTex and text <= 0.5 s at 1,000,000 notes, each within 4 times its floor;"
@@ -87,11 +87,14 @@ say "|---:|---|---:|---:|---:|---:|---:|---:|---:|"
 for n in $sizes; do
   input=$work/gen-$n.mid
   "$generator" "$n" "$input" >/dev/null
+  # Generated files of millions of notes are larger than the 16 MiB read by default.
+  limit=$(($(stat -c %s "$input") / 1048576 + 1))
+  [ "$limit" -ge 16 ] || limit=16
   for format in json musicxml alphatex text; do
     output=$fast/out-$n.$format
-    read -r s k < <(measure taskset -c "$(first 1)" "$fretwright" convert -j1 -q --format "$format" "$input" -o "$output")
+    read -r s k < <(measure taskset -c "$(first 1)" "$fretwright" convert -j1 -q --max-input "$limit" --format "$format" "$input" -o "$output")
     if [ ! -f "$output" ]; then  # refused, such as an input over the size a MIDI file may have
-      why=$("$fretwright" convert -j1 -q --format "$format" "$input" -o "$output" 2>&1 >/dev/null | head -1 | sed 's/^[^:]*: [^:]*: //' || true)
+      why=$("$fretwright" convert -j1 -q --max-input "$limit" --format "$format" "$input" -o "$output" 2>&1 >/dev/null | head -1 | sed 's/^[^:]*: [^:]*: //' || true)
       seconds[$n,$format]=-
       say "| $n | $format | failed: $why | - | - | - | - | - | - |"
       continue
@@ -99,7 +102,7 @@ for n in $sizes; do
     bytes=$(stat -c %s "$output")
     read -r fs _ < <(measure taskset -c "$(first 1)" sh -c "cat '$input' >/dev/null; head -c $bytes /dev/zero >'$output.floor'")
     rm -f "$output.floor"
-    read -r sj _ < <(measure "$fretwright" convert -q --format "$format" "$input" -o "$output")
+    read -r sj _ < <(measure "$fretwright" convert -q --max-input "$limit" --format "$format" "$input" -o "$output")
     rm -f "$output"
     seconds[$n,$format]=$s
     say "| $n | $format | $s | $fs | $(ratio "$s" "$fs") | $(mb "$k") | $(ratio $((k * 1024)) "$n") | $(mb $((bytes / 1024))) | $sj |"
@@ -108,7 +111,7 @@ done
 set -- $sizes
 if [ $# -ge 2 ]; then
   say ""
-  say "Time ratios between sizes (linear: about the ratio of the notes; target 9 to 11 for tenfold):"
+  say "Time ratios between sizes (linear: about the ratio of the notes; target 9 to 11 for tenfold, 4.5 to 5.5 for fivefold):"
   say ""
   say "| sizes | json | musicxml | alphatex | text |"
   say "|---|---:|---:|---:|---:|"

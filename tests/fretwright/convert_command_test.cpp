@@ -274,7 +274,7 @@ TEST(ConvertCommand, InputsThatAreNoMidiFileFailAtOnce) {
   std::vector<Case> cases = {
       {{pipe}, "pipe.mid: cannot read a FIFO; only files are read"},
       {{midi.dir()}, ": cannot read a folder"},
-      {{big}, "big.mid: 16777217 bytes, more than the 16 MiB a MIDI file may have"},
+      {{big}, "big.mid: 16777217 bytes, more than the 16 MiB a MIDI file may have (--max-input MB reads larger ones)"},
       {{"--tracks", "99", midi.path()}, "none of the tracks asked for (99) is in the file: the file has 1 track"},
   };
   const std::string device = midi.dir() + "/zero";
@@ -287,6 +287,9 @@ TEST(ConvertCommand, InputsThatAreNoMidiFileFailAtOnce) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(midi.dir() + "/out.json"));
   }
+  // A larger limit reads the file: its padding is no MIDI data, but no longer refused unread.
+  const CommandRun raised = run(run_convert, {"--max-input", "17", big, "-o", midi.dir() + "/out.json"});
+  EXPECT_EQ(raised.err.find("a MIDI file may have"), std::string::npos) << raised.err;
   const CommandRun some = run(run_convert, {"--tracks", "1,7-8", midi.path(), "-o", midi.dir() + "/out.json"});
   EXPECT_EQ(some.status, status_ok) << some.err;
   EXPECT_NE(some.err.find("warning: tracks asked for but not in the file (the file has 1 track): 7, 8"),

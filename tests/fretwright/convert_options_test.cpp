@@ -45,13 +45,15 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{{"--tracks", "1,"}, -1, "--tracks"}, OptionCase{{"--no-merge"}, 1, ""},
         OptionCase{{"--no-merge=1"}, -1, "takes no value"}, OptionCase{{"--quantize", "auto"}, 2, ""},
         OptionCase{{"--tab-rhythm"}, 1, ""}, OptionCase{{"--tab-rhythm=yes"}, -1, "takes no value"},
-        OptionCase{{"--other"}, 0, ""}, OptionCase{{"file.mid"}, 0, ""}, OptionCase{{"-o"}, 0, ""}),
+        OptionCase{{"--max-input", "64"}, 2, ""}, OptionCase{{"--max-input", "0"}, -1, "MiB, 1 to 1024"},
+        OptionCase{{"--max-input=1025"}, -1, "for --max-input"}, OptionCase{{"--other"}, 0, ""},
+        OptionCase{{"file.mid"}, 0, ""}, OptionCase{{"-o"}, 0, ""}),
     [](const ::testing::TestParamInfo<OptionCase>& param) { return "case" + std::to_string(param.index); });
 
 TEST(ConvertOptions, ValuesLandInTheOptions) {
-  const std::vector<std::string> args = {"--tracks",   "2,4-5",        "--transpose", "-12",
-                                         "--no-merge", "--format",     "text",        "--quantize",
-                                         "16",         "--tab-rhythm", "--quantize",  "auto"};
+  const std::vector<std::string> args = {"--tracks",   "2,4-5", "--transpose", "-12", "--no-merge",
+                                         "--format",   "text",  "--quantize",  "16",  "--tab-rhythm",
+                                         "--quantize", "auto",  "--max-input", "40"};
   CommandOptions options;
   std::string error;
   for (std::size_t i = 0; i < args.size();) {
@@ -67,6 +69,7 @@ TEST(ConvertOptions, ValuesLandInTheOptions) {
   EXPECT_TRUE(options.format_given);
   EXPECT_EQ(options.convert.layout.quantize, score::FormatOptions{}.quantize);
   EXPECT_TRUE(options.convert.layout.tab_rhythm);
+  EXPECT_EQ(options.convert.max_file_bytes, std::size_t{40} << 20);
 }
 
 }  // namespace
