@@ -10,7 +10,7 @@
 #                       [--fretwright PATH --fretzdos PATH --generator PATH]
 # Without the three paths it builds a Release tree in build-bench/. --quick (for CI) takes small sizes,
 # one run and 40 files. --markdown writes the tables there as well (docs/benchmarks-fretwright.md).
-# Wall seconds are the least of the runs (GNU time, 10 ms steps); memory is the peak resident set.
+# Wall seconds are the least of the runs (to the millisecond); memory is the peak resident set (GNU time).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 sizes="100000 1000000 5000000" runs=3 files=2000 jobs="1 2 4 8" musescore=1 markdown= quick=0
@@ -49,17 +49,25 @@ out=$work/report.md
 : >"$out"
 say() { printf '%s\n' "$*" | tee -a "$out"; }
 
+# once CMD...: one run's wall seconds (to the millisecond) and peak (KiB), as "SECONDS KIB".
+once() {
+  local t0=$EPOCHREALTIME line
+  /usr/bin/time -o "$work/time" -f '%M' "$@" >/dev/null 2>&1 || true
+  local t1=$EPOCHREALTIME
+  line=$(tail -1 "$work/time")
+  awk -v a="$t0" -v b="$t1" -v k="$line" 'BEGIN{printf "%.3f %d\n", b - a, k}'
+}
+# least OLD NEW: the smaller of two "SECONDS KIB" (OLD may be empty), the larger peak.
+least() {
+  [ -n "$1" ] || { echo "$2"; return; }
+  awk -v a="$1" -v b="$2" 'BEGIN{split(a, x, " "); split(b, y, " ");
+    printf "%s %d\n", (y[1] < x[1] ? y[1] : x[1]), (y[2] > x[2] ? y[2] : x[2])}'
+}
 # measure CMD...: the least wall seconds over $runs runs and the largest peak (KiB), as "SECONDS KIB".
 measure() {
-  local best= peak=0 r line
-  for ((r = 0; r < runs; r++)); do
-    /usr/bin/time -o "$work/time" -f '%e %M' "$@" >/dev/null 2>&1 || true
-    line=$(tail -1 "$work/time")
-    local s=${line% *} k=${line#* }
-    if [ -z "$best" ] || awk "BEGIN{exit !($s < $best)}"; then best=$s; fi
-    [ "$k" -gt "$peak" ] && peak=$k
-  done
-  echo "$best $peak"
+  local best= r
+  for ((r = 0; r < runs; r++)); do best=$(least "$best" "$(once "$@")"); done
+  echo "$best"
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN{ if (a ~ /^[0-9.]+$/ && b > 0) printf "%.2f", a / b; else print "-" }'; }
 mb() { awk -v k="$1" 'BEGIN{printf "%.1f", k / 1024}'; }
@@ -169,10 +177,18 @@ if [ -d "$real" ]; then
   for place in "tmpfs:$fast/batch" "disk:$work/batch"; do
     dir=${place#*:}
     "$fretwright" batch -j 1 "$collection" --out "$dir" >/dev/null 2>&1 || true  # outputs exist: each run replaces them
+    # The job counts take turns, run after run, so that a drift of the machine's speed reaches all alike.
+    declare -A best=()
+    for ((r = 0; r < runs; r++)); do
+      for n in $jobs; do
+        [ "$n" -le "$cores" ] || continue
+        best[$n]=$(least "${best[$n]:-}" "$(once taskset -c "$(first "$n")" "$fretwright" batch -j "$n" "$collection" --out "$dir")")
+      done
+    done
     one=
     for n in $jobs; do
       [ "$n" -le "$cores" ] || continue
-      read -r s k < <(measure taskset -c "$(first "$n")" "$fretwright" batch -j "$n" "$collection" --out "$dir")
+      read -r s k <<<"${best[$n]}"
       [ -n "$one" ] || one=$s
       say "| ${place%%:*} | $n | $s | $(awk -v f="$files" -v s="$s" 'BEGIN{printf "%.0f", (s > 0 ? f / s : 0)}') | $(ratio "$one" "$s") | $(awk -v n="$n" 'BEGIN{printf "%.1f", 0.7 * n}') | $(mb "$k") |"
     done
