@@ -268,6 +268,7 @@ bool convert_one(const score::ConvertOptions& convert, batch::BatchPages* pages,
   outcome.warnings = static_cast<long>(result.score.warnings.size());
   if (!result.status) {
     outcome.message = without_name(result.status.message(), name);
+    outcome.message += max_input_hint(name, convert);
     return false;
   }
   outcome.parts = static_cast<long>(result.score.parts.size());

@@ -128,13 +128,6 @@ std::optional<int> check_request(ConvertRequest& request) {
   return std::nullopt;
 }
 
-// The input is a file larger than the conversion reads.
-bool over_size_limit(const ConvertRequest& request) {
-  struct stat info {};
-  return ::stat(request.input.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-         static_cast<unsigned long long>(info.st_size) > request.options.convert.max_file_bytes;
-}
-
 // A few warnings on the terminal; a JSON document holds them all.
 void show_warnings(const std::string& input, const std::vector<std::string>& warnings) {
   constexpr std::size_t shown = 20;
@@ -182,7 +175,7 @@ int run_convert(const std::vector<std::string>& args) {
   const score::ConvertResult result = score::finger_file(request.input, request.options.convert);
   if (!result.status) {
     std::fprintf(stderr, "fretwright: %s%s\n", result.status.message().c_str(),
-                 over_size_limit(request) ? " (--max-input MB reads larger ones)" : "");
+                 std::string(max_input_hint(request.input, request.options.convert)).c_str());
     return status_failed;
   }
   if (!request.quiet) show_warnings(request.input, result.score.warnings);

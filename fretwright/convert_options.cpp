@@ -1,5 +1,7 @@
 #include "fretwright/convert_options.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <charconv>
 #include <iterator>
@@ -207,6 +209,13 @@ int parse_convert_option(const std::vector<std::string>& args, std::size_t index
     return -1;
   }
   return set_option(name, args[index + 1], options, error) ? 2 : -1;
+}
+
+std::string_view max_input_hint(const std::string& input, const score::ConvertOptions& convert) {
+  struct stat info {};
+  const bool larger = ::stat(input.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+                      static_cast<unsigned long long>(info.st_size) > convert.max_file_bytes;
+  return larger ? " (--max-input MB reads larger ones)" : "";
 }
 
 std::string_view convert_options_usage() {

@@ -39,6 +39,10 @@ using ArgumentStep = std::function<std::optional<int>(std::size_t& index)>;
 ArgumentsEnd walk_arguments(const std::vector<std::string>& args, const std::string& command, CommandOptions& options,
                             const ArgumentStep& operand, const ArgumentStep& own_option, int& status);
 
+// What to add to the failure of a conversion of `input`: how to read it when
+// it is a file larger than `convert` reads, else nothing.
+std::string_view max_input_hint(const std::string& input, const score::ConvertOptions& convert);
+
 // The lines of help for these options, for every command's --help.
 std::string_view convert_options_usage();
 

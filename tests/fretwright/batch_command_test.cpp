@@ -229,6 +229,19 @@ TEST_F(BatchCommand, AFileOverTheMemoryBudgetFailsAlone) {
   EXPECT_EQ(run({"batch", "--memory", "15", at("in"), "--out", at("out")}).status, 2);
 }
 
+// So does a file over the size read, with the option that reads it.
+TEST_F(BatchCommand, AFileOverTheInputLimitFailsAloneAndNamesTheOption) {
+  scratch_.add("in/long.mid", guitar_song(200000));
+  scratch_.add("in/small.mid", guitar_song(8));
+  const ProgramRun result = run({"batch", "--max-input", "1", at("in"), "--out", at("out")});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.errors.find("long.mid: "), std::string::npos) << result.errors;
+  EXPECT_NE(result.errors.find("more than the 1 MiB a MIDI file may have (--max-input MB reads larger ones)"),
+            std::string::npos)
+      << result.errors;
+  EXPECT_EQ(files_under("out"), std::vector<std::string>{"small.musicxml"});
+}
+
 // Killed outright: the report keeps a line for every file done before, and
 // the next run in the folder clears the temporaries the killed one left.
 TEST_F(BatchCommand, AKilledBatchKeepsItsReportAndTheNextRunClearsItsTemporaries) {
