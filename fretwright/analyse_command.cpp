@@ -91,7 +91,8 @@ int run_analyse(const std::vector<std::string>& args) {
       convert.fingering = strategies[s];
       score::ConvertResult result = score::finger_file(input, convert);
       if (!result.status) {
-        std::fprintf(stderr, "fretwright: %s\n", result.status.message().c_str());
+        std::fprintf(stderr, "fretwright: %s%s\n", result.status.message().c_str(),
+                     std::string(max_input_hint(input, convert)).c_str());
         status = status_failed;
         ok = false;
         break;

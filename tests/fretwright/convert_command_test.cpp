@@ -287,6 +287,10 @@ TEST(ConvertCommand, InputsThatAreNoMidiFileFailAtOnce) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(midi.dir() + "/out.json"));
   }
+  const CommandRun analysed = run(run_analyse, {big});
+  EXPECT_EQ(analysed.status, status_failed);
+  EXPECT_NE(analysed.err.find("MiB a MIDI file may have (--max-input MB reads larger ones)"), std::string::npos)
+      << analysed.err;
   // A larger limit reads the file: its padding is no MIDI data, but no longer refused unread.
   const CommandRun raised = run(run_convert, {"--max-input", "17", big, "-o", midi.dir() + "/out.json"});
   EXPECT_EQ(raised.err.find("a MIDI file may have"), std::string::npos) << raised.err;
