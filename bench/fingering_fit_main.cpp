@@ -232,21 +232,22 @@ void take_tab(const HumanPart& part, std::vector<FingeredNote>& notes, std::size
 }
 
 // In the order of their declaration, as print_weights writes them.
-constexpr std::array<double FingeringWeights::*, 23> terms = {
-    &FingeringWeights::move,        &FingeringWeights::shift,          &FingeringWeights::position,
-    &FingeringWeights::home,        &FingeringWeights::fret,           &FingeringWeights::stretch,
-    &FingeringWeights::open_high,   &FingeringWeights::crossing,       &FingeringWeights::cut,
-    &FingeringWeights::melody_cut,  &FingeringWeights::barre,          &FingeringWeights::gap,
-    &FingeringWeights::open_chord,  &FingeringWeights::off_grip,       &FingeringWeights::string_run,
-    &FingeringWeights::string_leap, &FingeringWeights::ring,           &FingeringWeights::ring_quarters,
-    &FingeringWeights::moved_pitch, &FingeringWeights::moved_quarters, &FingeringWeights::high,
-    &FingeringWeights::high_from,   &FingeringWeights::narrowing,
+constexpr std::array<double FingeringWeights::*, 25> terms = {
+    &FingeringWeights::move,         &FingeringWeights::shift,          &FingeringWeights::position,
+    &FingeringWeights::home,         &FingeringWeights::fret,           &FingeringWeights::stretch,
+    &FingeringWeights::open_high,    &FingeringWeights::crossing,       &FingeringWeights::cut,
+    &FingeringWeights::melody_cut,   &FingeringWeights::barre,          &FingeringWeights::gap,
+    &FingeringWeights::open_chord,   &FingeringWeights::off_grip,       &FingeringWeights::string_run,
+    &FingeringWeights::string_leap,  &FingeringWeights::ring,           &FingeringWeights::ring_quarters,
+    &FingeringWeights::moved_pitch,  &FingeringWeights::moved_quarters, &FingeringWeights::high,
+    &FingeringWeights::high_from,    &FingeringWeights::narrowing,      &FingeringWeights::pattern,
+    &FingeringWeights::pattern_step,
 };
-constexpr std::array<const char*, 23> names = {
-    "move",        "shift",          "position",   "home",        "fret",      "stretch",
-    "open_high",   "crossing",       "cut",        "melody_cut",  "barre",     "gap",
-    "open_chord",  "off_grip",       "string_run", "string_leap", "ring",      "ring_quarters",
-    "moved_pitch", "moved_quarters", "high",       "high_from",   "narrowing",
+constexpr std::array<const char*, 25> names = {
+    "move",       "shift",       "position",   "home",          "fret",        "stretch",        "open_high",
+    "crossing",   "cut",         "melody_cut", "barre",         "gap",         "open_chord",     "off_grip",
+    "string_run", "string_leap", "ring",       "ring_quarters", "moved_pitch", "moved_quarters", "high",
+    "high_from",  "narrowing",   "pattern",    "pattern_step",
 };
 
 // How the weights are searched: restarts, and the terms left as they are (a bit per term).

@@ -59,6 +59,9 @@ Placement place_greedy(const std::vector<FingeredNote>& notes, const ChordLayout
   return placement;
 }
 
+// Whether a term weighs the figures a part repeats.
+bool uses_figures(const FingeringWeights& w) { return w.pattern != 0 || w.pattern_step != 0; }
+
 void apply(const Placement& placement, const ChordLayout& layout, std::vector<FingeredNote>& notes) {
   for (std::size_t p = 0; p < layout.order.size(); ++p) {
     FingeredNote& note = notes[layout.order[p]];
@@ -88,7 +91,8 @@ double finger_notes(std::vector<FingeredNote>& notes, const Instrument& instrume
     apply(lowest, layout, notes);
     return fingering_cost(notes, instrument, options);
   }
-  const fingering::ChordTiming timing = fingering::time_chords(notes, layout, options.division);
+  fingering::ChordTiming timing = fingering::time_chords(notes, layout, options.division);
+  if (uses_figures(options.weights)) fingering::find_figures(layout, timing);
   const fingering::Candidates candidates =
       fingering::gather_candidates(notes, layout, board, span, options.weights, {&nearest, &lowest});
   const fingering::SearchResult found =
@@ -109,7 +113,8 @@ double fingering_cost(const std::vector<FingeredNote>& notes, const Instrument& 
   const Fretboard board(instrument);
   if (board.strings == 0 || notes.empty()) return 0;
   const ChordLayout layout = fingering::layout_chords(notes);
-  const fingering::ChordTiming timing = fingering::time_chords(notes, layout, options.division);
+  fingering::ChordTiming timing = fingering::time_chords(notes, layout, options.division);
+  if (uses_figures(options.weights)) fingering::find_figures(layout, timing);
   Placement placement(layout.order.size());
   for (std::size_t p = 0; p < layout.order.size(); ++p) {
     const FingeredNote& note = notes[layout.order[p]];

@@ -80,4 +80,48 @@ ChordTiming time_chords(const std::vector<FingeredNote>& notes, const ChordLayou
   return timing;
 }
 
+void find_figures(const ChordLayout& layout, ChordTiming& timing) {
+  const std::size_t chords = layout.chords();
+  timing.period.assign(chords, 0);
+  if (chords < 2) return;
+  // Per chord, what following and matching compare: the time since the
+  // chord before, the notes and the way the highest moves (follows); the way
+  // it lies from the two chords before that (matches).
+  const auto top = [&](std::size_t c) { return static_cast<int>(timing.pitch[layout.first[c]]); };
+  const auto way = [](int from, int to) { return static_cast<std::uint64_t>(to > from ? 2 : to < from ? 1 : 0); };
+  std::vector<std::uint64_t> follow(chords, 0);
+  std::vector<std::uint8_t> match(chords, 0xFF);
+  for (std::size_t c = 1; c < chords; ++c) {
+    const auto gap = static_cast<std::uint64_t>(timing.onset[c] - timing.onset[c - 1]);
+    follow[c] = gap << 24 | std::uint64_t{layout.size_of(c) & 0x3FFFFFu} << 2 | way(top(c - 1), top(c));
+    if (c >= 3) match[c] = static_cast<std::uint8_t>(way(top(c - 2), top(c)) << 2 | way(top(c - 3), top(c)));
+  }
+  std::vector<float> density(chords, 0.0f);
+  for (std::size_t p = 3; p <= max_period; ++p) {
+    for (std::size_t c = p + 1; c < chords;) {
+      if (follow[c] != follow[c - p]) {
+        ++c;
+        continue;
+      }
+      std::size_t end = c;
+      std::size_t matched = 0;
+      unsigned ways = 0;
+      for (; end < chords && follow[end] == follow[end - p]; ++end) {
+        matched += static_cast<std::size_t>(match[end] == match[end - p] && match[end] != 0xFF);
+        ways |= 1u << (follow[end] & 3u);
+      }
+      const std::size_t run = end - c;
+      if (matched >= p && 4 * matched >= 3 * run && (ways & 6u) == 6u) {
+        const float dense = static_cast<float>(matched) / static_cast<float>(run);
+        for (std::size_t k = c; k < end; ++k)
+          if (dense > density[k]) {
+            density[k] = dense;
+            timing.period[k] = static_cast<std::uint8_t>(p);
+          }
+      }
+      c = end;
+    }
+  }
+}
+
 }  // namespace fretwright::score::fingering

@@ -46,11 +46,25 @@ struct ChordTiming {
   std::vector<std::uint8_t> pitch;
   std::vector<std::uint8_t> melody;
   std::vector<Tick> onset;
-  std::vector<double> factor;  // chord 0: unused
+  std::vector<double> factor;        // chord 0: unused
+  std::vector<std::uint8_t> period;  // of the figure each chord repeats (find_figures); empty: none looked for
   int division = 480;
 };
 
 ChordTiming time_chords(const std::vector<FingeredNote>& notes, const ChordLayout& layout, int division);
+
+// Figures are looked for this many chords long at most.
+constexpr std::size_t max_period = 24;
+
+// Sets timing.period: per chord, the length in chords of the figure it
+// repeats, 0 when none. A chord follows the one p before it when both start
+// after the same time, have as many notes and their highest moves the same
+// way (up, down, level) from the chord before; it matches it when, besides,
+// its highest lies the same way from the two chords before that. A figure is
+// a run of chords that follow, moving both up and down, of which at least p
+// and three quarters match. Of the lengths from 3 to max_period, the one
+// whose run matches most densely is taken.
+void find_figures(const ChordLayout& layout, ChordTiming& timing);
 
 // Strings and frets per position in the chord order.
 struct Placement {

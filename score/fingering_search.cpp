@@ -11,6 +11,11 @@ namespace {
 // Hands kept a chord: the cheapest, when more reach it.
 constexpr std::size_t max_hands = 12;
 
+// The hand remembers the strings of as many chords back as a figure is long
+// (max_period), and more.
+constexpr std::size_t path_length = 32;
+static_assert(path_length > max_period + 1);
+
 // What a hand holds after a chord, whatever its position.
 struct Held {
   std::array<Tick, 8> until{};            // per string: when its note stops sounding; 0: none yet
@@ -21,6 +26,8 @@ struct Held {
   std::uint8_t melody = 0;                // strings sounding a melody note
   std::int8_t single = -1;                // the string of the chord before when it was one note
   float centroid = -1;                    // mean string of the chord before; -1 before the first
+  // By chord modulo path_length: the string of its highest note.
+  std::array<std::int8_t, path_length> path{};
 };
 
 class Rings;
@@ -31,6 +38,7 @@ struct ChordAt {
   std::uint32_t first = 0;  // its first position in the chord order
   std::uint32_t count = 0;
   std::uint32_t recent_from = 0;           // the first chord whose pitches still count for moved_pitch
+  std::uint8_t period = 0;                 // of the figure it repeats (pattern), 0: none
   Tick held_after = 0;                     // notes sounding past this are held
   const Rings* rings = nullptr;            // when a string struck again may still ring
   std::array<int, 8> pitch{};              // of its first eight notes, distinct
@@ -111,8 +119,10 @@ struct Step {
   bool cuts = false;
   bool releases = false;
   bool crosses = false;
-  bool runs = false;   // a single note on the string of the single note before, a step from it
-  bool leaps = false;  // the same, a leap from it
+  bool runs = false;         // a single note on the string of the single note before, a step from it
+  bool leaps = false;        // the same, a leap from it
+  bool breaks = false;       // a single note of a figure off the string it had one figure earlier
+  bool breaks_step = false;  // the same, its step across the strings unlike one figure earlier
 };
 
 // The cost terms of fingering_cost.h for a hand moving from chord to chord.
@@ -142,6 +152,7 @@ class HandModel {
       at.recent_from = static_cast<std::uint32_t>(recent_from_);
     }
     if (chord != 0 && rings.any()) at.rings = &rings;
+    if (!timing_.period.empty()) at.period = timing_.period[chord];
     // A chord of more notes than strings breaks the limits anyway: its
     // first eight are looked at.
     for (std::uint32_t i = 0; i < std::min<std::uint32_t>(at.count, 8); ++i) {
@@ -210,6 +221,11 @@ class HandModel {
       step.runs = interval <= max_run_step;
       step.leaps = !step.runs;
     }
+    if (at.period != 0 && count == 1) {
+      const auto back = [&](std::size_t d) { return from.path[(at.chord - d) % path_length]; };
+      step.breaks = pick.strings[0] != back(at.period);
+      step.breaks_step = pick.strings[0] - back(1) != back(at.period) - back(at.period + 1u);
+    }
     return step;
   }
 
@@ -222,6 +238,7 @@ class HandModel {
     if (step.crosses) cost += step.crossing;
     // Without a branch: adding 0 is adding nothing, as a cost is never -0.
     cost += w_.string_run * static_cast<double>(step.runs) + w_.string_leap * static_cast<double>(step.leaps);
+    cost += w_.pattern * static_cast<double>(step.breaks) + w_.pattern_step * static_cast<double>(step.breaks_step);
     return cost;
   }
 
@@ -295,6 +312,7 @@ class HandModel {
     const std::uint32_t count = at.count;
     hand.centroid = shape.centroid;
     hand.single = count == 1 ? pick.strings[0] : std::int8_t{-1};
+    hand.path[at.chord % path_length] = pick.strings[0];
     hand.melody = static_cast<std::uint8_t>(hand.melody & ~shape.used & ~released);
     for (std::uint32_t gone = released; gone != 0; gone &= gone - 1)
       hand.until[static_cast<std::size_t>(std::countr_zero(gone))] = 0;
@@ -359,7 +377,8 @@ class HandModel {
   const ChordTiming& timing_;
   int span_;
   const FingeringWeights& w_;
-  bool bounds_ = w_.ring >= 0 && w_.moved_pitch >= 0 && w_.cut >= 0 && w_.melody_cut >= 0 && w_.crossing >= 0;
+  bool bounds_ = w_.ring >= 0 && w_.moved_pitch >= 0 && w_.pattern >= 0 && w_.pattern_step >= 0 && w_.cut >= 0 &&
+                 w_.melody_cut >= 0 && w_.crossing >= 0;
   bool floors_ = bounds_ && w_.position >= 0 && w_.high >= 0 && w_.stretch >= 0 && w_.open_high >= 0 && w_.move >= 0 &&
                  w_.shift >= 0;
   double least_run_ = std::min({0.0, w_.string_run, w_.string_leap});

@@ -48,6 +48,8 @@ struct FingeringWeights {
   double high_from = 12.0;      // (where the neck meets the body)
   double narrowing = 0.0;       // each fret 2^(-narrowing/12) as wide as the one below (0: all alike, 1: as on the
                                 // instrument); moves and stretches are measured in widths of the first fret
+  double pattern = 0.0;         // a single note of a repeated figure off the string of its note one figure earlier
+  double pattern_step = 0.0;    // the same, its step across the strings from the chord before unlike that one's
 };
 
 // Nylon-string guitars (program 24): classical technique, positions
@@ -76,6 +78,8 @@ inline constexpr FingeringWeights nylon_weights{
     .high = 0.392,
     .high_from = 9,
     .narrowing = 2,
+    .pattern = 0,
+    .pattern_step = 0,
 };
 
 // Steel-string guitars (program 25), and parts of any other or no program.
@@ -103,6 +107,8 @@ inline constexpr FingeringWeights steel_weights{
     .high = 0,
     .high_from = 12,
     .narrowing = 4,
+    .pattern = 0,
+    .pattern_step = 0,
 };
 
 // Electric guitars (programs 26 to 31): played in boxes and moveable shapes.
@@ -130,6 +136,8 @@ inline constexpr FingeringWeights electric_weights{
     .high = 0.04546,
     .high_from = 12,
     .narrowing = 0.1375,
+    .pattern = 0,
+    .pattern_step = 0,
 };
 
 inline constexpr const FingeringWeights& weights_for_program(int program) {
