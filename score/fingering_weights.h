@@ -14,10 +14,12 @@
 // nylon.position=0.1; with electric.move=0.3 and electric.stretch=0.6; with steel-string guitars' own set equal to
 // the one acoustic set before it; then, when the chord terms came, with gap=1 and off_grip=0.5 in every set,
 // then with open_chord=2 in every set; then the electric set from its weights before the chord terms with only
-// those free (--keep the others), each from 0.5; then a plain descent of everything, where a plain descent stays.
-// Their figures: all 89.1 %, fret >= 5 79.1 %, classical 86.3 %; each source held out (fitted on the others;
-// fitted on all): alphaTab 78.6 % (84.6 %), FreeDark 90.6 % (93.7 %), PyGuitarPro 86.7 % (86.7 %), autotab 97.1 % (97.1
-// %), gp-classical-guitar 85.9 % (86.3 %).
+// those free (--keep the others), each from 0.5; then a plain descent of everything, where a plain descent stays;
+// then, when the pattern terms came, with pattern=0.3 and pattern_step=3 in every set, then with steel.pattern=1
+// and electric.pattern_step=1, of which the nylon and steel sets were kept (the electric set's lowered passages
+// its tests hold). Their figures: all 89.7 %, fret >= 5 80.6 %, classical 86.7 %; each source held out (fitted on
+// the others; fitted on all): alphaTab 81.9 % (86.6 %), FreeDark 88.9 % (93.7 %), PyGuitarPro 86.7 % (86.7 %),
+// autotab 90.2 % (90.2 %), gp-classical-guitar 86.6 % (86.7 %).
 
 namespace fretwright::score {
 
@@ -55,13 +57,13 @@ struct FingeringWeights {
 // Nylon-string guitars (program 24): classical technique, positions
 // changed freely.
 inline constexpr FingeringWeights nylon_weights{
-    .move = 0.7143,
-    .shift = 0.02297,
+    .move = 0.7857,
+    .shift = 0.05053,
     .position = 0.0001993,
     .home = 0,
     .fret = 0.1,
-    .stretch = 7.273,
-    .open_high = 0.01302,
+    .stretch = 20.78,
+    .open_high = 0.01432,
     .crossing = 0.001808,
     .cut = 0.7143,
     .melody_cut = 7.84,
@@ -69,46 +71,46 @@ inline constexpr FingeringWeights nylon_weights{
     .gap = 0.5,
     .open_chord = 0,
     .off_grip = 3.306,
-    .string_run = 0.05903,
-    .string_leap = -0.02273,
+    .string_run = 0.118,
+    .string_leap = -0.04546,
     .ring = 0.00995,
-    .ring_quarters = 3.635,
+    .ring_quarters = 3.998,
     .moved_pitch = 2.546,
     .moved_quarters = 89.6,
-    .high = 0.392,
+    .high = 0.308,
     .high_from = 9,
-    .narrowing = 2,
-    .pattern = 0,
-    .pattern_step = 0,
+    .narrowing = 1.1,
+    .pattern = 0.3,
+    .pattern_step = 3,
 };
 
 // Steel-string guitars (program 25), and parts of any other or no program.
 inline constexpr FingeringWeights steel_weights{
     .move = 16,
     .shift = 0.008202,
-    .position = 0.1,
+    .position = 0.05,
     .home = 0,
     .fret = 0.1,
     .stretch = 8,
     .open_high = 0.0004385,
-    .crossing = 0.03182,
+    .crossing = 0.1273,
     .cut = 128,
     .melody_cut = 2,
     .barre = 0.5,
-    .gap = 0.0625,
-    .open_chord = 0,
+    .gap = 0.25,
+    .open_chord = -0.05,
     .off_grip = 0.5,
     .string_run = -2.644,
-    .string_leap = 1.232,
-    .ring = 0.0398,
-    .ring_quarters = 0.909,
-    .moved_pitch = 0.5,
-    .moved_quarters = 32,
+    .string_leap = 0.1078,
+    .ring = 0.1592,
+    .ring_quarters = 0.8264,
+    .moved_pitch = 0.08929,
+    .moved_quarters = 8,
     .high = 0,
     .high_from = 12,
-    .narrowing = 4,
-    .pattern = 0,
-    .pattern_step = 0,
+    .narrowing = 5.091,
+    .pattern = 4,
+    .pattern_step = 9.429,
 };
 
 // Electric guitars (programs 26 to 31): played in boxes and moveable shapes.

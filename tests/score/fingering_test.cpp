@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "score/fingering_grips.h"
+#include "score/fingering_layout.h"
 #include "score/instrument.h"
 #include "score/playability.h"
 
@@ -345,6 +346,76 @@ TEST(Fingering, APitchComesBackOnItsStringWhileItIsRecent) {
     EXPECT_EQ(again, rest == 0 ? "2/0" : "3/4") << "after a rest of " << rest << " ticks";
   }
 }
+
+TEST(Fingering, AnArpeggioFigureKeepsItsStringsWhenItsChordMoves) {
+  // A bar of sixteenths over E minor, again, then the same a fourth up: a
+  // guitarist keeps the figure's strings and moves the hand to the fifth
+  // fret, rather than playing it open a string higher.
+  const std::vector<int> figure = {40, 52, 47, 55, 52, 59, 55, 64, 59, 64, 55, 59, 52, 55, 47, 52};
+  std::vector<std::vector<int>> chords;
+  for (const int up : {0, 0, 5, 5})
+    for (const int pitch : figure) chords.push_back({pitch + up});
+  std::vector<FingeredNote> notes = passage(chords, quarter / 4);
+  FingeringOptions options;
+  options.weights = weights_for_program(24);
+  const Instrument instrument = standard();
+  finger_notes(notes, instrument, options);
+  expect_pitches_kept(notes, instrument);
+  std::string first;
+  std::string moved;
+  for (std::size_t i = 0; i < figure.size(); ++i) {
+    first += std::to_string(notes[i].string);
+    moved += std::to_string(notes[i + 2 * figure.size()].string);
+  }
+  EXPECT_EQ(moved, first);
+}
+
+struct FigureCase {
+  const char* what;
+  std::vector<int> pitches;
+  std::vector<int> sixteenths;  // per note, over and over; empty: every note a sixteenth
+  int period;                   // found for the last note
+};
+
+class Figures : public ::testing::TestWithParam<FigureCase> {};
+
+TEST_P(Figures, AreFoundWhereAFigureRepeats) {
+  const FigureCase& c = GetParam();
+  std::vector<FingeredNote> notes;
+  Tick onset = 0;
+  for (std::size_t i = 0; i < c.pitches.size(); ++i) {
+    const Tick length = (c.sixteenths.empty() ? 1 : c.sixteenths[i % c.sixteenths.size()]) * quarter / 4;
+    FingeredNote note;
+    note.onset = onset;
+    note.duration = length;
+    note.pitch = note.source_pitch = static_cast<std::uint8_t>(c.pitches[i]);
+    notes.push_back(note);
+    onset += length;
+  }
+  const fingering::ChordLayout layout = fingering::layout_chords(notes);
+  fingering::ChordTiming timing = fingering::time_chords(notes, layout, quarter);
+  fingering::find_figures(layout, timing);
+  ASSERT_EQ(timing.period.size(), notes.size());
+  EXPECT_EQ(timing.period.back(), c.period) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Figures,
+    ::testing::Values(FigureCase{"an arpeggio, its chord moving",
+                                 {40, 52, 47, 55, 59, 55, 47, 52, 45, 57, 52, 60, 64, 60, 52, 57,
+                                  40, 52, 47, 55, 59, 55, 47, 52, 43, 55, 50, 59, 62, 59, 50, 55},
+                                 {},
+                                 8},
+                      FigureCase{"a scale, the same steps each octave",
+                                 {40, 42, 44, 45, 47, 49, 51, 52, 54, 56, 57, 59, 61, 63, 64, 66, 68, 69},
+                                 {},
+                                 0},
+                      FigureCase{"an arpeggio in another rhythm each time",
+                                 {40, 52, 47, 55, 59, 55, 47, 52, 40, 52, 47, 55,
+                                  59, 55, 47, 52, 40, 52, 47, 55, 59, 55, 47, 52},
+                                 {1, 1, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1},
+                                 0}),
+    [](const ::testing::TestParamInfo<FigureCase>& param) { return "case" + std::to_string(param.index); });
 
 TEST(Fingering, AHeldBassTakesAFingerWithinTheSpan) {
   // D3 held for three beats under A4 and the notes after it: the bass on the
