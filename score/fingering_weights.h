@@ -16,10 +16,11 @@
 // then with open_chord=2 in every set; then the electric set from its weights before the chord terms with only
 // those free (--keep the others), each from 0.5; then a plain descent of everything, where a plain descent stays;
 // then, when the pattern terms came, with pattern=0.3 and pattern_step=3 in every set, then with steel.pattern=1
-// and electric.pattern_step=1, of which the nylon and steel sets were kept (the electric set's lowered passages
-// its tests hold). Their figures: all 89.7 %, fret >= 5 80.6 %, classical 86.7 %; each source held out (fitted on
-// the others; fitted on all): alphaTab 81.9 % (86.6 %), FreeDark 88.9 % (93.7 %), PyGuitarPro 86.7 % (86.7 %),
-// autotab 90.2 % (90.2 %), gp-classical-guitar 86.6 % (86.7 %).
+// and electric.pattern_step=1, of which the nylon and steel sets were kept (the electric set that descent reached
+// fingers two of the passages its tests hold as no guitarist would, so it stays as it was, the terms at 0). Their
+// figures: all 89.7 %, fret >= 5 80.6 %, classical 86.7 %; each source held out (fitted on the others; fitted on all):
+// alphaTab 81.9 % (86.6 %), FreeDark 88.9 % (93.7 %), PyGuitarPro 86.7 % (86.7 %), autotab 90.2 % (90.2 %),
+// gp-classical-guitar 86.6 % (86.7 %).
 
 namespace fretwright::score {
 
