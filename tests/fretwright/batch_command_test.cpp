@@ -216,30 +216,30 @@ TEST_F(BatchCommand, RunningOutOfMemoryFailsTheFileAndLeavesNothing) {
   }
 }
 
-// A file whose conversion would take more than a job's memory fails with the
-// figures; the batch goes on.
-TEST_F(BatchCommand, AFileOverTheMemoryBudgetFailsAlone) {
+// A file over a limit (what a job's memory would take, or the size read)
+// fails with the figures, and the batch goes on.
+TEST_F(BatchCommand, AFileOverALimitFailsAlone) {
   scratch_.add("in/long.mid", guitar_song(200000));
   scratch_.add("in/small.mid", guitar_song(8));
-  const ProgramRun result = run({"batch", "--memory", "16", at("in"), "--out", at("out")});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.errors.find("long.mid: would need about "), std::string::npos) << result.errors;
-  EXPECT_NE(result.errors.find("MiB of memory, more than the 16 MiB allowed"), std::string::npos) << result.errors;
-  EXPECT_EQ(files_under("out"), std::vector<std::string>{"small.musicxml"});
+  struct Limit {
+    const char* option;
+    const char* value;
+    const char* named;   // the file and the start of why
+    const char* figure;  // the limit, and how to pass it
+  };
+  const Limit limits[] = {
+      {"--memory", "16", "long.mid: would need about ", "MiB of memory, more than the 16 MiB allowed"},
+      {"--max-input", "1", "long.mid: ", "more than the 1 MiB a MIDI file may have (--max-input MB reads larger ones)"},
+  };
+  for (const Limit& limit : limits) {
+    const std::string out = std::string("out") + limit.option;
+    const ProgramRun result = run({"batch", limit.option, limit.value, at("in"), "--out", at(out.c_str())});
+    EXPECT_EQ(result.status, 1) << limit.option;
+    EXPECT_NE(result.errors.find(limit.named), std::string::npos) << result.errors;
+    EXPECT_NE(result.errors.find(limit.figure), std::string::npos) << result.errors;
+    EXPECT_EQ(files_under(out.c_str()), std::vector<std::string>{"small.musicxml"});
+  }
   EXPECT_EQ(run({"batch", "--memory", "15", at("in"), "--out", at("out")}).status, 2);
-}
-
-// So does a file over the size read, with the option that reads it.
-TEST_F(BatchCommand, AFileOverTheInputLimitFailsAloneAndNamesTheOption) {
-  scratch_.add("in/long.mid", guitar_song(200000));
-  scratch_.add("in/small.mid", guitar_song(8));
-  const ProgramRun result = run({"batch", "--max-input", "1", at("in"), "--out", at("out")});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.errors.find("long.mid: "), std::string::npos) << result.errors;
-  EXPECT_NE(result.errors.find("more than the 1 MiB a MIDI file may have (--max-input MB reads larger ones)"),
-            std::string::npos)
-      << result.errors;
-  EXPECT_EQ(files_under("out"), std::vector<std::string>{"small.musicxml"});
 }
 
 // Killed outright: the report keeps a line for every file done before, and
