@@ -8,8 +8,8 @@
 // stretch of chords where PART's fingering differs from the guitarist's, what taking the
 // guitarist's there would add to the cost, in all and by term (the change when the term's
 // weight is 0: the cheapest hand positions change with it, so the terms need not add up), and stops.
-// --keep leaves a term's weight as it is; --start sets one before the fit (SET: nylon, steel or
-// electric), to descend from another point.
+// --keep leaves a term's weight as it is; --start sets one before the fit (SET: nylon, steel,
+// electric or electric_lead), to descend from another point.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "score/fingering.h"
+#include "score/fingering_style.h"
 #include "score/fit.h"
 #include "score/instrument.h"
 #include "score/midi_file_reader.h"
@@ -124,6 +125,10 @@ std::vector<HumanPart> load(const std::string& folder) {
       part.parts.push_back(fit_part(p, part.instrument, 0).notes);
       part.program = p.program;
     }
+    if (part.parts.empty()) {
+      std::fprintf(stderr, "%s: no notes, left out\n", part.file.c_str());
+      continue;
+    }
     out.push_back(std::move(part));
   }
   return out;
@@ -158,12 +163,13 @@ Tally agreement(const HumanPart& part, const FingeringWeights& weights) {
   return tally;
 }
 
-// The weights of nylon, steel and electric guitars, as weights_for_program picks them.
-constexpr std::array<const char*, 3> set_names = {"nylon", "steel", "electric"};
+// The weights of nylon, steel and electric guitars and of electric lead lines, as weights_for_part picks them
+// (each tab is one part).
+constexpr std::array<const char*, 4> set_names = {"nylon", "steel", "electric", "electric_lead"};
 using WeightSets = std::array<FingeringWeights, set_names.size()>;
 std::size_t set_of(const HumanPart& part) {
-  const FingeringWeights* w = &weights_for_program(part.program);
-  return w == &electric_weights ? 2 : w == &steel_weights ? 1 : 0;
+  const FingeringWeights* w = &weights_for_part(part.program, part.parts.front());
+  return w == &electric_lead_weights ? 3 : w == &electric_weights ? 2 : w == &steel_weights ? 1 : 0;
 }
 
 // The mean of the three figures the targets name, over the parts chosen.
@@ -423,7 +429,7 @@ int main(int argc, char** argv) {
   bool each_part = false;
   std::string explained;
   Search search;
-  WeightSets now = {nylon_weights, steel_weights, electric_weights};
+  WeightSets now = {nylon_weights, steel_weights, electric_weights, electric_lead_weights};
   const char* folder = nullptr;
   bool usage = false;
   for (int a = 1; a < argc && !usage; ++a) {

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "score/fingering_style.h"
 #include "score/formats/alphatex_writer.h"
 #include "score/formats/gp5_writer.h"
 #include "score/formats/html_writer.h"
@@ -222,7 +223,7 @@ void finger_parts(Parts& parts, const Instrument& instrument, int shift, const F
     fingered.shift = fitted.shift;
     fingered.notes = std::move(fitted.notes);
     FingeringOptions own = fingering;  // parts run on threads of their own
-    own.weights = weights_for_program(parts.parts[i].program);
+    own.weights = weights_for_part(parts.parts[i].program, fingered.notes);
     const double cost = finger_notes(fingered.notes, instrument, own);
     // Within a chord from the lowest string up, as a chord is read.
     sort_by_onset_then(fingered.notes.begin(), fingered.notes.end(),

@@ -3,7 +3,8 @@
 // each term counts).
 //
 // Fitted, not chosen, one set each for nylon-string, steel-string and electric guitars (the General MIDI program
-// tells them apart): scripts/fit_fingering_weights.sh runs, for each set on the parts of its programs, a coordinate
+// tells them apart) and one for electric guitars' lead lines (weights_for_part, fingering_style.h):
+// scripts/fit_fingering_weights.sh runs, for each set on the parts it fingers, a coordinate
 // search (each weight in turn scaled by 4, 2, 1.4, 1.1 and their inverses, kept when the share of notes on the
 // guitarist's string rises) over the human tabs of ../shared/tabs, each part with its own tuning and capo, the
 // figure being the mean of three: all notes, the parts whose human mean fret is 5 or more, and the classical parts.
@@ -17,10 +18,11 @@
 // those free (--keep the others), each from 0.5; then a plain descent of everything, where a plain descent stays;
 // then, when the pattern terms came, with pattern=0.3 and pattern_step=3 in every set, then with steel.pattern=1
 // and electric.pattern_step=1, of which the nylon and steel sets were kept (the electric set that descent reached
-// fingers two of the passages its tests hold as no guitarist would, so it stays as it was, the terms at 0). Their
-// figures: all 89.7 %, fret >= 5 80.6 %, classical 86.7 %; each source held out (fitted on the others; fitted on all):
-// alphaTab 81.9 % (86.6 %), FreeDark 88.9 % (93.7 %), PyGuitarPro 86.7 % (86.7 %), autotab 90.2 % (90.2 %),
-// gp-classical-guitar 86.6 % (86.7 %).
+// fingers two of the passages its tests hold as no guitarist would, so it stayed as it was, the terms at 0); then,
+// when lead lines got a set of their own, both electric sets from the electric set before, descended until a plain
+// descent stays. Their figures: all 90.3 %, fret >= 5 82.1 %, classical 86.7 %; each source held out (fitted on
+// the others; fitted on all): alphaTab 86.5 % (88.2 %), FreeDark 89.8 % (94.1 %), PyGuitarPro 90.5 % (90.5 %),
+// autotab 90.2 % (90.2 %), gp-classical-guitar 86.6 % (86.7 %).
 
 namespace fretwright::score {
 
@@ -117,29 +119,60 @@ inline constexpr FingeringWeights steel_weights{
 // Electric guitars (programs 26 to 31): played in boxes and moveable shapes.
 inline constexpr FingeringWeights electric_weights{
     .move = 0.3,
+    .shift = 7.085,
+    .position = 0.0275,
+    .home = 3,
+    .fret = 0.025,
+    .stretch = 0.6,
+    .open_high = 0.1764,
+    .crossing = 0.2662,
+    .cut = 8,
+    .melody_cut = 2,
+    .barre = 0.5,
+    .gap = 12.57,
+    .open_chord = 0.1136,
+    .off_grip = 128,
+    .string_run = -0.001174,
+    .string_leap = 1.6,
+    .ring = 0.3026,
+    .ring_quarters = 0.1446,
+    .moved_pitch = 2.041,
+    .moved_quarters = 6.915,
+    .high = 0.1273,
+    .high_from = 11,
+    .narrowing = 0.55,
+    .pattern = 0,
+    .pattern_step = 0,
+};
+
+// An electric guitar's lead line (is_lead_line, fingering_style.h): single
+// notes sung along the strings high up the neck, where a rhythm part's
+// chords and riffs stay in their shapes lower down.
+inline constexpr FingeringWeights electric_lead_weights{
+    .move = 0.3,
     .shift = 14.17,
     .position = 0.0275,
     .home = 1,
-    .fret = 0.025,
-    .stretch = 0.6,
-    .open_high = 0.247,
+    .fret = 0.0275,
+    .stretch = 0.5455,
+    .open_high = 0.988,
     .crossing = 0.22,
     .cut = 32,
     .melody_cut = 2,
     .barre = 0.5,
-    .gap = 6.286,
+    .gap = 1.571,
     .open_chord = 0.02841,
     .off_grip = 128,
     .string_run = -0.001174,
-    .string_leap = -0.05,
+    .string_leap = -0.1,
     .ring = 0.1513,
     .ring_quarters = 2.314,
     .moved_pitch = 6.285,
     .moved_quarters = 6.915,
     .high = 0.04546,
-    .high_from = 12,
-    .narrowing = 0.1375,
-    .pattern = 0,
+    .high_from = 13,
+    .narrowing = 0.3025,
+    .pattern = -0.05,
     .pattern_step = 0,
 };
 

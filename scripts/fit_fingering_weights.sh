@@ -6,8 +6,8 @@
 #                            [--start SET.TERM=VALUE]...]
 # TABS_FOLDER defaults to ../shared/tabs beside the project; --restarts N descends again from N
 # points around the best (the figures fitted on rise, those held out fall: none by default);
-# --keep leaves a term's weight as it is; --start sets one (SET: nylon, steel or electric) before
-# the descent, which then starts from there.
+# --keep leaves a term's weight as it is; --start sets one (SET: nylon, steel, electric or
+# electric_lead) before the descent, which then starts from there.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 folder=${1:-$root/../shared/tabs}

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "score/fingering_grips.h"
 #include "score/fingering_layout.h"
+#include "score/fingering_style.h"
 #include "score/instrument.h"
 #include "score/playability.h"
 
@@ -215,7 +217,7 @@ TEST_P(Passages, AreFingeredAsAGuitaristWould) {
   const Instrument instrument = standard();
   std::vector<FingeredNote> notes = passage(GetParam().chords, quarter / 2);
   FingeringOptions options;
-  options.weights = weights_for_program(GetParam().program);
+  options.weights = weights_for_part(GetParam().program, notes);
   finger_notes(notes, instrument, options);
   expect_pitches_kept(notes, instrument);
   ASSERT_EQ(notes.size(), GetParam().expected.size());
@@ -259,6 +261,35 @@ INSTANTIATE_TEST_SUITE_P(
             {"5/5", "4/7", "3/7", "5/7", "4/9", "3/9", "5/5", "4/7", "3/7", "6/5", "5/7", "4/7", "5/5", "4/7", "3/7"}}),
     [](const ::testing::TestParamInfo<PassageCase>& param) { return "case" + std::to_string(param.index); });
 
+struct WeightsCase {
+  const char* what;
+  std::vector<std::vector<int>> chords;
+  int program;
+  const FingeringWeights* expected;
+};
+
+// An electric guitar's lead line is fingered with weights of its own.
+class PartWeights : public ::testing::TestWithParam<WeightsCase> {};
+
+TEST_P(PartWeights, FollowTheProgramAndTheLine) {
+  std::vector<FingeredNote> notes = passage(GetParam().chords, quarter / 2);
+  std::reverse(notes.begin(), notes.end());  // the order of the notes does not matter
+  EXPECT_EQ(&weights_for_part(GetParam().program, notes), GetParam().expected) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PartWeights,
+    ::testing::Values(
+        WeightsCase{"a lick above middle C", {{64}, {67}, {69}, {71}, {69}, {67}}, 30, &electric_lead_weights},
+        WeightsCase{"half of it at middle C", {{60}, {62}, {55}, {57}}, 29, &electric_lead_weights},
+        WeightsCase{"the lick on a steel-string guitar", {{64}, {67}, {69}, {71}, {69}, {67}}, 25, &steel_weights},
+        WeightsCase{"the lick on a nylon-string guitar", {{64}, {67}, {69}, {71}, {69}, {67}}, 24, &nylon_weights},
+        WeightsCase{"a riff below middle C", {{40}, {43}, {45}, {47}, {45}, {64}}, 30, &electric_weights},
+        WeightsCase{"a chord every fifth onset", {{64}, {67}, {69}, {71}, {60, 64, 67}}, 30, &electric_weights},
+        WeightsCase{"power chords", {{50, 57, 62}, {52, 59, 64}}, 30, &electric_weights},
+        WeightsCase{"no notes", {}, 30, &electric_weights}),
+    [](const ::testing::TestParamInfo<WeightsCase>& param) { return "case" + std::to_string(param.index); });
+
 struct BoxCase {
   const char* what;
   std::vector<std::vector<int>> chords;
@@ -278,7 +309,7 @@ TEST_P(Boxes, KeepTheirPosition) {
   chords.push_back(GetParam().chords.front());  // it ends where it began
   std::vector<FingeredNote> notes = passage(chords, quarter / 2);
   FingeringOptions options;
-  options.weights = weights_for_program(GetParam().program);
+  options.weights = weights_for_part(GetParam().program, notes);
   finger_notes(notes, instrument, options);
   expect_pitches_kept(notes, instrument);
   const std::size_t length = GetParam().chords.size();
@@ -334,7 +365,7 @@ TEST(Fingering, APitchComesBackOnItsStringWhileItIsRecent) {
   // quarters).
   const Instrument instrument = standard();
   FingeringOptions options;
-  options.weights = weights_for_program(30);
+  options.weights = electric_weights;
   for (const Tick rest : {Tick{0}, Tick{8 * quarter}}) {
     std::vector<FingeredNote> notes = passage({{59}, {62}, {55}, {69}, {71}, {70}, {71}, {59}}, quarter / 2);
     for (std::size_t i = 4; i < notes.size(); ++i) notes[i].onset += rest + quarter;
