@@ -256,6 +256,18 @@ constexpr std::array<const char*, 25> names = {
     "high_from",  "narrowing",   "pattern",    "pattern_step",
 };
 
+// Terms the search's pruning bounds need at 0 or above (a negative one makes every move be worked out in full,
+// several times slower): the fit keeps them there.
+bool kept_nonnegative(std::size_t t) {
+  for (const auto term :
+       {&FingeringWeights::move, &FingeringWeights::shift, &FingeringWeights::position, &FingeringWeights::stretch,
+        &FingeringWeights::open_high, &FingeringWeights::crossing, &FingeringWeights::cut,
+        &FingeringWeights::melody_cut, &FingeringWeights::ring, &FingeringWeights::moved_pitch, &FingeringWeights::high,
+        &FingeringWeights::pattern, &FingeringWeights::pattern_step})
+    if (terms[t] == term) return true;
+  return false;
+}
+
 // How the weights are searched: restarts, and the terms left as they are (a bit per term).
 struct Search {
   int restarts = 0;
@@ -281,6 +293,7 @@ double descend(const std::vector<HumanPart>& parts, const std::vector<bool>& cho
           tries.push_back(-now);
         if (terms[t] == &FingeringWeights::home || terms[t] == &FingeringWeights::high_from) tries = {now + 1, now - 1};
         for (double value : tries) {
+          if (value < 0 && kept_nonnegative(t)) continue;
           const double kept = w.*terms[t];
           w.*terms[t] = value;
           const double score = objective(parts, chosen, sets);

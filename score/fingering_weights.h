@@ -20,9 +20,9 @@
 // and electric.pattern_step=1, of which the nylon and steel sets were kept (the electric set that descent reached
 // fingers two of the passages its tests hold as no guitarist would, so it stayed as it was, the terms at 0); then,
 // when lead lines got a set of their own, both electric sets from the electric set before, descended until a plain
-// descent stays. Their figures: all 90.3 %, fret >= 5 82.1 %, classical 86.7 %; each source held out (fitted on
-// the others; fitted on all): alphaTab 86.5 % (88.2 %), FreeDark 89.8 % (94.1 %), PyGuitarPro 90.5 % (90.5 %),
-// autotab 90.2 % (90.2 %), gp-classical-guitar 86.6 % (86.7 %).
+// descent stays (the fit keeps the terms the search's bounds need at 0 or above). Their figures: all 90.3 %, fret >=
+// 5 82.0 %, classical 86.7 %; each source held out (fitted on the others; fitted on all): alphaTab 87.0 % (88.2 %),
+// FreeDark 89.8 % (94.1 %), PyGuitarPro 90.5 % (90.5 %), autotab 90.2 % (90.2 %), gp-classical-guitar 86.6 % (86.7 %).
 
 namespace fretwright::score {
 
@@ -172,7 +172,7 @@ inline constexpr FingeringWeights electric_lead_weights{
     .high = 0.04546,
     .high_from = 13,
     .narrowing = 0.3025,
-    .pattern = -0.05,
+    .pattern = 0,
     .pattern_step = 0,
 };
 
