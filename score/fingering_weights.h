@@ -24,6 +24,8 @@
 // 5 82.0 %, classical 86.7 %; each source held out (fitted on the others; fitted on all): alphaTab 87.0 % (88.2 %),
 // FreeDark 89.8 % (94.1 %), PyGuitarPro 90.5 % (90.5 %), autotab 90.2 % (90.2 %), gp-classical-guitar 86.6 % (86.7 %).
 
+#include "score/score.h"
+
 namespace fretwright::score {
 
 struct FingeringWeights {
@@ -177,7 +179,7 @@ inline constexpr FingeringWeights electric_lead_weights{
 };
 
 inline constexpr const FingeringWeights& weights_for_program(int program) {
-  return program >= 26 && program <= 31 ? electric_weights : program == 24 ? nylon_weights : steel_weights;
+  return is_electric_guitar(program) ? electric_weights : program == 24 ? nylon_weights : steel_weights;
 }
 
 }  // namespace fretwright::score

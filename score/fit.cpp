@@ -151,7 +151,12 @@ int median_pitch(const PitchCounts& counts) {
 
 // Guitar music is written an octave above its sound, and many MIDI files keep the written pitch:
 // a part whose middle lies a minor third above the open top string or higher is taken for one.
+// Not an electric guitar's: its leads are played where they sound, high up the neck.
 constexpr int written_pitch_margin = 3;
+
+bool any_electric_guitar(const std::vector<Part>& parts) {
+  return std::any_of(parts.begin(), parts.end(), [](const Part& part) { return is_electric_guitar(part.program); });
+}
 
 }  // namespace
 
@@ -178,7 +183,7 @@ int choose_shift(const std::vector<Part>& parts, const Instrument& instrument, c
       }
     }
   }
-  if (best_shift == 0 && !instrument.open_pitches.empty()) {
+  if (best_shift == 0 && !instrument.open_pitches.empty() && !any_electric_guitar(parts)) {
     const int top = *std::max_element(instrument.open_pitches.begin(), instrument.open_pitches.end());
     if (median_pitch(counts) >= top + written_pitch_margin &&
         count_with_dropped_string(counts, table, lowest, -12) == best_count)

@@ -65,6 +65,9 @@ struct Score {
   std::vector<std::string> warnings;   // what lenient reading passed over
 };
 
+// General MIDI's electric guitars: programs 26 to 31, counted from 0.
+inline constexpr bool is_electric_guitar(int program) { return program >= 26 && program <= 31; }
+
 // A guitar part: one channel of one track, or voices of one instrument merged.
 struct Part {
   std::string name;         // from its tracks' names (file bytes)

@@ -128,6 +128,12 @@ TEST(Fit, KeepsTheMusicWhereItIsWritten) {
   const Part bass = part_of({note(0, 28), note(100, 35), note(200, 40)});
   EXPECT_EQ(choose_shift({bass}, guitar, {}), 12);
   EXPECT_EQ(choose_shift({melody, bass}, guitar, {}), 0);
+  // A part whose middle lies well above the open top string keeps guitar music's written pitch, an
+  // octave above its sound: it goes down; an electric guitar's solo is played where it sounds.
+  Part solo = part_of({note(0, 69), note(100, 74), note(200, 79), note(300, 76)});
+  EXPECT_EQ(choose_shift({solo}, guitar, {}), -12);
+  solo.program = 30;
+  EXPECT_EQ(choose_shift({solo}, guitar, {}), 0);
   // The D of drop D keeps a part where it is, names the tuning, and auto takes it.
   const std::vector<Part> drop_d = {part_of({note(0, 38), note(100, 50), note(200, 84), note(300, 88)})};
   EXPECT_EQ(choose_shift(drop_d, guitar, {}), 0);
