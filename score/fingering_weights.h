@@ -20,9 +20,13 @@
 // and electric.pattern_step=1, of which the nylon and steel sets were kept (the electric set that descent reached
 // fingers two of the passages its tests hold as no guitarist would, so it stayed as it was, the terms at 0); then,
 // when lead lines got a set of their own, both electric sets from the electric set before, descended until a plain
-// descent stays (the fit keeps the terms the search's bounds need at 0 or above). Their figures: all 90.3 %, fret >=
-// 5 82.0 %, classical 86.7 %; each source held out (fitted on the others; fitted on all): alphaTab 87.0 % (88.2 %),
-// FreeDark 89.8 % (94.1 %), PyGuitarPro 90.5 % (90.5 %), autotab 90.2 % (90.2 %), gp-classical-guitar 86.6 % (86.7 %).
+// descent stays (the fit keeps the terms the search's bounds need at 0 or above); `crossed` was then set, not
+// fitted, to 20 in both electric sets: the tabs' rock parts cross a chord's voices twice in 6,983 chords, so
+// the fit barely sees the term, and without it a rhythm part's sixths came out as 3/0 4/14. Their figures: all 90.3 %,
+// fret >= 5 82.0 %, classical 86.7 %; each source held out (fitted on the others, before `crossed`; fitted on all):
+// alphaTab 87.0 % (88.2
+// %), FreeDark 89.8 % (94.1 %), PyGuitarPro 90.5 % (90.5 %), autotab 90.2 % (90.2 %), gp-classical-guitar 86.6 % (86.7
+// %).
 
 #include "score/score.h"
 
@@ -57,6 +61,7 @@ struct FingeringWeights {
                                 // instrument); moves and stretches are measured in widths of the first fret
   double pattern = 0.0;         // a single note of a repeated figure off the string of its note one figure earlier
   double pattern_step = 0.0;    // the same, its step across the strings from the chord before unlike that one's
+  double crossed = 0.0;         // a chord with a higher note on a lower string than a lower note
 };
 
 // Nylon-string guitars (program 24): classical technique, positions
@@ -87,6 +92,7 @@ inline constexpr FingeringWeights nylon_weights{
     .narrowing = 1.1,
     .pattern = 0.3,
     .pattern_step = 3,
+    .crossed = 0,
 };
 
 // Steel-string guitars (program 25), and parts of any other or no program.
@@ -116,6 +122,7 @@ inline constexpr FingeringWeights steel_weights{
     .narrowing = 5.091,
     .pattern = 4,
     .pattern_step = 9.429,
+    .crossed = 0,
 };
 
 // Electric guitars (programs 26 to 31): played in boxes and moveable shapes.
@@ -145,6 +152,7 @@ inline constexpr FingeringWeights electric_weights{
     .narrowing = 0.55,
     .pattern = 0,
     .pattern_step = 0,
+    .crossed = 20,
 };
 
 // An electric guitar's lead line (is_lead_line, fingering_style.h): single
@@ -176,6 +184,7 @@ inline constexpr FingeringWeights electric_lead_weights{
     .narrowing = 0.3025,
     .pattern = 0,
     .pattern_step = 0,
+    .crossed = 20,
 };
 
 inline constexpr const FingeringWeights& weights_for_program(int program) {

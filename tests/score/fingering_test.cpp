@@ -358,6 +358,26 @@ TEST(Fingering, AMelodyRingsOverItsArpeggio) {
   EXPECT_EQ(measure_playability(notes, instrument, {}).notes_cut_short, 0);
 }
 
+TEST(Fingering, AnElectricGuitarsChordsKeepTheirVoicesInStringOrder) {
+  // Rock guitarists (nearly) never put a chord's higher note on a lower
+  // string: sixths rising by semitones, and a chord over an open A.
+  const Instrument instrument = standard();
+  for (const std::vector<std::vector<int>>& chords :
+       {std::vector<std::vector<int>>{{55, 64}, {56, 65}, {57, 66}, {58, 67}, {59, 68}, {60, 69}},
+        std::vector<std::vector<int>>{{45, 55, 60, 66}, {46, 56, 61, 67}, {47, 57, 62, 68}, {48, 58, 63, 69}}}) {
+    std::vector<FingeredNote> notes = passage(chords, quarter / 2);
+    FingeringOptions options;
+    options.weights = weights_for_part(30, notes);
+    finger_notes(notes, instrument, options);
+    expect_pitches_kept(notes, instrument);
+    for (const FingeredNote& a : notes)
+      for (const FingeredNote& b : notes)
+        if (a.onset == b.onset && a.pitch > b.pitch) {
+          EXPECT_LT(a.string, b.string) << "pitch " << int{a.pitch} << " at tick " << a.onset;
+        }
+  }
+}
+
 TEST(Fingering, APitchComesBackOnItsStringWhileItIsRecent) {
   // B3 on the open string in a lick, a turn high on the top string, and B3
   // again: soon after, on the string it sounded on; two bars later, where
