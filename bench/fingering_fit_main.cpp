@@ -256,16 +256,11 @@ constexpr std::array<const char*, 26> names = {
     "high_from",  "narrowing",   "pattern",    "pattern_step",  "crossed",
 };
 
-// Terms the search's pruning bounds need at 0 or above (a negative one makes every move be worked out in full,
-// several times slower): the fit keeps them there.
+// Terms the search's pruning bounds need at 0 or above (keeps_floors): the fit keeps them there.
 bool kept_nonnegative(std::size_t t) {
-  for (const auto term :
-       {&FingeringWeights::move, &FingeringWeights::shift, &FingeringWeights::position, &FingeringWeights::stretch,
-        &FingeringWeights::open_high, &FingeringWeights::crossing, &FingeringWeights::cut,
-        &FingeringWeights::melody_cut, &FingeringWeights::ring, &FingeringWeights::moved_pitch, &FingeringWeights::high,
-        &FingeringWeights::pattern, &FingeringWeights::pattern_step})
-    if (terms[t] == term) return true;
-  return false;
+  FingeringWeights w = nylon_weights;
+  w.*terms[t] = -1;
+  return !keeps_floors(w);
 }
 
 // How the weights are searched: restarts, and the terms left as they are (a bit per term).

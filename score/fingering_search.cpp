@@ -16,21 +16,6 @@ constexpr std::size_t max_hands = 12;
 constexpr std::size_t path_length = 32;
 static_assert(path_length > max_period + 1);
 
-// Weights under which no term of a step but the run of a string adds less
-// than zero (HandModel::bounds), and besides no position, stretch, move or
-// open string (HandModel::floors).
-constexpr bool keeps_bounds(const FingeringWeights& w) {
-  return w.ring >= 0 && w.moved_pitch >= 0 && w.pattern >= 0 && w.pattern_step >= 0 && w.cut >= 0 &&
-         w.melody_cut >= 0 && w.crossing >= 0;
-}
-constexpr bool keeps_floors(const FingeringWeights& w) {
-  return keeps_bounds(w) && w.position >= 0 && w.high >= 0 && w.stretch >= 0 && w.open_high >= 0 && w.move >= 0 &&
-         w.shift >= 0;
-}
-// Without them every move is worked out in full, several times slower.
-static_assert(keeps_floors(nylon_weights) && keeps_floors(steel_weights) && keeps_floors(electric_weights) &&
-              keeps_floors(electric_lead_weights));
-
 // What a hand holds after a chord, whatever its position.
 struct Held {
   std::array<Tick, 8> until{};            // per string: when its note stops sounding; 0: none yet

@@ -52,8 +52,7 @@ bool is_lead_line(const std::vector<FingeredNote>& notes) {
 }
 
 const FingeringWeights& weights_for_part(int program, const std::vector<FingeredNote>& notes) {
-  const FingeringWeights& own = weights_for_program(program);
-  return &own == &electric_weights && is_lead_line(notes) ? electric_lead_weights : own;
+  return is_electric_guitar(program) && is_lead_line(notes) ? electric_lead_weights : weights_for_program(program);
 }
 
 }  // namespace fretwright::score

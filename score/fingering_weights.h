@@ -187,6 +187,21 @@ inline constexpr FingeringWeights electric_lead_weights{
     .crossed = 20,
 };
 
+// Weights under which no term of a step but the run of a string adds less
+// than zero, and besides no position, stretch, move or open string: the
+// search's pruning bounds and floors hold only then (without them every move
+// is worked out in full, several times slower).
+constexpr bool keeps_bounds(const FingeringWeights& w) {
+  return w.ring >= 0 && w.moved_pitch >= 0 && w.pattern >= 0 && w.pattern_step >= 0 && w.cut >= 0 &&
+         w.melody_cut >= 0 && w.crossing >= 0;
+}
+constexpr bool keeps_floors(const FingeringWeights& w) {
+  return keeps_bounds(w) && w.position >= 0 && w.high >= 0 && w.stretch >= 0 && w.open_high >= 0 && w.move >= 0 &&
+         w.shift >= 0;
+}
+static_assert(keeps_floors(nylon_weights) && keeps_floors(steel_weights) && keeps_floors(electric_weights) &&
+              keeps_floors(electric_lead_weights));
+
 inline constexpr const FingeringWeights& weights_for_program(int program) {
   return is_electric_guitar(program) ? electric_weights : program == 24 ? nylon_weights : steel_weights;
 }
