@@ -238,7 +238,7 @@ void take_tab(const HumanPart& part, std::vector<FingeredNote>& notes, std::size
 }
 
 // In the order of their declaration, as print_weights writes them.
-constexpr std::array<double FingeringWeights::*, 26> terms = {
+constexpr std::array<double FingeringWeights::*, 27> terms = {
     &FingeringWeights::move,         &FingeringWeights::shift,          &FingeringWeights::position,
     &FingeringWeights::home,         &FingeringWeights::fret,           &FingeringWeights::stretch,
     &FingeringWeights::open_high,    &FingeringWeights::crossing,       &FingeringWeights::cut,
@@ -247,13 +247,13 @@ constexpr std::array<double FingeringWeights::*, 26> terms = {
     &FingeringWeights::string_leap,  &FingeringWeights::ring,           &FingeringWeights::ring_quarters,
     &FingeringWeights::moved_pitch,  &FingeringWeights::moved_quarters, &FingeringWeights::high,
     &FingeringWeights::high_from,    &FingeringWeights::narrowing,      &FingeringWeights::pattern,
-    &FingeringWeights::pattern_step, &FingeringWeights::crossed,
+    &FingeringWeights::pattern_step, &FingeringWeights::crossed,        &FingeringWeights::dyad_gap,
 };
-constexpr std::array<const char*, 26> names = {
+constexpr std::array<const char*, 27> names = {
     "move",       "shift",       "position",   "home",          "fret",        "stretch",        "open_high",
     "crossing",   "cut",         "melody_cut", "barre",         "gap",         "open_chord",     "off_grip",
     "string_run", "string_leap", "ring",       "ring_quarters", "moved_pitch", "moved_quarters", "high",
-    "high_from",  "narrowing",   "pattern",    "pattern_step",  "crossed",
+    "high_from",  "narrowing",   "pattern",    "pattern_step",  "crossed",     "dyad_gap",
 };
 
 // Terms the search's pruning bounds need at 0 or above (keeps_floors): the fit keeps them there.

@@ -65,6 +65,7 @@ struct ChordShape {
   bool barre = false;
   bool off_grip = false;   // three or more notes of a guitar, of no common grip
   bool crossed = false;    // a higher note on a lower string than a lower note
+  bool dyad = false;       // two notes
   bool violation = false;  // two notes on a string, over the span or over four fingers
 };
 
@@ -92,6 +93,7 @@ inline ChordShape shape_of(const std::int8_t* strings, const std::int8_t* frets,
     }
   }
   if (count >= 2) shape.chord_opens = shape.opens;
+  shape.dyad = count == 2;
   shape.off_grip = grips && count >= 3 && !fits_common_grip(strings, frets, count);
   // The notes come highest first: their strings then run from high to low.
   for (int i = 1; i < count; ++i) shape.crossed = shape.crossed || strings[i] <= strings[i - 1];
@@ -154,7 +156,7 @@ int fingers_with_held(const std::int8_t* strings, const std::int8_t* frets, int 
 inline double static_cost(const ChordShape& shape, const FingeringWeights& w) {
   double cost = w.fret * shape.fret_sum;
   if (shape.barre) cost += w.barre;
-  if (shape.gaps != 0) cost += w.gap * shape.gaps;
+  if (shape.gaps != 0) cost += (shape.dyad ? w.dyad_gap : w.gap) * shape.gaps;
   if (shape.off_grip) cost += w.off_grip;
   if (shape.crossed) cost += w.crossed;
   if (shape.chord_opens != 0) cost += w.open_chord * shape.chord_opens;

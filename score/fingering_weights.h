@@ -22,8 +22,11 @@
 // when lead lines got a set of their own, both electric sets from the electric set before, descended until a plain
 // descent stays (the fit keeps the terms the search's bounds need at 0 or above); `crossed` was then set, not
 // fitted, to 20 in both electric sets: the tabs' rock parts cross a chord's voices twice in 6,983 chords, so
-// the fit barely sees the term, and without it a rhythm part's sixths came out as 3/0 4/14. Their figures: all 90.3 %,
-// fret >= 5 82.0 %, classical 86.7 %; each source held out (fitted on the others, before `crossed`; fitted on all):
+// the fit barely sees the term, and without it a rhythm part's sixths came out as 3/0 4/14. `dyad_gap`, a two-note
+// chord's `gap` (each set's `gap` before), was then set, not fitted, to 1 in the electric set (the others keep their
+// `gap`): descents from 0.3, 1 and 12.6 leave it anywhere from 0.86 to 3.1 at figures within 0.1 point, and at 12.6 a
+// rhythm part's sixths and octaves went up and down the neck on neighbouring strings. Their figures: all 90.3 %, fret
+// >= 5 82.0 %, classical 86.7 %; each source held out (fitted on the others, before `crossed`; fitted on all):
 // alphaTab 87.0 % (88.2
 // %), FreeDark 89.8 % (94.1 %), PyGuitarPro 90.5 % (90.5 %), autotab 90.2 % (90.2 %), gp-classical-guitar 86.6 % (86.7
 // %).
@@ -44,7 +47,7 @@ struct FingeringWeights {
   double cut = 0.0;          // a note stopped by the next note on its string while it should sound
   double melody_cut = 0.0;   // on top of `cut`, when the stopped note is the top of its chord
   double barre = 0.0;        // a finger laid across strings at one fret
-  double gap = 0.0;          // each string a chord leaves out between its lowest and highest
+  double gap = 0.0;          // each string a chord of three or more notes leaves out between its lowest and highest
   double open_chord = 0.0;   // each open note of a chord of two or more notes
   double off_grip = 0.0;     // a chord of three or more notes fingered as no common grip (fingering_grips.h)
   double string_run = 0.0;   // a single note on the string of the single note before it, a step of at most
@@ -62,6 +65,7 @@ struct FingeringWeights {
   double pattern = 0.0;         // a single note of a repeated figure off the string of its note one figure earlier
   double pattern_step = 0.0;    // the same, its step across the strings from the chord before unlike that one's
   double crossed = 0.0;         // a chord with a higher note on a lower string than a lower note
+  double dyad_gap = 0.0;        // `gap` for a chord of two notes (sixths and octaves skip a string)
 };
 
 // Nylon-string guitars (program 24): classical technique, positions
@@ -93,6 +97,7 @@ inline constexpr FingeringWeights nylon_weights{
     .pattern = 0.3,
     .pattern_step = 3,
     .crossed = 0,
+    .dyad_gap = 0.5,
 };
 
 // Steel-string guitars (program 25), and parts of any other or no program.
@@ -123,6 +128,7 @@ inline constexpr FingeringWeights steel_weights{
     .pattern = 4,
     .pattern_step = 9.429,
     .crossed = 0,
+    .dyad_gap = 0.25,
 };
 
 // Electric guitars (programs 26 to 31): played in boxes and moveable shapes.
@@ -153,6 +159,7 @@ inline constexpr FingeringWeights electric_weights{
     .pattern = 0,
     .pattern_step = 0,
     .crossed = 20,
+    .dyad_gap = 1,
 };
 
 // An electric guitar's lead line (is_lead_line, fingering_style.h): single
@@ -185,6 +192,7 @@ inline constexpr FingeringWeights electric_lead_weights{
     .pattern = 0,
     .pattern_step = 0,
     .crossed = 20,
+    .dyad_gap = 1.571,
 };
 
 // Weights under which no term of a step but the run of a string adds less

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -375,6 +376,37 @@ TEST(Fingering, AnElectricGuitarsChordsKeepTheirVoicesInStringOrder) {
         if (a.onset == b.onset && a.pitch > b.pitch) {
           EXPECT_LT(a.string, b.string) << "pitch " << int{a.pitch} << " at tick " << a.onset;
         }
+  }
+}
+
+TEST(Fingering, AnElectricGuitarsSixthsAndOctavesStayInOnePlace) {
+  // Dyads rising by semitones (sixths) and by steps (octaves): a rock
+  // guitarist keeps them in one place, the octaves a string apart, rather
+  // than on neighbouring strings up and down the neck.
+  const Instrument instrument = standard();
+  struct Case {
+    const char* what;
+    std::vector<std::vector<int>> chords;
+    bool skips_a_string;
+  };
+  for (const Case& c : {Case{"sixths", {{55, 64}, {56, 65}, {57, 66}, {58, 67}, {59, 68}, {60, 69}}, false},
+                        Case{"octaves", {{52, 64}, {53, 65}, {55, 67}, {57, 69}}, true}}) {
+    std::vector<FingeredNote> notes = passage(c.chords, quarter / 2);
+    FingeringOptions options;
+    options.weights = weights_for_part(30, notes);
+    finger_notes(notes, instrument, options);
+    expect_pitches_kept(notes, instrument);
+    int low = 99;
+    int high = 0;
+    for (const FingeredNote& n : notes)
+      if (n.fret > 0) {
+        low = std::min(low, n.fret);
+        high = std::max(high, n.fret);
+      }
+    EXPECT_LE(high - low, 5) << c.what << ": frets " << low << " to " << high;
+    for (std::size_t i = 0; c.skips_a_string && i + 1 < notes.size(); i += 2) {
+      EXPECT_EQ(std::abs(notes[i].string - notes[i + 1].string), 2) << c.what << " at tick " << notes[i].onset;
+    }
   }
 }
 
