@@ -25,11 +25,11 @@
 // the fit barely sees the term, and without it a rhythm part's sixths came out as 3/0 4/14. `dyad_gap`, a two-note
 // chord's `gap` (each set's `gap` before), was then set, not fitted, to 1 in the electric set (the others keep their
 // `gap`): descents from 0.3, 1 and 12.6 leave it anywhere from 0.86 to 3.1 at figures within 0.1 point, and at 12.6 a
-// rhythm part's sixths and octaves went up and down the neck on neighbouring strings. Their figures: all 90.3 %, fret
-// >= 5 82.0 %, classical 86.7 %; each source held out (fitted on the others, before `crossed`; fitted on all):
-// alphaTab 87.0 % (88.2
-// %), FreeDark 89.8 % (94.1 %), PyGuitarPro 90.5 % (90.5 %), autotab 90.2 % (90.2 %), gp-classical-guitar 86.6 % (86.7
-// %).
+// rhythm part's sixths and octaves went up and down the neck on neighbouring strings; fitted alone on all sources
+// but one, it loses at most 0.1 point on the one left out. Their figures: all 90.3 %, fret >= 5 82.0 %, classical
+// 86.7 %; each source held out (fitted on the others, before `crossed`; fitted on all): alphaTab 87.0 % (88.2 %),
+// FreeDark 89.8 % (94.1 %), PyGuitarPro 90.5 % (90.5 %), autotab 90.2 % (90.2 %), gp-classical-guitar 86.6 %
+// (86.7 %).
 
 #include "score/score.h"
 
