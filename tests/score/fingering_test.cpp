@@ -62,6 +62,17 @@ void expect_pitches_kept(const std::vector<FingeredNote>& notes, const Instrumen
   }
 }
 
+// The chords in eighths, fingered as `convert` fingers a part of `program`.
+std::vector<FingeredNote> fingered_part(const std::vector<std::vector<int>>& chords, int program,
+                                        const Instrument& instrument) {
+  std::vector<FingeredNote> notes = passage(chords, quarter / 2);
+  FingeringOptions options;
+  options.weights = weights_for_part(program, notes);
+  finger_notes(notes, instrument, options);
+  expect_pitches_kept(notes, instrument);
+  return notes;
+}
+
 struct ChordCase {
   const char* what;
   std::vector<int> pitches;
@@ -216,11 +227,7 @@ class Passages : public ::testing::TestWithParam<PassageCase> {};
 
 TEST_P(Passages, AreFingeredAsAGuitaristWould) {
   const Instrument instrument = standard();
-  std::vector<FingeredNote> notes = passage(GetParam().chords, quarter / 2);
-  FingeringOptions options;
-  options.weights = weights_for_part(GetParam().program, notes);
-  finger_notes(notes, instrument, options);
-  expect_pitches_kept(notes, instrument);
+  const std::vector<FingeredNote> notes = fingered_part(GetParam().chords, GetParam().program, instrument);
   ASSERT_EQ(notes.size(), GetParam().expected.size());
   for (std::size_t i = 0; i < notes.size(); ++i) {
     const std::string where = std::to_string(notes[i].string) + "/" + std::to_string(notes[i].fret);
@@ -308,11 +315,7 @@ TEST_P(Boxes, KeepTheirPosition) {
   for (int repeat = 0; repeat < 3; ++repeat)
     chords.insert(chords.end(), GetParam().chords.begin(), GetParam().chords.end());
   chords.push_back(GetParam().chords.front());  // it ends where it began
-  std::vector<FingeredNote> notes = passage(chords, quarter / 2);
-  FingeringOptions options;
-  options.weights = weights_for_part(GetParam().program, notes);
-  finger_notes(notes, instrument, options);
-  expect_pitches_kept(notes, instrument);
+  const std::vector<FingeredNote> notes = fingered_part(chords, GetParam().program, instrument);
   const std::size_t length = GetParam().chords.size();
   for (std::size_t i = 0; i < notes.size(); ++i) {
     EXPECT_GE(notes[i].fret, GetParam().lowest_fret) << GetParam().what << ", note " << i;
@@ -366,11 +369,7 @@ TEST(Fingering, AnElectricGuitarsChordsKeepTheirVoicesInStringOrder) {
   for (const std::vector<std::vector<int>>& chords :
        {std::vector<std::vector<int>>{{55, 64}, {56, 65}, {57, 66}, {58, 67}, {59, 68}, {60, 69}},
         std::vector<std::vector<int>>{{45, 55, 60, 66}, {46, 56, 61, 67}, {47, 57, 62, 68}, {48, 58, 63, 69}}}) {
-    std::vector<FingeredNote> notes = passage(chords, quarter / 2);
-    FingeringOptions options;
-    options.weights = weights_for_part(30, notes);
-    finger_notes(notes, instrument, options);
-    expect_pitches_kept(notes, instrument);
+    const std::vector<FingeredNote> notes = fingered_part(chords, 30, instrument);
     for (const FingeredNote& a : notes)
       for (const FingeredNote& b : notes)
         if (a.onset == b.onset && a.pitch > b.pitch) {
@@ -391,11 +390,7 @@ TEST(Fingering, AnElectricGuitarsSixthsAndOctavesStayInOnePlace) {
   };
   for (const Case& c : {Case{"sixths", {{55, 64}, {56, 65}, {57, 66}, {58, 67}, {59, 68}, {60, 69}}, false},
                         Case{"octaves", {{52, 64}, {53, 65}, {55, 67}, {57, 69}}, true}}) {
-    std::vector<FingeredNote> notes = passage(c.chords, quarter / 2);
-    FingeringOptions options;
-    options.weights = weights_for_part(30, notes);
-    finger_notes(notes, instrument, options);
-    expect_pitches_kept(notes, instrument);
+    const std::vector<FingeredNote> notes = fingered_part(c.chords, 30, instrument);
     int low = 99;
     int high = 0;
     for (const FingeredNote& n : notes)
